@@ -1,0 +1,139 @@
+#pragma once
+// The one field visitor every component uses to list its serialised fields:
+//
+//   void Reflect(rt::FieldVisitor& v) override { v("m_camera", m_camera); v("_speed", _speed); }
+//
+// The same function serves loading from JSON, cloning (Instantiate) and reading fields by name.
+// It must visit the same fields in the same order for every object of its type.
+// Supported field types: bool, int32, int64, float, double, std::string, glm::vec2/3/4, glm::quat,
+// enums (as integers), rt::Ref<T> to objects or components, rt::AssetRef<T> (by resource path),
+// std::vector of any of these, and structs with their own `void Reflect(rt::FieldVisitor&)`.
+
+#include "rt/core/Object.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+namespace rt {
+
+class Asset;
+class GameObject;
+class Component;
+
+// A handle on a loaded asset kept in a serialised field; written in JSON as its resource path.
+template <class T>
+class AssetRef {
+public:
+    AssetRef() = default;
+    AssetRef(std::shared_ptr<T> asset) : m_asset(std::move(asset)) {}
+    T* Get() const { return static_cast<T*>(m_asset.get()); }
+    std::shared_ptr<T> Shared() const { return std::static_pointer_cast<T>(m_asset); }
+    T* operator->() const { return Get(); }
+    explicit operator bool() const { return m_asset != nullptr; }
+    std::shared_ptr<Asset>& RawForReflection() { return m_asset; }
+
+private:
+    std::shared_ptr<Asset> m_asset;
+};
+
+// A reference field as a visitor sees it: the handle's id, and how to accept a candidate target.
+struct RefField {
+    ObjectId& id;
+    // Returns the object the field should hold for `candidate` (a GameObject given to a component
+    // field yields that object's component of the field's type), or nullptr when unacceptable.
+    Object* (*accept)(Object* candidate);
+    const char* typeName;
+};
+
+struct AssetField {
+    std::shared_ptr<Asset>& asset;
+    std::type_index type;
+};
+
+namespace detail {
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Element = T; };
+template <class T> struct IsAssetRef : std::false_type {};
+template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type { using Element = T; };
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
+
+Object* AcceptGameObject(Object* candidate);
+Object* ComponentOf(Object* candidate, std::type_index type, bool (*isT)(Object*));
+
+template <class T>
+Object* Accept(Object* candidate) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return AcceptGameObject(candidate);
+    } else {
+        static_assert(std::is_base_of_v<Component, T>, "Ref fields point at GameObjects or components.");
+        return ComponentOf(candidate, typeid(T), [](Object* o) { return dynamic_cast<T*>(o) != nullptr; });
+    }
+}
+} // namespace detail
+
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+
+    template <class T>
+    void operator()(std::string_view name, T& value) {
+        if constexpr (std::is_enum_v<T>) {
+            int32_t raw = static_cast<int32_t>(value);
+            Visit(name, raw);
+            value = static_cast<T>(raw);
+        } else if constexpr (detail::IsRef<T>::value) {
+            using E = typename detail::IsRef<T>::Element;
+            Visit(name, RefField{value.IdForReflection(), &detail::Accept<E>, typeid(E).name()});
+        } else if constexpr (detail::IsAssetRef<T>::value) {
+            using E = typename detail::IsAssetRef<T>::Element;
+            Visit(name, AssetField{value.RawForReflection(), typeid(E)});
+        } else if constexpr (detail::IsVector<T>::value) {
+            static_assert(!std::is_same_v<T, std::vector<bool>>, "Use std::vector<int32_t> for flags.");
+            size_t count = value.size();
+            if (BeginArray(name, count)) {
+                value.resize(count);
+                for (auto& element : value) (*this)(std::string_view{}, element);
+                EndArray();
+            }
+        } else if constexpr (std::is_class_v<T> && !std::is_same_v<T, std::string> &&
+                             !std::is_same_v<T, glm::vec2> && !std::is_same_v<T, glm::vec3> &&
+                             !std::is_same_v<T, glm::vec4> && !std::is_same_v<T, glm::quat>) {
+            if (BeginStruct(name)) {
+                value.Reflect(*this);
+                EndStruct();
+            }
+        } else {
+            Visit(name, value);
+        }
+    }
+
+    virtual void Visit(std::string_view name, bool& v) = 0;
+    virtual void Visit(std::string_view name, int32_t& v) = 0;
+    virtual void Visit(std::string_view name, int64_t& v) = 0;
+    virtual void Visit(std::string_view name, float& v) = 0;
+    virtual void Visit(std::string_view name, double& v) = 0;
+    virtual void Visit(std::string_view name, std::string& v) = 0;
+    virtual void Visit(std::string_view name, glm::vec2& v) = 0;
+    virtual void Visit(std::string_view name, glm::vec3& v) = 0;
+    virtual void Visit(std::string_view name, glm::vec4& v) = 0;
+    virtual void Visit(std::string_view name, glm::quat& v) = 0;
+    virtual void Visit(std::string_view name, RefField v) = 0;
+    virtual void Visit(std::string_view name, AssetField v) = 0;
+    // A nested struct or array; false skips it (the visitor has nothing for it). `count` is the
+    // array's size going in and the size to use coming out.
+    virtual bool BeginStruct(std::string_view name) = 0;
+    virtual void EndStruct() = 0;
+    virtual bool BeginArray(std::string_view name, size_t& count) = 0;
+    virtual void EndArray() = 0;
+};
+
+} // namespace rt
