@@ -247,7 +247,7 @@ static void WalkBehaviours(F&& call) {
     const size_t count = s.behaviours.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = s.behaviours[i];
-        if (b && LifecycleImpl::Started(b)) call(b);
+        if (b && LifecycleImpl::Started(b) && !b->IsDestroyRequested()) call(b);
     }
     --s.walking;
     Compact();

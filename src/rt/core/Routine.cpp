@@ -86,7 +86,7 @@ void Run(Entry& e) {
             e.wakeAt = Time::unscaledTime() + r->seconds;
         } else {
             e.wait = WaitKind::Frame;
-            e.readyFrame = Time::frameCount() + 1;
+            e.readyFrame = Time::frameCount() + (Time::inFrame() ? 1 : 0);
         }
         return;
     }

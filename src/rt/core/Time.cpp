@@ -13,6 +13,7 @@ void Time::SetFixedDeltaTime(float seconds) {
 }
 
 void Time::BeginFrame(float unscaledDelta) {
+    s_inFrame = true;
     s_unscaledDeltaTime = unscaledDelta;
     s_deltaTime = unscaledDelta * s_timeScale;
     s_unscaledTime += unscaledDelta;
@@ -25,6 +26,7 @@ void Time::Reset() {
     s_timeScale = 1.0f;
     s_fixedDeltaTime = 1.0f / 60.0f;
     s_frameCount = 0;
+    s_inFrame = false;
 }
 
 } // namespace rt

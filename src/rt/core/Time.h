@@ -18,10 +18,15 @@ public:
     static float fixedDeltaTime() { return s_fixedDeltaTime; }
     static void SetFixedDeltaTime(float seconds);
     static long long frameCount() { return s_frameCount; }
+    // True between the start and the end of a frame's step.
+    static bool inFrame() { return s_inFrame; }
 
     // The frame's clock step; called by the frame only.
     static void BeginFrame(float unscaledDelta);
-    static void EndFrame() { ++s_frameCount; }
+    static void EndFrame() {
+        ++s_frameCount;
+        s_inFrame = false;
+    }
     static void Reset();
 
 private:
@@ -32,6 +37,7 @@ private:
     static inline float s_timeScale = 1.0f;
     static inline float s_fixedDeltaTime = 1.0f / 60.0f;
     static inline long long s_frameCount = 0;
+    static inline bool s_inFrame = false;
 };
 
 } // namespace rt
