@@ -28,6 +28,7 @@ struct AppState {
     bool focus = true;
     std::optional<bool> pendingFocus;
     bool playing = true;
+    std::vector<std::function<void()>> shutdownCalls;
 };
 
 AppState& State() {
@@ -132,7 +133,11 @@ bool App::HasFocus() { return State().focus; }
 bool App::IsPlaying() { return State().playing; }
 void App::SetPlaying(bool playing) { State().playing = playing; }
 
+void App::AddShutdownCall(std::function<void()> call) { State().shutdownCalls.push_back(std::move(call)); }
+
 void App::Shutdown() {
+    const auto calls = State().shutdownCalls;
+    for (const auto& call : calls) call();
     Routines::Clear();
     SceneManager::UnloadAll();
     Resources::UnloadAll();

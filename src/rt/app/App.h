@@ -40,8 +40,11 @@ public:
     static bool IsPlaying();
     static void SetPlaying(bool playing);
 
-    // Ends every routine, destroys every scene object and forgets cached resources.
+    // Ends every routine, runs the shutdown calls (kits cancel their work there), destroys every
+    // scene object and forgets cached resources.
     static void Shutdown();
+    // Adds a call made at the start of every Shutdown.
+    static void AddShutdownCall(std::function<void()> call);
 };
 
 } // namespace rt
