@@ -1,0 +1,108 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    if constexpr (std::is_floating_point_v<T>) {
+        try {
+            size_t used = 0;
+            const double v = std::stod(std::string(text), &used);
+            if (used != text.size() || !std::isfinite(v)) return false;
+            out = static_cast<T>(v);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    } else {
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
+    }
+}
+
+} // namespace
+
+const char* UsageText() {
+    return "usage: wreckoning [options]\n"
+           "  --help                 show this text\n"
+           "  --headless             run without a window or audio device, with a fixed time step\n"
+           "  --frames N             stop after N frames\n"
+           "  --dt S                 headless frame step in seconds (default 1/60)\n"
+           "  --seed S               seed of the run's randomness (same seed and input: same run)\n"
+           "  --size W H             screen size in pixels (default 720 1280)\n"
+           "  --data-dir DIR         where saves and settings live (default: the user's data directory)\n"
+           "  --scenario FILE        play a scenario file, one command a line\n"
+           "  --screenshot PATH      write a PNG of the last frame when the run ends\n"
+           "  --sandbox LEVEL        start that level at once, without screens\n"
+           "  --bot N                let the autoplayer clear N levels\n"
+           "  --reset-save           move an unreadable save aside and start a new one\n";
+}
+
+ParseResult ParseOptions(int argc, const char* const* argv) {
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v, w;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--reset-save") {
+            o.resetSave = true;
+        } else if (arg == "--frames") {
+            long long n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a number of frames (0 or more)");
+            o.frames = n;
+        } else if (arg == "--dt") {
+            float dt = 0;
+            if (!value(v) || !ParseNumber(v, dt) || dt <= 0.0f || dt > 1.0f) return fail("--dt needs a step in seconds, above 0 and at most 1");
+            o.dt = dt;
+        } else if (arg == "--seed") {
+            unsigned long long seed = 0;
+            if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a whole number");
+            o.seed = seed;
+        } else if (arg == "--size") {
+            if (!value(v) || !value(w) || !ParseNumber(v, o.width) || !ParseNumber(w, o.height) || o.width < 64 ||
+                o.height < 64 || o.width > 8192 || o.height > 8192) {
+                return fail("--size needs a width and a height in pixels (64 to 8192)");
+            }
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
+            o.dataDir = std::string(v);
+        } else if (arg == "--scenario") {
+            if (!value(v) || v.empty()) return fail("--scenario needs a file");
+            o.scenario = std::string(v);
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file path");
+            o.screenshot = std::string(v);
+        } else if (arg == "--sandbox") {
+            int level = 0;
+            if (!value(v) || !ParseNumber(v, level) || level < 0) return fail("--sandbox needs a level index (0 or more)");
+            o.sandboxLevel = level;
+        } else if (arg == "--bot") {
+            int n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--bot needs a number of levels (1 or more)");
+            o.botLevels = n;
+        } else {
+            return fail("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    return result;
+}
+
+} // namespace app

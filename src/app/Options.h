@@ -1,0 +1,34 @@
+#pragma once
+// The command line of wreckoning.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::optional<long long> frames;   // stop after this many frames
+    float dt = 1.0f / 60.0f;           // headless frame step, seconds
+    std::optional<unsigned long long> seed;
+    int width = 720;
+    int height = 1280;
+    std::filesystem::path dataDir;     // empty: the user's data directory
+    std::filesystem::path scenario;
+    std::filesystem::path screenshot;
+    std::optional<int> sandboxLevel;
+    std::optional<int> botLevels;
+    bool resetSave = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // empty when the command line was understood
+};
+
+ParseResult ParseOptions(int argc, const char* const* argv);
+const char* UsageText();
+
+} // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// Scenario files: scripted play, one command a line ('#' starts a comment). Parsing checks every
+// line before anything runs, so a malformed script fails before it plays.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ScenarioLine {
+    int number = 0;            // 1-based line in the file
+    std::string text;          // the line as written, without comment and outer blanks
+    std::string command;
+    std::vector<std::string> args;
+};
+
+struct ScenarioScript {
+    std::filesystem::path file;
+    std::vector<ScenarioLine> lines;
+};
+
+struct ScenarioError {
+    std::filesystem::path file;
+    int line = 0;              // 0 when the file itself could not be read
+    std::string reason;
+    std::string Text() const;  // "file:line: reason"
+};
+
+// Splits a line into words; "double quoted" words may hold blanks. False on an unclosed quote.
+bool SplitWords(const std::string& text, std::vector<std::string>& words);
+
+// Reads and checks a scenario. `available` tells whether a command of the language has an
+// implementation in this build; a known command without one is an error.
+std::optional<ScenarioScript> ParseScenario(const std::filesystem::path& file, bool (*available)(const std::string&),
+                                            ScenarioError& error);
+std::optional<ScenarioScript> ParseScenarioText(const std::string& text, const std::filesystem::path& file,
+                                                bool (*available)(const std::string&), ScenarioError& error);
+
+} // namespace app

@@ -1,0 +1,220 @@
+#include "app/ScenarioRunner.h"
+
+#include "rt/app/App.h"
+#include "rt/app/StateReport.h"
+#include "rt/core/Component.h"
+#include "rt/core/FieldReader.h"
+#include "rt/core/Scene.h"
+#include "rt/core/Time.h"
+#include "rt/core/TypeRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <ostream>
+
+namespace app {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::map<std::string, ScenarioRunner::Handler>& Handlers() {
+    static auto* handlers = new std::map<std::string, ScenarioRunner::Handler>();
+    return *handlers;
+}
+
+bool IsBuiltIn(const std::string& c) {
+    return c == "frames" || c == "seconds" || c == "until" || c == "state" || c == "print" || c == "expect" ||
+           c == "focus" || c == "quit";
+}
+
+json ParseExpected(const std::string& text) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error&) {
+        return json(text); // a bare word reads as a string
+    }
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = path.find('.', start);
+        parts.push_back(path.substr(start, dot - start));
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return parts;
+}
+
+bool NumbersEqual(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)}); }
+
+} // namespace
+
+ScenarioRunner::ScenarioRunner(std::function<void()> stepFrame, std::ostream& out, std::ostream& err)
+    : m_stepFrame(std::move(stepFrame)), m_out(out), m_err(err) {}
+
+void ScenarioRunner::RegisterCommand(std::string name, Handler handler) { Handlers()[std::move(name)] = std::move(handler); }
+
+bool ScenarioRunner::IsAvailable(const std::string& command) { return IsBuiltIn(command) || Handlers().count(command) > 0; }
+
+int ScenarioRunner::Run(const ScenarioScript& script) {
+    m_script = &script;
+    for (const ScenarioLine& line : script.lines) {
+        const StepResult result = Execute(line);
+        if (result.stop) return result.exitStatus;
+    }
+    return 0;
+}
+
+StepResult ScenarioRunner::Fail(const ScenarioLine& line, const std::string& reason) {
+    m_out << m_script->file.string() << ":" << line.number << ": " << reason << " (" << line.text << ")\n";
+    m_out << "state: " << rt::StateReport::Build().dump() << "\n";
+    m_out.flush();
+    return StepResult::Exit(1);
+}
+
+StepResult ScenarioRunner::ScriptError(const ScenarioLine& line, const std::string& reason) {
+    m_err << m_script->file.string() << ":" << line.number << ": " << reason << "\n";
+    m_err.flush();
+    return StepResult::Exit(2);
+}
+
+ScenarioRunner::Value ScenarioRunner::Resolve(const std::string& path) const {
+    Value result;
+    const std::vector<std::string> parts = SplitPath(path);
+    const json state = rt::StateReport::Build();
+    if (!state.contains(parts[0])) {
+        // Class.field of a shown component.
+        const rt::ComponentType* type = rt::TypeRegistry::Find(parts[0]);
+        if (!type || parts.size() != 2) {
+            result.status = Value::Status::UnknownName;
+            result.reason = "unknown state path or Class.field '" + path + "'";
+            return result;
+        }
+        rt::Component* shown = nullptr;
+        rt::SceneManager::ForEachComponent([&](rt::Component* c) {
+            if (std::type_index(typeid(*c)) == type->type) shown = c;
+            return shown == nullptr;
+        });
+        if (!shown) {
+            result.status = Value::Status::NotShown;
+            result.reason = "no " + type->shortName + " is shown";
+            return result;
+        }
+        std::optional<json> field = rt::ReadField(*shown, parts[1]);
+        if (!field) {
+            result.status = Value::Status::UnknownName;
+            result.reason = type->shortName + " has no field '" + parts[1] + "'";
+            return result;
+        }
+        result.value = std::move(*field);
+        return result;
+    }
+    const json* node = &state;
+    for (const std::string& part : parts) {
+        if (node->is_object() && node->contains(part)) {
+            node = &(*node)[part];
+        } else if (node->is_array() && !part.empty() && std::all_of(part.begin(), part.end(), ::isdigit) &&
+                   std::stoul(part) < node->size()) {
+            node = &(*node)[std::stoul(part)];
+        } else {
+            static const json null;
+            node = &null; // a part that does not exist (yet) reads as null
+            break;
+        }
+    }
+    result.value = *node;
+    return result;
+}
+
+bool ScenarioRunner::Compare(const json& actual, const std::string& op, const std::string& expectedText) {
+    const json expected = ParseExpected(expectedText);
+    if (op == "contains") {
+        if (actual.is_string()) {
+            const std::string needle = expected.is_string() ? expected.get<std::string>() : expected.dump();
+            return actual.get<std::string>().find(needle) != std::string::npos;
+        }
+        if (actual.is_array()) {
+            for (const json& e : actual) {
+                if (Compare(e, "==", expectedText)) return true;
+            }
+        }
+        return false;
+    }
+    if (actual.is_number() && expected.is_number()) {
+        const double a = actual.get<double>(), b = expected.get<double>();
+        if (op == "==") return NumbersEqual(a, b);
+        if (op == "!=") return !NumbersEqual(a, b);
+        if (op == "<") return a < b && !NumbersEqual(a, b);
+        if (op == "<=") return a <= b || NumbersEqual(a, b);
+        if (op == ">") return a > b && !NumbersEqual(a, b);
+        if (op == ">=") return a >= b || NumbersEqual(a, b);
+        return false;
+    }
+    if (op == "==") return actual == expected;
+    if (op == "!=") return actual != expected;
+    if (actual.is_string() && expected.is_string()) {
+        const std::string& a = actual.get_ref<const std::string&>();
+        const std::string& b = expected.get_ref<const std::string&>();
+        if (op == "<") return a < b;
+        if (op == "<=") return a <= b;
+        if (op == ">") return a > b;
+        if (op == ">=") return a >= b;
+    }
+    return false;
+}
+
+StepResult ScenarioRunner::RunUntil(const ScenarioLine& line) {
+    const double maxSeconds = line.args.size() == 5 ? std::stod(line.args[4]) : 30.0;
+    const double deadline = rt::Time::unscaledTime() + maxSeconds;
+    for (;;) {
+        const Value v = Resolve(line.args[0]);
+        if (v.status == Value::Status::UnknownName) return ScriptError(line, v.reason);
+        if (v.status == Value::Status::Ok && Compare(v.value, line.args[1], line.args[2])) return StepResult::Continue();
+        if (rt::Time::unscaledTime() >= deadline - 1e-9) {
+            return Fail(line, "condition did not hold within " + line.args.back() + " s; " + line.args[0] + " is " +
+                                  (v.status == Value::Status::Ok ? v.value.dump() : v.reason));
+        }
+        StepFrame();
+    }
+}
+
+StepResult ScenarioRunner::Execute(const ScenarioLine& line) {
+    const std::string& c = line.command;
+    const auto& a = line.args;
+    if (c == "frames") {
+        const long long n = std::stoll(a[0]);
+        for (long long i = 0; i < n; ++i) StepFrame();
+    } else if (c == "seconds") {
+        const double target = rt::Time::unscaledTime() + std::stod(a[0]);
+        while (rt::Time::unscaledTime() < target - 1e-9) StepFrame();
+    } else if (c == "until") {
+        return RunUntil(line);
+    } else if (c == "state") {
+        m_out << rt::StateReport::Build().dump() << "\n";
+    } else if (c == "print") {
+        const Value v = Resolve(a[0]);
+        if (v.status == Value::Status::UnknownName) return ScriptError(line, v.reason);
+        if (v.status == Value::Status::NotShown) return Fail(line, v.reason);
+        m_out << v.value.dump() << "\n";
+    } else if (c == "expect") {
+        const Value v = Resolve(a[0]);
+        if (v.status == Value::Status::UnknownName) return ScriptError(line, v.reason);
+        if (v.status == Value::Status::NotShown) return Fail(line, v.reason);
+        if (!Compare(v.value, a[1], a[2])) return Fail(line, "expectation failed: " + a[0] + " is " + v.value.dump());
+    } else if (c == "focus") {
+        rt::App::SetFocus(a[0] == "gained");
+    } else if (c == "quit") {
+        return StepResult::Exit(0);
+    } else if (auto it = Handlers().find(c); it != Handlers().end()) {
+        return it->second(*this, line);
+    } else {
+        return ScriptError(line, "command '" + c + "' is not available in this build yet");
+    }
+    m_out.flush();
+    return StepResult::Continue();
+}
+
+} // namespace app

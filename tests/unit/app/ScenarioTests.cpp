@@ -1,0 +1,73 @@
+#include "app/Scenario.h"
+#include "app/ScenarioRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nlohmann::ordered_json;
+
+struct CompareCase {
+    ordered_json actual;
+    const char* op;
+    const char* expected;
+    bool holds;
+};
+
+TEST(ScenarioCompare, FollowsTheOperatorsOfTheLanguage) {
+    const CompareCase cases[] = {
+        {60, "==", "60", true},
+        {2.0, "==", "2", true},
+        {0.1f + 0.2f, "==", "0.3", true},   // floats from the state compare with a tolerance
+        {59, ">=", "60", false},
+        {61, ">", "60", true},
+        {60, "<", "60", false},
+        {60, "<=", "60", true},
+        {"PLAYING", "==", "PLAYING", true},  // a bare word is a string
+        {"PLAYING", "==", "\"PLAYING\"", true},
+        {"PLAYING", "!=", "READY", true},
+        {true, "==", "true", true},
+        {nullptr, "==", "null", true},
+        {ordered_json::array({"MainUI", "GameUI"}), "contains", "GameUI", true},
+        {ordered_json::array({"MainUI"}), "contains", "StoreUI", false},
+        {ordered_json::array({1, 2}), "contains", "2", true},
+        {"Level 3 cleared", "contains", "\"Level 3\"", true},
+        {"abc", "<", "abd", true},
+        {"abc", ">", "5", false},            // no order between a text and a number
+    };
+    for (const CompareCase& c : cases) {
+        EXPECT_EQ(app::ScenarioRunner::Compare(c.actual, c.op, c.expected), c.holds)
+            << c.actual.dump() << " " << c.op << " " << c.expected;
+    }
+}
+
+bool AllAvailable(const std::string&) { return true; }
+
+TEST(ScenarioParse, KeepsQuotedWordsAndDropsCommentsAndBlankLines) {
+    app::ScenarioError error;
+    auto script = app::ParseScenarioText("# header\n\nexpect user.name == \"Ann # B\"  # trailing\r\nframes 3\n", "t.scn",
+                                         &AllAvailable, error);
+    ASSERT_TRUE(script) << error.Text();
+    ASSERT_EQ(script->lines.size(), 2u);
+    EXPECT_EQ(script->lines[0].number, 3);
+    EXPECT_EQ(script->lines[0].args, (std::vector<std::string>{"user.name", "==", "\"Ann # B\""}));
+    EXPECT_EQ(script->lines[1].number, 4);
+}
+
+TEST(ScenarioParse, ReportsTheFirstBadLineWithItsNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"frames 1\nuntil frame > 3 max\n", "t.scn:2: usage: until"},
+        {"expect frame ~ 3\n", "t.scn:1: usage: expect"},
+        {"drag 0 0 10 10 0\n", "t.scn:1: usage: drag"},
+        {"focus away\n", "t.scn:1: usage: focus"},
+        {"print \"open\n", "t.scn:1: unclosed quote"},
+        {"ad watched many\n", "t.scn:1: usage: ad"},
+    };
+    for (const auto& [text, expected] : cases) {
+        app::ScenarioError error;
+        EXPECT_FALSE(app::ParseScenarioText(text, "t.scn", &AllAvailable, error));
+        EXPECT_EQ(error.Text().rfind(expected, 0), 0u) << error.Text();
+    }
+}
+
+} // namespace
