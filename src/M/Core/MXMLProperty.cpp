@@ -172,7 +172,27 @@ MXMLProperty::MXMLProperty(Key, std::string category_, TYPE type_, bool isCrypto
     : _category(std::move(category_)), _type(type_), _isCrypto(isCrypto) {
     std::string sourceName;
     if (std::optional<std::string> text = LoadSource(sourceName)) ParseDocument(*text, sourceName);
-    if (!_root) Create();
+    if (!_root) {
+        KeepUnreadableFile();
+        Create();
+    }
+}
+
+// A settings file that exists but could not be read is moved aside, never overwritten: the new
+// empty document must not destroy what the player had.
+void MXMLProperty::KeepUnreadableFile() const {
+    if (_type == TYPE::RESOURCES) return;
+    const std::filesystem::path file = TargetPath();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    std::filesystem::path aside = file;
+    aside += ".unreadable";
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        rt::Log::Error("[MXMLProperty] cannot keep the unreadable file " + file.string() + " : " + ec.message());
+    } else {
+        rt::Log::Warning("[MXMLProperty] kept the unreadable file as " + aside.string());
+    }
 }
 
 std::filesystem::path MXMLProperty::TargetPath() const {

@@ -112,6 +112,7 @@ public:
 private:
     pugi::xml_node FindChild(std::string_view key) const;
     std::optional<std::string> LoadSource(std::string& sourceName) const;
+    void KeepUnreadableFile() const;
     bool ParseDocument(const std::string& text, const std::string& sourceName);
     template <class T>
     T Convert(std::string_view key, const char* getter, const char* text) const;

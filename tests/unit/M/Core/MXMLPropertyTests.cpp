@@ -235,6 +235,18 @@ TEST_F(MXMLPropertyTest, SyntaxErrorsAreLoggedWithDocumentAndOffset) {
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "in MXMLProperty/Broken at offset "), 1);
 }
 
+TEST_F(MXMLPropertyTest, AnUnreadableFileIsKeptAsideNotOverwritten) {
+    const std::string broken = "<Root><volume>0.8</volume><a>1</b></Root>";
+    WriteFile(PersistentFile("Prefs"), broken);
+    rt::LogCapture log;
+    EXPECT_TRUE(Prefs()->getKeys().empty());
+    fs::path aside = PersistentFile("Prefs");
+    aside += ".unreadable";
+    EXPECT_EQ(ReadFile(aside), broken) << "the player's file survives byte for byte";
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "kept the unreadable file as"), 1);
+    EXPECT_TRUE(fs::exists(PersistentFile("Prefs"))) << "a fresh document takes its place";
+}
+
 TEST_F(MXMLPropertyTest, WriteFailuresAreLoggedAndReported) {
     WriteFile(m_root / "data", "a file where the data folder should be");
     rt::LogCapture log;
