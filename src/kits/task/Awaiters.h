@@ -4,6 +4,10 @@
 //   co_await Frames(3);              three frames later
 //   co_await Delay(250);             once 250 ms of scaled game time have passed
 //   co_await WaitUntil(predicate);   the first task phase in which predicate() is true
+// A predicate that captures anything must be made in its own statement, because g++ 12 destroys
+// the temporaries of a co_await expression twice:
+//   auto ready = WaitUntil([load] { return load->isDone; });
+//   co_await ready;
 // Awaited between frames (before the first Step), "the next frame" is the coming one.
 // When the frame loop shuts down, every waiting task is resumed with TaskCancelled.
 

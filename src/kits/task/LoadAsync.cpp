@@ -8,7 +8,9 @@ bool SceneLoadDone(const std::shared_ptr<const rt::SceneLoad>& load) { return lo
 
 Task<void> LoadSceneAsync(std::string sceneName) {
     std::shared_ptr<const rt::SceneLoad> load = rt::SceneManager::LoadSceneAsync(sceneName);
-    co_await WaitUntil([load] { return SceneLoadDone(load); });
+    // Built in its own statement: g++ 12 destroys temporaries of a co_await expression twice.
+    auto loaded = WaitUntil([load] { return SceneLoadDone(load); });
+    co_await loaded;
     if (load->failed) throw std::runtime_error("no scene named '" + sceneName + "'");
 }
 

@@ -42,16 +42,6 @@ void Guarded(Component* c, const char* what, F&& f) {
     }
 }
 
-void Compact() {
-    LifecycleState& s = State();
-    if (!s.hasHoles || s.walking > 0) return;
-    size_t out = 0;
-    for (Behaviour* b : s.behaviours) {
-        if (b) s.behaviours[out++] = b;
-    }
-    s.behaviours.resize(out);
-    s.hasHoles = false;
-}
 
 bool IsLive(const GameObject* go) { return go->activeInHierarchy() && !go->IsTemplate(); }
 
@@ -71,7 +61,24 @@ struct LifecycleAccess {
         b->m_updateIndex = -1;
         s.hasHoles = true;
     }
+    // Closes the holes, keeping every behaviour's slot index right.
+    static void Compact() {
+        LifecycleState& s = State();
+        if (!s.hasHoles || s.walking > 0) return;
+        size_t out = 0;
+        for (Behaviour* b : s.behaviours) {
+            if (!b) continue;
+            b->m_updateIndex = static_cast<int32_t>(out);
+            s.behaviours[out++] = b;
+        }
+        s.behaviours.resize(out);
+        s.hasHoles = false;
+    }
 };
+
+namespace {
+void Compact() { LifecycleAccess::Compact(); }
+} // namespace
 
 class LifecycleImpl {
 public:

@@ -44,7 +44,8 @@ Task<long long> FrameOfWakeAfterDelay(double ms) {
 }
 
 Task<> WaitForFlag(bool* flag, int* done) {
-    co_await kits::task::WaitUntil([flag] { return *flag; });
+    auto raised = kits::task::WaitUntil([flag] { return *flag; });
+    co_await raised;
     ++*done;
 }
 

@@ -1,6 +1,7 @@
 #include "RuntimeFixture.h"
 
 #include "rt/core/GameObject.h"
+#include "rt/core/Lifecycle.h"
 #include "rt/core/Routine.h"
 #include "rt/core/TypeRegistry.h"
 
@@ -156,6 +157,21 @@ TEST_F(LifecycleTest, DestroyingInsideUpdateNeverDisturbsTheWalk) {
     // The five victims died last frame; the probe spawned last frame starts now.
     EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "v.Update"), 0);
     EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "spawned.Start"), 1);
+}
+
+TEST_F(LifecycleTest, BehavioursLeaveTheUpdateListCorrectlyAfterItWasCompacted) {
+    Probe* a = MakeProbe("a");
+    Probe* b = MakeProbe("b");
+    Probe* c = MakeProbe("c");
+    a->SetEnabled(false); // leaves a hole, closed after the next walk
+    Frames(1, 0.001f);
+    rt::Destroy(c->gameObject());
+    Frames(1, 0.001f);
+    b->SetEnabled(false);
+    rec.Clear();
+    Frames(1, 0.001f);
+    EXPECT_TRUE(rec.events.empty()) << "no behaviour is left listed once all are disabled or gone";
+    EXPECT_EQ(rt::Lifecycle::ListedBehaviourCount(), 0u);
 }
 
 TEST_F(LifecycleTest, DontDestroyOnLoadObjectsSurviveASceneSwitch) {
