@@ -91,8 +91,11 @@ bool LocalStorage::Open() {
             m_error = Describe("not a usable database", code);
             return false;
         }
-        const std::string verdict = ColumnBytes(check.get(), 0);
+        std::string verdict = ColumnBytes(check.get(), 0);
         if (verdict != "ok") {
+            for (char& c : verdict) {
+                if (c == '\n') c = ';';
+            }
             m_error = m_file.string() + ": damaged database: " + verdict;
             return false;
         }
@@ -169,10 +172,8 @@ std::optional<std::string> LocalStorage::Get(std::string_view key) {
 }
 
 bool LocalStorage::Read(std::string_view key, std::optional<std::string>& value) {
-    if (!m_db) {
-        Log::Error("[LocalStorage] " + m_file.string() + ": read refused, the storage is not open");
-        return false;
-    }
+    if (!m_db) return false; // the failed open was reported
+
     StatementUse use(m_get.get());
     sqlite3_bind_text(m_get.get(), 1, NonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
     const int code = sqlite3_step(m_get.get());

@@ -44,8 +44,9 @@ public:
 
     // The value stored under `key`; nullopt when there is none or the read failed (logged).
     std::optional<std::string> Get(std::string_view key);
-    // Like Get, but tells a fault from an absent key: false on a read fault (logged, `value`
-    // untouched); true otherwise, with `value` holding the entry or reset when there is none.
+    // Like Get, but tells a fault from an absent key: false on a read fault (logged; also when the
+    // storage is not open) with `value` untouched; true otherwise, with `value` holding the entry
+    // or reset when there is none.
     bool Read(std::string_view key, std::optional<std::string>& value);
     // Stores `value` under `key`, replacing any earlier value. True once committed to the file.
     bool Set(std::string_view key, std::string_view value);

@@ -1,0 +1,82 @@
+// The save path as the game uses it: one encrypted save of a small player record per accepted change
+// (target: median at most 3 ms, fsync included), and the start-up load, which derives the key once
+// with the full 600,000 PBKDF2 rounds (target: at most 300 ms).
+#include "kits/stash/Container.h"
+#include "kits/stash/KeyCache.h"
+#include "rt/core/Log.h"
+#include "rt/device/LocalStorage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kContainer = "Quarrs/SaveFile.stash";
+constexpr const char* kPassword = "benchmark password";
+
+// A storage file of its own in the temporary folder, removed afterwards.
+class ScratchStorage {
+public:
+    ScratchStorage()
+        : m_dir(std::filesystem::temp_directory_path() / ("wreckoning-bench-" + std::to_string(::getpid()))),
+          m_storage(std::make_unique<rt::LocalStorage>(m_dir / "localstorage.db")) {}
+    ~ScratchStorage() {
+        m_storage.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    rt::LocalStorage& Storage() { return *m_storage; }
+
+private:
+    std::filesystem::path m_dir;
+    std::unique_ptr<rt::LocalStorage> m_storage;
+};
+
+nlohmann::json PlayerRecord(int coin) {
+    return {{"coin", coin},          {"lockAds", false},
+            {"level", 7},            {"equipWeapon", "GUN0004"},
+            {"weaponDic", {{"GUN0001", 0}, {"GUN0002", 0}, {"GUN0004", 0}}},
+            {"sound", true},         {"haptic", true},
+            {"trysignal", false}};
+}
+
+kits::stash::Settings SaveSettings(rt::LocalStorage& storage) { return {kContainer, kPassword, kits::stash::DefaultIterations, &storage}; }
+
+void BM_StashSaveSmallRecord(benchmark::State& state) {
+    ScratchStorage scratch;
+    kits::stash::Container container(SaveSettings(scratch.Storage()));
+    container.Load();
+    container.Set("GameInfo", PlayerRecord(0));
+    if (!container.Save().Ok()) state.SkipWithError("the first save failed"); // derives the key once
+    int coin = 0;
+    for (auto _ : state) {
+        container.Set("GameInfo", PlayerRecord(++coin));
+        const kits::stash::Result result = container.Save();
+        if (!result.Ok()) state.SkipWithError(result.error.c_str());
+    }
+}
+BENCHMARK(BM_StashSaveSmallRecord)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_StashLoadWithKeyDerivation(benchmark::State& state) {
+    ScratchStorage scratch;
+    {
+        kits::stash::Container writer(SaveSettings(scratch.Storage()));
+        writer.Load();
+        writer.Set("GameInfo", PlayerRecord(120));
+        if (!writer.Save().Ok()) state.SkipWithError("writing the container failed");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        kits::stash::ClearKeyCache(); // as at start-up: no key in memory yet
+        state.ResumeTiming();
+        kits::stash::Container container(SaveSettings(scratch.Storage()));
+        if (container.Load().status != kits::stash::Status::Ok) state.SkipWithError("the load failed");
+        benchmark::DoNotOptimize(container.GetJson("GameInfo"));
+    }
+}
+BENCHMARK(BM_StashLoadWithKeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace

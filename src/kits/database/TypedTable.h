@@ -1,0 +1,86 @@
+#pragma once
+// The typed face of a table for a game's entity class T (derived from Entity, made by the table's
+// factory): filters, sorts and actions that see T, results as T.
+//
+// FindEntities fills the caller's scratch list first and copies from it, so one scratch list per
+// entity class is enough; calling FindEntities again from inside its own filter or sort with the
+// same scratch list is a programmer error (asserted).
+
+#include "kits/database/Entity.h"
+#include "kits/database/LookupError.h"
+#include "kits/database/Table.h"
+
+#include <cassert>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace kits::database {
+
+template <class T>
+struct TypedTable {
+    using Filter = std::function<bool(const T&)>;
+    using Sort = std::function<bool(const T&, const T&)>;
+    using Action = std::function<void(T&)>;
+
+    // The wrappers refer to `filter` / `sort`, which must outlive them.
+    // Rows of another class never pass a filter.
+    static Table::Filter Wrap(const Filter& filter) {
+        if (!filter) return {};
+        return [&filter](const Entity& entity) {
+            const T* typed = dynamic_cast<const T*>(&entity);
+            return typed && filter(*typed);
+        };
+    }
+    // Rows of another class sort after every row of T.
+    static Table::Sort Wrap(const Sort& sort) {
+        if (!sort) return {};
+        return [&sort](const Entity& a, const Entity& b) {
+            const T* typedA = dynamic_cast<const T*>(&a);
+            const T* typedB = dynamic_cast<const T*>(&b);
+            if (typedA && typedB) return sort(*typedA, *typedB);
+            return typedA != nullptr && typedB == nullptr;
+        };
+    }
+
+    // The first row passing `filter` in table order; nullptr when none passes or it is not a T.
+    static T* FindEntity(const Table& table, const Filter& filter) {
+        return dynamic_cast<T*>(table.FindEntity(Wrap(filter)));
+    }
+
+    static std::vector<T*>& FindEntities(const Table& table, std::vector<Entity*>& scratch, const Filter& filter,
+                                         std::vector<T*>& result, const Sort& sort) {
+        assert(scratch.empty() && "FindEntities must not be called from inside its own filter or sort");
+        table.FindEntities(scratch, Wrap(filter), Wrap(sort));
+        for (Entity* entity : scratch) {
+            if (T* typed = dynamic_cast<T*>(entity)) result.push_back(typed);
+        }
+        scratch.clear();
+        return result;
+    }
+
+    static void ForEachEntity(const Table& table, const Action& action, const Filter& filter, const Sort& sort) {
+        table.ForEachEntity(
+            [&action](Entity& entity) {
+                if (T* typed = dynamic_cast<T*>(&entity)) action(*typed);
+            },
+            Wrap(filter), Wrap(sort));
+    }
+
+    static T* GetEntity(const Table& table, const Id128& id) { return dynamic_cast<T*>(table.GetEntity(id)); }
+    static T* GetEntity(const Table& table, std::string_view name) { return dynamic_cast<T*>(table.GetEntity(name)); }
+    static T& GetEntity(const Table& table, int index) { return Cast(table.GetEntity(index)); }
+    static T& NewEntity(Table& table) { return Cast(table.NewEntity()); }
+
+private:
+    static T& Cast(Entity& entity) {
+        T* typed = dynamic_cast<T*>(&entity);
+        if (!typed) {
+            RaiseLookupError("row #" + std::to_string(entity.Index()) + " of " + entity.GetTable().Describe() +
+                             " is not of the table's entity class; its factory was not registered");
+        }
+        return *typed;
+    }
+};
+
+} // namespace kits::database

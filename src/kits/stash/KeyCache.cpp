@@ -1,0 +1,83 @@
+#include "kits/stash/KeyCache.h"
+
+#include "kits/stash/Pbkdf2.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <cassert>
+#include <map>
+#include <mutex>
+
+namespace kits::stash {
+namespace {
+
+using Digest = std::array<std::uint8_t, 32>;
+
+// A handful of containers and passwords at most; dropping them all when full keeps this simple.
+constexpr size_t kMaxEntries = 16;
+
+struct CacheState {
+    std::mutex mutex;
+    std::map<Digest, Key> keys;
+    std::uint64_t derivations = 0;
+};
+
+CacheState& State() {
+    static CacheState state;
+    return state;
+}
+
+// SHA-256 of (iterations, salt, password): identifies an entry without keeping the password.
+std::optional<Digest> IndexOf(std::string_view password, std::span<const std::uint8_t> salt, int iterations) {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (!context) return std::nullopt;
+    const std::uint8_t rounds[4] = {static_cast<std::uint8_t>(iterations >> 24), static_cast<std::uint8_t>(iterations >> 16),
+                                    static_cast<std::uint8_t>(iterations >> 8), static_cast<std::uint8_t>(iterations)};
+    Digest digest{};
+    unsigned int length = 0;
+    const bool ok = EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
+                    EVP_DigestUpdate(context, rounds, sizeof rounds) == 1 &&
+                    EVP_DigestUpdate(context, salt.data(), salt.size()) == 1 &&
+                    EVP_DigestUpdate(context, password.data(), password.size()) == 1 &&
+                    EVP_DigestFinal_ex(context, digest.data(), &length) == 1 && length == digest.size();
+    EVP_MD_CTX_free(context);
+    if (!ok) return std::nullopt;
+    return digest;
+}
+
+} // namespace
+
+Key::~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+
+std::optional<Key> DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, int iterations) {
+    assert(salt.size() == SaltSize && "a container salt is SaltSize bytes");
+    assert(iterations > 0 && "PBKDF2 needs at least one iteration");
+    const std::optional<Digest> index = IndexOf(password, salt, iterations);
+    if (!index) return std::nullopt;
+
+    CacheState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (auto found = state.keys.find(*index); found != state.keys.end()) return found->second;
+
+    Key key;
+    if (!Pbkdf2HmacSha256(password, salt, iterations, key.bytes)) return std::nullopt;
+    ++state.derivations;
+    if (state.keys.size() >= kMaxEntries) state.keys.clear();
+    state.keys.emplace(*index, key);
+    return key;
+}
+
+void ClearKeyCache() {
+    CacheState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.keys.clear();
+}
+
+std::uint64_t KeyDerivationCount() {
+    CacheState& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.derivations;
+}
+
+} // namespace kits::stash

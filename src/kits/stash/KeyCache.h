@@ -1,0 +1,39 @@
+#pragma once
+// Container keys derived from passwords, kept in memory so the slow derivation runs once per
+// process for each (password, salt, iteration count).
+//
+// Derivation: PBKDF2-HMAC-SHA256 (Pbkdf2.h), 32-byte key. The cache is indexed by a SHA-256 digest of its
+// inputs, so it never holds a password; the keys themselves are wiped when dropped. Thread-safe.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kits::stash {
+
+constexpr int DefaultIterations = 600'000;
+constexpr size_t SaltSize = 16;
+constexpr size_t KeySize = 32;
+
+// A 256-bit key; wiped when destroyed.
+struct Key {
+    std::array<std::uint8_t, KeySize> bytes{};
+    Key() = default;
+    Key(const Key& other) = default;
+    Key& operator=(const Key& other) = default;
+    ~Key();
+};
+
+// The key for `password` and `salt` (SaltSize bytes), derived on the first request and answered
+// from the cache afterwards. nullopt when the crypto library fails (logged by the caller).
+std::optional<Key> DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, int iterations);
+
+// Forgets every cached key; the next DeriveKey derives again.
+void ClearKeyCache();
+
+// Number of derivations actually run (cache misses) since the process started.
+std::uint64_t KeyDerivationCount();
+
+} // namespace kits::stash
