@@ -1,0 +1,522 @@
+#include "kits/fracture/FractureAsset.h"
+
+#include "rt/core/Log.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace kits::fracture {
+namespace {
+
+static_assert(std::numeric_limits<float>::is_iec559, "the asset stores IEEE-754 floats");
+
+constexpr std::array<char, 4> kMagic = {'F', 'R', 'A', 'C'};
+constexpr size_t kCountsSize = 6 * 4;
+constexpr size_t kPieceSize = 4 + 4 + 12 + 4 + 4 + 24 + 4;
+constexpr size_t kVertexSize = 12;
+constexpr size_t kTriangleSize = 6;
+constexpr size_t kBondSize = 4 + 4 + 4 + 12 + 12;
+constexpr size_t kAnchorSize = 4;
+constexpr uint32_t kMaxPieceVertices = 65535;
+
+// ----- CRC-32 -----
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+// ----- Writing -----
+
+class Writer {
+public:
+    void U16(uint16_t v) {
+        m_bytes.push_back(static_cast<std::byte>(v & 0xFFu));
+        m_bytes.push_back(static_cast<std::byte>(v >> 8));
+    }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFFu));
+    }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void Vec3(const glm::vec3& v) {
+        F32(v.x);
+        F32(v.y);
+        F32(v.z);
+    }
+    void Bytes(std::span<const std::byte> bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    std::vector<std::byte>& Data() { return m_bytes; }
+
+private:
+    std::vector<std::byte> m_bytes;
+};
+
+// ----- Reading -----
+
+// Bounds-checked little-endian reader. The first failure sticks and names the section it was in.
+class Reader {
+public:
+    explicit Reader(std::span<const std::byte> bytes) : m_bytes(bytes) {}
+
+    void Section(const char* name) { m_section = name; }
+    const char* SectionName() const { return m_section; }
+    bool Failed() const { return m_failed; }
+    size_t Remaining() const { return m_bytes.size() - m_pos; }
+
+    // True when `count` items of `size` bytes are still there; otherwise marks the failure.
+    bool Has(uint64_t count, uint64_t size) {
+        if (m_failed) return false;
+        if (size != 0 && count > Remaining() / size) m_failed = true;
+        return !m_failed;
+    }
+    uint16_t U16() {
+        if (!Has(1, 2)) return 0;
+        const uint16_t v = static_cast<uint16_t>(Byte(0) | (Byte(1) << 8));
+        m_pos += 2;
+        return v;
+    }
+    uint32_t U32() {
+        if (!Has(1, 4)) return 0;
+        const uint32_t v = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (Byte(3) << 24);
+        m_pos += 4;
+        return v;
+    }
+    float F32() { return std::bit_cast<float>(U32()); }
+    glm::vec3 Vec3() {
+        const float x = F32();
+        const float y = F32();
+        const float z = F32();
+        return {x, y, z};
+    }
+    std::string Text(uint32_t length) {
+        if (!Has(length, 1)) return {};
+        std::string s(reinterpret_cast<const char*>(m_bytes.data() + m_pos), length);
+        m_pos += length;
+        return s;
+    }
+
+private:
+    uint32_t Byte(size_t i) const { return std::to_integer<uint32_t>(m_bytes[m_pos + i]); }
+
+    std::span<const std::byte> m_bytes;
+    size_t m_pos = 0;
+    const char* m_section = "counts";
+    bool m_failed = false;
+};
+
+// Reads the payload sections into `asset`; false when the reader ran out (see reader.SectionName()).
+bool ReadPayload(Reader& reader, FractureAsset& asset) {
+    reader.Section("counts");
+    const uint32_t nameLength = reader.U32();
+    const uint32_t pieceCount = reader.U32();
+    const uint32_t vertexCount = reader.U32();
+    const uint32_t triangleCount = reader.U32();
+    const uint32_t bondCount = reader.U32();
+    const uint32_t anchorCount = reader.U32();
+    if (reader.Failed()) return false;
+
+    reader.Section("name");
+    asset.name = reader.Text(nameLength);
+
+    reader.Section("pieces");
+    if (!reader.Has(pieceCount, kPieceSize)) return false;
+    asset.pieces.resize(pieceCount);
+    for (FracturePiece& piece : asset.pieces) {
+        piece.vertexCount = reader.U32();
+        piece.triangleCount = reader.U32();
+        piece.centroid = reader.Vec3();
+        piece.volume = reader.F32();
+        piece.mass = reader.F32();
+        const float xx = reader.F32();
+        const float yy = reader.F32();
+        const float zz = reader.F32();
+        const float xy = reader.F32();
+        const float xz = reader.F32();
+        const float yz = reader.F32();
+        piece.inertia = glm::mat3(xx, xy, xz, xy, yy, yz, xz, yz, zz);
+        piece.color = reader.U32();
+    }
+
+    reader.Section("vertices");
+    if (!reader.Has(vertexCount, kVertexSize)) return false;
+    asset.vertices.resize(vertexCount);
+    for (glm::vec3& v : asset.vertices) v = reader.Vec3();
+
+    reader.Section("triangles");
+    if (!reader.Has(triangleCount, kTriangleSize)) return false;
+    asset.triangles.resize(triangleCount);
+    for (FractureTriangle& t : asset.triangles) {
+        t[0] = reader.U16();
+        t[1] = reader.U16();
+        t[2] = reader.U16();
+    }
+
+    reader.Section("bonds");
+    if (!reader.Has(bondCount, kBondSize)) return false;
+    asset.bonds.resize(bondCount);
+    for (FractureBond& bond : asset.bonds) {
+        bond.a = reader.U32();
+        bond.b = reader.U32();
+        bond.area = reader.F32();
+        bond.centroid = reader.Vec3();
+        bond.normal = reader.Vec3();
+    }
+
+    reader.Section("anchors");
+    if (!reader.Has(anchorCount, kAnchorSize)) return false;
+    asset.anchors.resize(anchorCount);
+    for (uint32_t& a : asset.anchors) a = reader.U32();
+    return !reader.Failed();
+}
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::mat3& m) { return Finite(m[0]) && Finite(m[1]) && Finite(m[2]); }
+
+std::string Hex(uint32_t v) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08X", v);
+    return buffer;
+}
+
+std::string PieceFault(size_t piece, const std::string& what) { return "piece " + std::to_string(piece) + ": " + what; }
+std::string BondFault(size_t bond, const std::string& what) { return "bond " + std::to_string(bond) + ": " + what; }
+
+} // namespace
+
+uint32_t Crc32(std::span<const std::byte> bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (std::byte b : bytes) c = kCrcTable[(c ^ std::to_integer<uint32_t>(b)) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::string FractureAsset::Finalize() {
+    m_finalized = false;
+    if (name.size() > kMaxNameLength) return "name is " + std::to_string(name.size()) + " bytes, more than 255";
+    for (char ch : name) {
+        if (ch < 0x20 || ch > 0x7E) return "name holds a byte that is not printable ASCII";
+    }
+    if (pieces.empty()) return "model has no pieces";
+    if (pieces.size() > std::numeric_limits<uint32_t>::max() / 2) return "too many pieces";
+
+    // Piece ranges.
+    uint64_t vertexSum = 0;
+    uint64_t triangleSum = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        FracturePiece& p = pieces[i];
+        if (p.vertexCount < 4 || p.vertexCount > kMaxPieceVertices) {
+            return PieceFault(i, "vertex count " + std::to_string(p.vertexCount) + " is outside 4..65535");
+        }
+        if (p.triangleCount < 4) return PieceFault(i, "triangle count " + std::to_string(p.triangleCount) + " is below 4");
+        p.firstVertex = static_cast<uint32_t>(vertexSum);
+        p.firstTriangle = static_cast<uint32_t>(triangleSum);
+        vertexSum += p.vertexCount;
+        triangleSum += p.triangleCount;
+        if (vertexSum > vertices.size()) return PieceFault(i, "vertex range runs past the " + std::to_string(vertices.size()) + " vertices");
+        if (triangleSum > triangles.size()) return PieceFault(i, "triangle range runs past the " + std::to_string(triangles.size()) + " triangles");
+    }
+    if (vertexSum != vertices.size()) return std::to_string(vertices.size() - vertexSum) + " vertices belong to no piece";
+    if (triangleSum != triangles.size()) return std::to_string(triangles.size() - triangleSum) + " triangles belong to no piece";
+
+    // Pieces: numbers, indices, orientation, bounds.
+    m_triangleNormals.assign(triangles.size(), glm::vec3(0.0f));
+    m_boundsMin = glm::vec3(std::numeric_limits<float>::max());
+    m_boundsMax = glm::vec3(-std::numeric_limits<float>::max());
+    double totalMass = 0.0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        FracturePiece& p = pieces[i];
+        if (!Finite(p.centroid) || !std::isfinite(p.volume) || !std::isfinite(p.mass) || !Finite(p.inertia)) {
+            return PieceFault(i, "holds a number that is not finite");
+        }
+        if (!(p.volume > 0.0f)) return PieceFault(i, "volume is not positive");
+        if (!(p.mass > 0.0f)) return PieceFault(i, "mass is not positive");
+        if (p.inertia[0][0] < 0.0f || p.inertia[1][1] < 0.0f || p.inertia[2][2] < 0.0f) {
+            return PieceFault(i, "has a negative moment of inertia");
+        }
+        const std::span<const glm::vec3> local(vertices.data() + p.firstVertex, p.vertexCount);
+        glm::vec3 lo = local[0];
+        glm::vec3 hi = local[0];
+        for (const glm::vec3& v : local) {
+            if (!Finite(v)) return PieceFault(i, "a vertex is not finite");
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+        p.boundsMin = lo;
+        p.boundsMax = hi;
+        const glm::vec3 worldLo = p.centroid + lo;
+        const glm::vec3 worldHi = p.centroid + hi;
+        if (!Finite(worldLo) || !Finite(worldHi)) return PieceFault(i, "bounds are not finite");
+        m_boundsMin = glm::min(m_boundsMin, worldLo);
+        m_boundsMax = glm::max(m_boundsMax, worldHi);
+        const float extent = glm::length(hi - lo);
+        for (uint32_t t = 0; t < p.triangleCount; ++t) {
+            const FractureTriangle& tri = triangles[p.firstTriangle + t];
+            for (uint16_t index : tri) {
+                if (index >= p.vertexCount) {
+                    return PieceFault(i, "triangle " + std::to_string(t) + " uses vertex " + std::to_string(index) +
+                                             " of " + std::to_string(p.vertexCount));
+                }
+            }
+            const glm::vec3 cross = glm::cross(local[tri[1]] - local[tri[0]], local[tri[2]] - local[tri[0]]);
+            const float length = glm::length(cross);
+            if (!std::isfinite(length) || !(length > 1e-12f * extent * extent)) {
+                return PieceFault(i, "triangle " + std::to_string(t) + " is degenerate");
+            }
+            const glm::vec3 normal = cross / length;
+            const glm::vec3 middle = (local[tri[0]] + local[tri[1]] + local[tri[2]]) / 3.0f;
+            if (glm::dot(normal, middle) < -1e-4f * extent) {
+                return PieceFault(i, "triangle " + std::to_string(t) + " faces inwards");
+            }
+            m_triangleNormals[p.firstTriangle + t] = normal;
+        }
+        totalMass += p.mass;
+    }
+
+    // Bonds.
+    for (size_t i = 0; i < bonds.size(); ++i) {
+        const FractureBond& b = bonds[i];
+        if (b.a >= pieces.size() || b.b >= pieces.size()) {
+            return BondFault(i, "joins pieces " + std::to_string(b.a) + " and " + std::to_string(b.b) + " of " +
+                                    std::to_string(pieces.size()));
+        }
+        if (b.a >= b.b) return BondFault(i, "pieces are not in increasing order");
+        if (i > 0) {
+            const FractureBond& prev = bonds[i - 1];
+            if (prev.a > b.a || (prev.a == b.a && prev.b >= b.b)) return BondFault(i, "bonds are not sorted or repeat a pair");
+        }
+        if (!std::isfinite(b.area) || !Finite(b.centroid) || !Finite(b.normal)) return BondFault(i, "holds a number that is not finite");
+        if (!(b.area > 0.0f)) return BondFault(i, "area is not positive");
+        if (std::abs(glm::length(b.normal) - 1.0f) > 1e-3f) return BondFault(i, "normal is not unit length");
+    }
+
+    // Anchors.
+    m_anchored.assign(pieces.size(), 0);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        if (anchors[i] >= pieces.size()) {
+            return "anchor " + std::to_string(i) + " names piece " + std::to_string(anchors[i]) + " of " +
+                   std::to_string(pieces.size());
+        }
+        if (i > 0 && anchors[i] <= anchors[i - 1]) return "anchors are not strictly increasing at anchor " + std::to_string(i);
+        m_anchored[anchors[i]] = 1;
+    }
+
+    // Adjacency: bonds are sorted by (a, b), so each piece's neighbours come out increasing.
+    m_adjacencyOffsets.assign(pieces.size() + 1, 0);
+    for (const FractureBond& b : bonds) {
+        ++m_adjacencyOffsets[b.a + 1];
+        ++m_adjacencyOffsets[b.b + 1];
+    }
+    for (size_t i = 1; i < m_adjacencyOffsets.size(); ++i) m_adjacencyOffsets[i] += m_adjacencyOffsets[i - 1];
+    m_adjacentPieces.assign(bonds.size() * 2, 0);
+    m_adjacentBonds.assign(bonds.size() * 2, 0);
+    std::vector<uint32_t> fill(m_adjacencyOffsets.begin(), m_adjacencyOffsets.end() - 1);
+    for (uint32_t i = 0; i < bonds.size(); ++i) {
+        const FractureBond& b = bonds[i];
+        m_adjacentPieces[fill[b.a]] = b.b;
+        m_adjacentBonds[fill[b.a]++] = i;
+        m_adjacentPieces[fill[b.b]] = b.a;
+        m_adjacentBonds[fill[b.b]++] = i;
+    }
+
+    m_totalMass = static_cast<float>(totalMass);
+    m_finalized = true;
+    return {};
+}
+
+std::span<const glm::vec3> FractureAsset::PieceVertices(uint32_t piece) const {
+    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    return {vertices.data() + pieces[piece].firstVertex, pieces[piece].vertexCount};
+}
+
+std::span<const FractureTriangle> FractureAsset::PieceTriangles(uint32_t piece) const {
+    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    return {triangles.data() + pieces[piece].firstTriangle, pieces[piece].triangleCount};
+}
+
+std::span<const glm::vec3> FractureAsset::PieceTriangleNormals(uint32_t piece) const {
+    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    return {m_triangleNormals.data() + pieces[piece].firstTriangle, pieces[piece].triangleCount};
+}
+
+std::span<const uint32_t> FractureAsset::Neighbours(uint32_t piece) const {
+    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    const uint32_t begin = m_adjacencyOffsets[piece];
+    return {m_adjacentPieces.data() + begin, m_adjacencyOffsets[piece + 1] - begin};
+}
+
+std::span<const uint32_t> FractureAsset::NeighbourBonds(uint32_t piece) const {
+    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    const uint32_t begin = m_adjacencyOffsets[piece];
+    return {m_adjacentBonds.data() + begin, m_adjacencyOffsets[piece + 1] - begin};
+}
+
+bool FractureAsset::IsAnchored(uint32_t piece) const {
+    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    return m_anchored[piece] != 0;
+}
+
+std::vector<std::byte> FractureAsset::Serialize() const {
+    assert(m_finalized && "only a finalized asset can be written");
+    Writer payload;
+    payload.U32(static_cast<uint32_t>(name.size()));
+    payload.U32(static_cast<uint32_t>(pieces.size()));
+    payload.U32(static_cast<uint32_t>(vertices.size()));
+    payload.U32(static_cast<uint32_t>(triangles.size()));
+    payload.U32(static_cast<uint32_t>(bonds.size()));
+    payload.U32(static_cast<uint32_t>(anchors.size()));
+    payload.Bytes(std::as_bytes(std::span(name.data(), name.size())));
+    for (const FracturePiece& p : pieces) {
+        payload.U32(p.vertexCount);
+        payload.U32(p.triangleCount);
+        payload.Vec3(p.centroid);
+        payload.F32(p.volume);
+        payload.F32(p.mass);
+        payload.F32(p.inertia[0][0]);
+        payload.F32(p.inertia[1][1]);
+        payload.F32(p.inertia[2][2]);
+        payload.F32(p.inertia[1][0]);
+        payload.F32(p.inertia[2][0]);
+        payload.F32(p.inertia[2][1]);
+        payload.U32(p.color);
+    }
+    for (const glm::vec3& v : vertices) payload.Vec3(v);
+    for (const FractureTriangle& t : triangles) {
+        payload.U16(t[0]);
+        payload.U16(t[1]);
+        payload.U16(t[2]);
+    }
+    for (const FractureBond& b : bonds) {
+        payload.U32(b.a);
+        payload.U32(b.b);
+        payload.F32(b.area);
+        payload.Vec3(b.centroid);
+        payload.Vec3(b.normal);
+    }
+    for (uint32_t a : anchors) payload.U32(a);
+
+    const std::vector<std::byte>& body = payload.Data();
+    Writer file;
+    file.Bytes(std::as_bytes(std::span(kMagic)));
+    file.U32(kVersion);
+    file.U32(static_cast<uint32_t>(body.size()));
+    file.U32(Crc32(body));
+    file.Bytes(body);
+    return std::move(file.Data());
+}
+
+std::shared_ptr<FractureAsset> FractureAsset::Parse(std::span<const std::byte> bytes, std::string& fault) {
+    fault.clear();
+    if (bytes.size() < kHeaderSize) {
+        fault = "truncated in the header (" + std::to_string(bytes.size()) + " of 16 bytes)";
+        return nullptr;
+    }
+    if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin(),
+                    [](char c, std::byte b) { return static_cast<std::byte>(c) == b; })) {
+        fault = "bad magic (not a fracture model)";
+        return nullptr;
+    }
+    Reader header(bytes.subspan(4, kHeaderSize - 4));
+    const uint32_t version = header.U32();
+    const uint32_t payloadSize = header.U32();
+    const uint32_t storedCrc = header.U32();
+    if (version != kVersion) {
+        fault = "unknown version " + std::to_string(version) + " (this build reads version " + std::to_string(kVersion) + ")";
+        return nullptr;
+    }
+    const std::span<const std::byte> available = bytes.subspan(kHeaderSize);
+    if (available.size() < payloadSize) {
+        // Find the section the cut falls in, reading only what is there.
+        auto scratch = std::make_shared<FractureAsset>();
+        Reader probe(available);
+        const bool complete = ReadPayload(probe, *scratch);
+        const std::string sizes = "(file is " + std::to_string(bytes.size()) + " bytes, header says " +
+                                  std::to_string(kHeaderSize + static_cast<uint64_t>(payloadSize)) + ")";
+        fault = complete ? "truncated " + sizes
+                         : "truncated in the " + std::string(probe.SectionName()) + " section " + sizes;
+        return nullptr;
+    }
+    if (available.size() > payloadSize) {
+        fault = std::to_string(available.size() - payloadSize) + " unexpected bytes after the payload";
+        return nullptr;
+    }
+    const uint32_t crc = Crc32(available);
+    if (crc != storedCrc) {
+        fault = "checksum mismatch (stored " + Hex(storedCrc) + ", computed " + Hex(crc) + ")";
+        return nullptr;
+    }
+    auto asset = std::make_shared<FractureAsset>();
+    Reader reader(available);
+    if (!ReadPayload(reader, *asset)) {
+        fault = "the " + std::string(reader.SectionName()) + " section runs past the end of the payload";
+        return nullptr;
+    }
+    if (reader.Remaining() != 0) {
+        fault = std::to_string(reader.Remaining()) + " unused bytes at the end of the payload";
+        return nullptr;
+    }
+    fault = asset->Finalize();
+    if (!fault.empty()) return nullptr;
+    return asset;
+}
+
+std::shared_ptr<FractureAsset> FractureAsset::LoadFile(const std::filesystem::path& file) {
+    std::string text;
+    if (!rt::ReadFileText(file, text)) {
+        rt::Log::Error("[FractureAsset] " + file.string() + ": cannot read the file");
+        return nullptr;
+    }
+    std::string fault;
+    auto asset = Parse(std::as_bytes(std::span(text.data(), text.size())), fault);
+    if (!asset) rt::Log::Error("[FractureAsset] " + file.string() + ": " + fault);
+    return asset;
+}
+
+bool FractureAsset::WriteFile(const std::filesystem::path& file) const {
+    const std::vector<std::byte> bytes = Serialize();
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            rt::Log::Error("[FractureAsset] " + file.string() + ": cannot write the file");
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        rt::Log::Error("[FractureAsset] " + file.string() + ": cannot replace the file (" + ec.message() + ")");
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+void FractureAsset::RegisterResourceLoader() {
+    rt::Resources::RegisterLoader<FractureAsset>(
+        {".frac.bytes"}, [](const std::filesystem::path& file, std::string_view) -> std::shared_ptr<rt::Asset> {
+            return LoadFile(file);
+        });
+}
+
+namespace {
+struct LoaderRegistration {
+    LoaderRegistration() { FractureAsset::RegisterResourceLoader(); }
+} loaderRegistration;
+} // namespace
+
+} // namespace kits::fracture

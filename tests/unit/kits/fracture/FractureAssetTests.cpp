@@ -1,0 +1,241 @@
+// The fracture model file: round trip, one clear error per fault, and no undefined behaviour on
+// truncated or damaged bytes (run these under the sanitizer build).
+#include "kits/fracture/FractureAsset.h"
+#include "kits/fracture/VoronoiFracture.h"
+
+#include "rt/core/Log.h"
+#include "rt/core/Paths.h"
+#include "rt/core/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <limits>
+#include <random>
+
+namespace kits::fracture {
+namespace {
+
+// Six pieces in two touching solids: bonds inside and across solids, two anchors per solid row.
+std::shared_ptr<FractureAsset> SmallAsset() {
+    std::vector<FractureSolid> solids(2);
+    solids[0].shape = ConvexPolyhedron::Box({-1, 0, -0.5}, {1, 1, 0.5});
+    solids[0].seeds = {{-0.6, 0.4, 0.1}, {0.1, 0.6, -0.2}, {0.7, 0.5, 0.2}, {-0.2, 0.3, 0.3}};
+    solids[0].color = 0x808080FFu;
+    solids[1].shape = ConvexPolyhedron::Box({-0.5, 1, -0.5}, {0.5, 2, 0.5});
+    solids[1].seeds = {{-0.2, 1.4, 0.0}, {0.3, 1.7, 0.1}};
+    solids[1].density = 500.0;
+    std::string fault;
+    auto asset = BuildFractureAsset("Small", solids, FractureBuildSettings{}, fault);
+    EXPECT_TRUE(asset) << fault;
+    return asset;
+}
+
+void PutU32(std::vector<std::byte>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::byte>((v >> (8 * i)) & 0xFFu);
+}
+
+// Recomputes the header's checksum so a change gets past it to the content checks.
+void Reseal(std::vector<std::byte>& bytes) {
+    PutU32(bytes, 12, Crc32(std::span(bytes).subspan(FractureAsset::kHeaderSize)));
+}
+
+// Byte offsets of the sections of `asset`'s file.
+struct Layout {
+    size_t counts, pieces, vertices, triangles, bonds, anchors, end;
+};
+Layout LayoutOf(const FractureAsset& a) {
+    Layout l{};
+    l.counts = FractureAsset::kHeaderSize;
+    l.pieces = l.counts + 24 + a.name.size();
+    l.vertices = l.pieces + 56 * a.pieces.size();
+    l.triangles = l.vertices + 12 * a.vertices.size();
+    l.bonds = l.triangles + 6 * a.triangles.size();
+    l.anchors = l.bonds + 36 * a.bonds.size();
+    l.end = l.anchors + 4 * a.anchors.size();
+    return l;
+}
+
+class FractureAssetFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        asset = SmallAsset();
+        ASSERT_TRUE(asset);
+        bytes = asset->Serialize();
+        dir = rt::Paths::DataDir() / "fracture-asset-tests";
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path Write(const std::string& fileName, const std::vector<std::byte>& content) {
+        const auto path = dir / fileName;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        return path;
+    }
+
+    std::shared_ptr<FractureAsset> asset;
+    std::vector<std::byte> bytes;
+    std::filesystem::path dir;
+};
+
+TEST_F(FractureAssetFile, RoundTripKeepsEveryStoredValue) {
+    std::string fault;
+    const auto back = FractureAsset::Parse(bytes, fault);
+    ASSERT_TRUE(back) << fault;
+    EXPECT_EQ(back->name, "Small");
+    ASSERT_EQ(back->pieces.size(), asset->pieces.size());
+    for (size_t i = 0; i < asset->pieces.size(); ++i) {
+        const FracturePiece& p = asset->pieces[i];
+        const FracturePiece& q = back->pieces[i];
+        EXPECT_EQ(p.vertexCount, q.vertexCount);
+        EXPECT_EQ(p.firstTriangle, q.firstTriangle);
+        EXPECT_EQ(p.centroid, q.centroid);
+        EXPECT_EQ(p.mass, q.mass);
+        EXPECT_EQ(p.inertia, q.inertia);
+        EXPECT_EQ(p.boundsMin, q.boundsMin);
+        EXPECT_EQ(p.color, q.color);
+    }
+    EXPECT_EQ(back->vertices, asset->vertices);
+    EXPECT_EQ(back->triangles, asset->triangles);
+    ASSERT_EQ(back->bonds.size(), asset->bonds.size());
+    for (size_t i = 0; i < asset->bonds.size(); ++i) {
+        EXPECT_EQ(back->bonds[i].a, asset->bonds[i].a);
+        EXPECT_EQ(back->bonds[i].b, asset->bonds[i].b);
+        EXPECT_EQ(back->bonds[i].area, asset->bonds[i].area);
+        EXPECT_EQ(back->bonds[i].normal, asset->bonds[i].normal);
+    }
+    EXPECT_EQ(back->anchors, asset->anchors);
+    EXPECT_EQ(back->Serialize(), bytes) << "writing is deterministic";
+    EXPECT_EQ(back->BoundsMin(), asset->BoundsMin());
+    EXPECT_NEAR(back->BoundsMax().y, 2.0f, 1e-5f);
+}
+
+TEST_F(FractureAssetFile, AdjacencyMirrorsTheBonds) {
+    const FractureAsset& a = *asset;
+    EXPECT_EQ(a.AdjacencyOffsets().size(), a.pieces.size() + 1);
+    EXPECT_EQ(a.AdjacentPieces().size(), 2 * a.bonds.size());
+    bool crossSolid = false;
+    for (uint32_t p = 0; p < a.pieces.size(); ++p) {
+        const auto neighbours = a.Neighbours(p);
+        const auto via = a.NeighbourBonds(p);
+        for (size_t k = 0; k < neighbours.size(); ++k) {
+            if (k > 0) {
+                EXPECT_LT(neighbours[k - 1], neighbours[k]);
+            }
+            const FractureBond& bond = a.bonds[via[k]];
+            EXPECT_TRUE((bond.a == p && bond.b == neighbours[k]) || (bond.b == p && bond.a == neighbours[k]));
+            crossSolid = crossSolid || (p < 4 && neighbours[k] >= 4);
+        }
+    }
+    EXPECT_TRUE(crossSolid) << "the upper block bonds to the slab";
+    for (uint32_t p = 0; p < a.pieces.size(); ++p) EXPECT_EQ(a.IsAnchored(p), p < 4) << p;
+}
+
+TEST_F(FractureAssetFile, LoadsThroughResources) {
+    const std::filesystem::path previous = rt::Paths::AssetsDir();
+    rt::Paths::SetAssetsDir(dir);
+    std::filesystem::create_directories(dir / "Resources/Models");
+    ASSERT_TRUE(asset->WriteFile(dir / "Resources/Models/Small.frac.bytes"));
+    const auto loaded = rt::Resources::Load<FractureAsset>("Models/Small");
+    rt::Resources::Unload("Models/Small");
+    rt::Paths::SetAssetsDir(previous);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->pieces.size(), asset->pieces.size());
+    EXPECT_EQ(loaded->ResourcePath(), "Models/Small");
+}
+
+TEST_F(FractureAssetFile, EachFaultIsOneErrorNamingFileAndFault) {
+    const Layout at = LayoutOf(*asset);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* label;
+        std::function<void(std::vector<std::byte>&)> damage;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"magic", [](auto& b) { b[0] = std::byte{'X'}; }, "bad magic"},
+        {"version", [](auto& b) { PutU32(b, 4, 9); }, "unknown version 9"},
+        {"header", [](auto& b) { b.resize(10); }, "truncated in the header"},
+        {"cut", [&](auto& b) { b.resize(at.vertices + 20); }, "truncated in the vertices section"},
+        {"cutbonds", [&](auto& b) { b.resize(at.bonds + 3); }, "truncated in the bonds section"},
+        {"trailing", [](auto& b) { b.push_back(std::byte{0}); }, "1 unexpected bytes after the payload"},
+        {"checksum", [&](auto& b) { b[at.vertices + 1] ^= std::byte{0x10}; }, "checksum mismatch"},
+        {"counts", [&](auto& b) { PutU32(b, at.counts + 8, 100000); Reseal(b); }, "runs past the end of the payload"},
+        {"nan", [&](auto& b) { PutU32(b, at.vertices, std::bit_cast<uint32_t>(nan)); Reseal(b); }, "piece 0: a vertex is not finite"},
+        {"index", [&](auto& b) { b[at.triangles] = std::byte{0xFF}; b[at.triangles + 1] = std::byte{0x7F}; Reseal(b); }, "uses vertex 32767"},
+        {"bond", [&](auto& b) { PutU32(b, at.bonds + 4, 77); Reseal(b); }, "bond 0: joins pieces"},
+        {"order", [&](auto& b) { PutU32(b, at.bonds, 5); Reseal(b); }, "bond 0: pieces are not in increasing order"},
+        {"anchor", [&](auto& b) { PutU32(b, at.anchors, 1u << 30); Reseal(b); }, "anchor 0 names piece 1073741824"},
+        {"mass", [&](auto& b) { PutU32(b, at.pieces + 24, std::bit_cast<uint32_t>(-1.0f)); Reseal(b); }, "piece 0: mass is not positive"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::byte> damaged = bytes;
+        c.damage(damaged);
+        const std::string fileName = std::string("Broken_") + c.label + ".frac.bytes";
+        const auto path = Write(fileName, damaged);
+        rt::LogCapture log;
+        EXPECT_FALSE(FractureAsset::LoadFile(path)) << c.label;
+        ASSERT_EQ(log.Count(rt::LogLevel::Error), 1) << c.label;
+        const std::string& text = log.Entries()[0].text;
+        EXPECT_NE(text.find("[FractureAsset]"), std::string::npos) << text;
+        EXPECT_NE(text.find(fileName), std::string::npos) << text;
+        EXPECT_NE(text.find(c.fault), std::string::npos) << c.label << ": " << text;
+    }
+}
+
+TEST_F(FractureAssetFile, MissingFileIsOneError) {
+    rt::LogCapture log;
+    EXPECT_FALSE(FractureAsset::LoadFile(dir / "Nowhere.frac.bytes"));
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Nowhere.frac.bytes: cannot read"), 1);
+}
+
+TEST_F(FractureAssetFile, EveryTruncationIsRejected) {
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        std::string fault;
+        EXPECT_FALSE(FractureAsset::Parse(std::span(bytes).first(length), fault)) << length;
+        EXPECT_NE(fault.find("truncated"), std::string::npos) << length << ": " << fault;
+    }
+}
+
+TEST_F(FractureAssetFile, EveryBitFlipIsRejected) {
+    for (size_t bit = 0; bit < bytes.size() * 8; ++bit) {
+        std::vector<std::byte> damaged = bytes;
+        damaged[bit / 8] ^= static_cast<std::byte>(1u << (bit % 8));
+        std::string fault;
+        EXPECT_FALSE(FractureAsset::Parse(damaged, fault)) << bit;
+        EXPECT_FALSE(fault.empty());
+    }
+}
+
+// Damage that gets past the checksum reaches the content checks: each result is either a sound
+// asset or a named fault.
+TEST_F(FractureAssetFile, ResealedRandomDamageGivesAssetOrFault) {
+    std::mt19937 rng(1234);
+    int rejected = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::byte> damaged = bytes;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < flips; ++k) {
+            const size_t at = FractureAsset::kHeaderSize + rng() % (damaged.size() - FractureAsset::kHeaderSize);
+            damaged[at] = static_cast<std::byte>(rng() & 0xFFu);
+        }
+        Reseal(damaged);
+        std::string fault;
+        const auto parsed = FractureAsset::Parse(damaged, fault);
+        EXPECT_NE(parsed == nullptr, fault.empty());
+        if (parsed) {
+            EXPECT_TRUE(parsed->IsFinalized());
+        } else {
+            ++rejected;
+        }
+    }
+    EXPECT_GT(rejected, 0);
+}
+
+} // namespace
+} // namespace kits::fracture

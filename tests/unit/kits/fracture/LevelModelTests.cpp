@@ -1,0 +1,96 @@
+// The committed level models (written by tools/prefracture): each loads, fits the stage in front
+// of the player, grows in piece count with the level, and hangs together from the ground.
+#include "kits/fracture/FractureAsset.h"
+
+#include "rt/core/Resources.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace kits::fracture {
+namespace {
+
+constexpr int kLevels = 12;
+
+std::string ModelName(int level) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Model%02d", level);
+    return name;
+}
+
+// Pieces reached from the anchors through bonds.
+size_t SupportedPieces(const FractureAsset& asset) {
+    std::vector<uint8_t> reached(asset.pieces.size(), 0);
+    std::vector<uint32_t> stack(asset.anchors.begin(), asset.anchors.end());
+    for (uint32_t a : stack) reached[a] = 1;
+    size_t count = stack.size();
+    while (!stack.empty()) {
+        const uint32_t p = stack.back();
+        stack.pop_back();
+        for (uint32_t n : asset.Neighbours(p)) {
+            if (!reached[n]) {
+                reached[n] = 1;
+                ++count;
+                stack.push_back(n);
+            }
+        }
+    }
+    return count;
+}
+
+TEST(LevelModels, EveryLevelLoadsAndStandsOnTheGround) {
+    size_t previousPieces = 0;
+    for (int level = 1; level <= kLevels; ++level) {
+        const std::string name = ModelName(level);
+        const auto asset = rt::Resources::Load<FractureAsset>("Models/" + name);
+        ASSERT_TRUE(asset) << name;
+        const size_t pieces = asset->pieces.size();
+        EXPECT_GE(pieces, 60u) << name;
+        EXPECT_LE(pieces, 600u) << name;
+        EXPECT_GT(pieces, previousPieces) << name << " has more pieces than the level before";
+        previousPieces = pieces;
+
+        const glm::vec3 lo = asset->BoundsMin();
+        const glm::vec3 hi = asset->BoundsMax();
+        EXPECT_NEAR(lo.y, 0.0f, 1e-4f) << name;
+        EXPECT_GE(hi.y, 3.0f) << name;
+        EXPECT_LE(hi.y, 8.0f) << name;
+        EXPECT_GE(hi.x - lo.x, 3.0f) << name;
+        EXPECT_LE(hi.x - lo.x, 8.05f) << name;
+        EXPECT_NEAR(lo.x + hi.x, 0.0f, 0.05f) << name << " is centred on x = 0";
+        EXPECT_LT(lo.z, 0.0f) << name;
+        EXPECT_GT(hi.z, 0.0f) << name;
+
+        EXPECT_FALSE(asset->anchors.empty()) << name;
+        for (uint32_t a : asset->anchors) {
+            EXPECT_NEAR(asset->pieces[a].centroid.y + asset->pieces[a].boundsMin.y, 0.0f, 1e-4f) << name;
+        }
+        EXPECT_EQ(SupportedPieces(*asset), pieces) << name << ": every piece is joined to the ground";
+        rt::Resources::Unload("Models/" + name);
+    }
+}
+
+TEST(LevelModels, TemplatesNameTheirAsset) {
+    for (int level = 1; level <= kLevels; ++level) {
+        const std::string name = ModelName(level);
+        const auto text = rt::Resources::Load<rt::TextAsset>("Prefabs/Model/" + name);
+        ASSERT_TRUE(text) << name;
+        const nlohmann::json root = nlohmann::json::parse(text->Text(), nullptr, false);
+        ASSERT_FALSE(root.is_discarded()) << name;
+        EXPECT_EQ(root["name"], name);
+        ASSERT_EQ(root["components"].size(), 3u) << name;
+        EXPECT_EQ(root["components"][0]["type"], "DemolitionModel");
+        EXPECT_EQ(root["components"][1]["type"], "kits.fracture.RigidRoot");
+        EXPECT_EQ(root["components"][2]["type"], "kits.fracture.Connectivity");
+        EXPECT_EQ(root["components"][1]["fields"]["asset"], "Models/" + name);
+        EXPECT_EQ(root["components"][2]["fields"]["asset"], "Models/" + name);
+        rt::Resources::Unload("Prefabs/Model/" + name);
+    }
+}
+
+} // namespace
+} // namespace kits::fracture

@@ -1,0 +1,222 @@
+// prefracture: cuts the level models into Voronoi pieces and writes, for each level NN,
+//   <assets>/Resources/Models/ModelNN.frac.bytes       the fractured model (kits::fracture::FractureAsset)
+//   <assets>/Resources/Prefabs/Model/ModelNN.json      the template of the model's root object
+// Deterministic: the same build writes byte-identical files every run. See README.md.
+
+#include "Levels.h"
+#include "Seeding.h"
+#include "Structure.h"
+
+#include "kits/fracture/FractureAsset.h"
+#include "kits/fracture/VoronoiFracture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kits::fracture::FractureAsset;
+namespace fs = std::filesystem;
+
+constexpr int kMinPieces = 60;
+constexpr int kMaxPieces = 600;
+
+struct Options {
+    fs::path assets = WRECKONING_ASSET_DIR;
+    int level = 0;      // 0: every level
+    bool check = false; // compare with the files on disk instead of writing
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: prefracture [--assets DIR] [--level N] [--check]\n"
+                 "  --assets DIR  the assets folder (default " WRECKONING_ASSET_DIR ")\n"
+                 "  --level N     only level N (1-based)\n"
+                 "  --check       write nothing; fail when a file on disk differs from what would be written\n");
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--assets" && i + 1 < argc) {
+            options.assets = argv[++i];
+        } else if (arg == "--level" && i + 1 < argc) {
+            options.level = std::atoi(argv[++i]);
+            if (options.level <= 0) return false;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts arrays that hold only numbers on one line: "[\n  0,\n  1\n]" becomes "[0, 1]".
+std::string CollapseNumberArrays(const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '[') {
+            const size_t close = text.find(']', i);
+            const std::string inner = close == std::string::npos ? std::string() : text.substr(i + 1, close - i - 1);
+            const bool numeric = !inner.empty() && inner.find_first_not_of("0123456789.-+eE, \n") == std::string::npos;
+            if (numeric) {
+                std::string items;
+                for (char c : inner) {
+                    if (c == '\n' || c == ' ') continue;
+                    items += c;
+                    if (c == ',') items += ' ';
+                }
+                out += "[" + items + "]";
+                i = close + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// The root object of a model: the demolition target with the kit's rigid root and connectivity,
+// both reading the pieces from the asset at run time.
+std::string TemplateText(const std::string& file) {
+    const std::string asset = "Models/" + file;
+    nlohmann::ordered_json root;
+    root["name"] = file;
+    root["tag"] = "Untagged";
+    root["layer"] = "Default";
+    root["transform"] = {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}};
+    root["components"] = nlohmann::ordered_json::array({
+        {{"type", "DemolitionModel"}, {"fields", nlohmann::ordered_json::object()}},
+        {{"type", "kits.fracture.RigidRoot"}, {"fields", {{"asset", asset}}}},
+        {{"type", "kits.fracture.Connectivity"}, {"fields", {{"asset", asset}}}},
+    });
+    root["children"] = nlohmann::ordered_json::array();
+    return CollapseNumberArrays(root.dump(2)) + "\n";
+}
+
+// Empty when every piece is joined to an anchor through bonds.
+std::string CheckSupported(const FractureAsset& asset) {
+    if (asset.anchors.empty()) return "no piece rests on the ground";
+    std::vector<uint8_t> reached(asset.pieces.size(), 0);
+    std::vector<uint32_t> stack(asset.anchors.begin(), asset.anchors.end());
+    for (uint32_t a : stack) reached[a] = 1;
+    while (!stack.empty()) {
+        const uint32_t p = stack.back();
+        stack.pop_back();
+        for (uint32_t n : asset.Neighbours(p)) {
+            if (!reached[n]) {
+                reached[n] = 1;
+                stack.push_back(n);
+            }
+        }
+    }
+    for (size_t i = 0; i < reached.size(); ++i) {
+        if (!reached[i]) return "piece " + std::to_string(i) + " is not joined to the ground";
+    }
+    return {};
+}
+
+bool ReadAll(const fs::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteAll(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Writes (or, when checking, compares) one file. False on a failed write or a difference.
+bool Emit(const fs::path& file, const std::string& bytes, bool check) {
+    std::string existing;
+    const bool same = ReadAll(file, existing) && existing == bytes;
+    if (check) {
+        if (!same) std::fprintf(stderr, "prefracture: %s is out of date\n", file.string().c_str());
+        return same;
+    }
+    if (same) return true;
+    if (!WriteAll(file, bytes)) {
+        std::fprintf(stderr, "prefracture: cannot write %s\n", file.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        Usage();
+        return 2;
+    }
+    const std::vector<prefracture::LevelModel> levels = prefracture::BuildLevels();
+    if (options.level > static_cast<int>(levels.size())) {
+        std::fprintf(stderr, "prefracture: there are %zu levels\n", levels.size());
+        return 2;
+    }
+    const fs::path modelDir = options.assets / "Resources" / "Models";
+    const fs::path prefabDir = options.assets / "Resources" / "Prefabs" / "Model";
+    if (!options.check) {
+        std::error_code ec;
+        fs::create_directories(modelDir, ec);
+        fs::create_directories(prefabDir, ec);
+    }
+
+    bool ok = true;
+    size_t totalBytes = 0;
+    std::printf("%-8s %-13s %6s %6s %7s %9s %9s\n", "file", "title", "pieces", "bonds", "anchors", "mass kg", "bytes");
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (options.level != 0 && options.level != static_cast<int>(i + 1)) continue;
+        const prefracture::LevelModel& level = levels[i];
+        const auto& solids = level.structure.Solids();
+        std::string fault = prefracture::CheckSolids(solids);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "prefracture: %s: %s\n", level.file.c_str(), fault.c_str());
+            ok = false;
+            continue;
+        }
+        const std::vector<int> counts = prefracture::AllocateSeedCounts(solids, level.targetPieces);
+        prefracture::Rng rng(level.seed);
+        std::vector<kits::fracture::FractureSolid> fractureSolids;
+        for (size_t s = 0; s < solids.size(); ++s) {
+            kits::fracture::FractureSolid solid{solids[s].shape,
+                                             prefracture::ScatterSeeds(solids[s].shape, counts[s], rng),
+                                             solids[s].material.density, solids[s].material.color};
+            fractureSolids.push_back(std::move(solid));
+        }
+        const auto asset = kits::fracture::BuildFractureAsset(level.title, fractureSolids,
+                                                              kits::fracture::FractureBuildSettings{}, fault);
+        if (asset) fault = CheckSupported(*asset);
+        if (asset && fault.empty()) {
+            const int pieces = static_cast<int>(asset->pieces.size());
+            if (pieces < kMinPieces || pieces > kMaxPieces) fault = std::to_string(pieces) + " pieces, outside 60..600";
+        }
+        if (!fault.empty()) {
+            std::fprintf(stderr, "prefracture: %s: %s\n", level.file.c_str(), fault.c_str());
+            ok = false;
+            continue;
+        }
+        const std::vector<std::byte> bytes = asset->Serialize();
+        const std::string binary(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ok = Emit(modelDir / (level.file + ".frac.bytes"), binary, options.check) && ok;
+        ok = Emit(prefabDir / (level.file + ".json"), TemplateText(level.file), options.check) && ok;
+        totalBytes += bytes.size();
+        std::printf("%-8s %-13s %6zu %6zu %7zu %9.0f %9zu\n", level.file.c_str(), level.title.c_str(),
+                    asset->pieces.size(), asset->bonds.size(), asset->anchors.size(), asset->TotalMass(), bytes.size());
+    }
+    std::printf("total %zu bytes\n", totalBytes);
+    return ok ? 0 : 1;
+}
