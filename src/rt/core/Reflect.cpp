@@ -2,6 +2,30 @@
 
 #include "rt/core/GameObject.h"
 
+#include <cstring>
+
+namespace rt {
+
+int64_t EnumField::Get() const {
+    switch (size) {
+    case 1: return isSigned ? int64_t(*static_cast<const int8_t*>(storage)) : int64_t(*static_cast<const uint8_t*>(storage));
+    case 2: return isSigned ? int64_t(*static_cast<const int16_t*>(storage)) : int64_t(*static_cast<const uint16_t*>(storage));
+    case 4: return isSigned ? int64_t(*static_cast<const int32_t*>(storage)) : int64_t(*static_cast<const uint32_t*>(storage));
+    default: return *static_cast<const int64_t*>(storage);
+    }
+}
+
+void EnumField::Set(int64_t value) const {
+    switch (size) {
+    case 1: *static_cast<uint8_t*>(storage) = static_cast<uint8_t>(value); break;
+    case 2: *static_cast<uint16_t*>(storage) = static_cast<uint16_t>(value); break;
+    case 4: *static_cast<uint32_t*>(storage) = static_cast<uint32_t>(value); break;
+    default: *static_cast<int64_t*>(storage) = value; break;
+    }
+}
+
+} // namespace rt
+
 namespace rt::detail {
 
 Object* AcceptGameObject(Object* candidate) {

@@ -58,6 +58,15 @@ struct AssetField {
     std::type_index type;
 };
 
+// An enum field: its storage and size (1, 2, 4 or 8 bytes), read and written as an integer.
+struct EnumField {
+    void* storage;
+    size_t size;
+    bool isSigned;
+    int64_t Get() const;
+    void Set(int64_t value) const;
+};
+
 namespace detail {
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type { using Element = T; };
@@ -87,9 +96,7 @@ public:
     template <class T>
     void operator()(std::string_view name, T& value) {
         if constexpr (std::is_enum_v<T>) {
-            int32_t raw = static_cast<int32_t>(value);
-            Visit(name, raw);
-            value = static_cast<T>(raw);
+            Visit(name, EnumField{&value, sizeof(T), std::is_signed_v<std::underlying_type_t<T>>});
         } else if constexpr (detail::IsRef<T>::value) {
             using E = typename detail::IsRef<T>::Element;
             Visit(name, RefField{value.IdForReflection(), &detail::Accept<E>, typeid(E).name()});
@@ -128,6 +135,12 @@ public:
     virtual void Visit(std::string_view name, glm::quat& v) = 0;
     virtual void Visit(std::string_view name, RefField v) = 0;
     virtual void Visit(std::string_view name, AssetField v) = 0;
+    // Visitors that need the field's address (cloning) override this; the others see an int32.
+    virtual void Visit(std::string_view name, EnumField v) {
+        int32_t raw = static_cast<int32_t>(v.Get());
+        Visit(name, raw);
+        v.Set(raw);
+    }
     // A nested struct or array; false skips it (the visitor has nothing for it). `count` is the
     // array's size going in and the size to use coming out.
     virtual bool BeginStruct(std::string_view name) = 0;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -24,7 +25,7 @@ using nlohmann::json;
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-enum class SlotKind : uint8_t { Bool, Int32, Int64, Float, Double, String, Vec2, Vec3, Vec4, Quat, Ref, Asset, Array, Struct };
+enum class SlotKind : uint8_t { Bool, Int32, Int64, Float, Double, String, Vec2, Vec3, Vec4, Quat, Ref, Asset, Enum, Array, Struct };
 
 struct FieldSlot {
     SlotKind kind;
@@ -47,6 +48,7 @@ public:
     void Visit(std::string_view, glm::quat& v) override { Add(SlotKind::Quat, &v); }
     void Visit(std::string_view, RefField f) override { Add(SlotKind::Ref, &f.id); }
     void Visit(std::string_view, AssetField f) override { Add(SlotKind::Asset, &f.asset); }
+    void Visit(std::string_view, EnumField f) override { m_slots.push_back({SlotKind::Enum, f.storage, f.size}); }
     bool BeginStruct(std::string_view) override { return true; }
     void EndStruct() override {}
     bool BeginArray(std::string_view, size_t& count) override {
@@ -81,6 +83,11 @@ public:
         f.id = it != m_remap.end() && ObjectStore::Resolve(source) ? it->second : source;
     }
     void Visit(std::string_view, AssetField f) override { f.asset = Take<std::shared_ptr<Asset>>(SlotKind::Asset); }
+    void Visit(std::string_view, EnumField f) override {
+        const FieldSlot& slot = Next(SlotKind::Enum);
+        assert(slot.count == f.size && "An enum field changed size between two objects of one type.");
+        std::memcpy(f.storage, slot.source, f.size);
+    }
     bool BeginStruct(std::string_view) override { return true; }
     void EndStruct() override {}
     bool BeginArray(std::string_view, size_t& count) override {

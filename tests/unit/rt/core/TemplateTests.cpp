@@ -117,6 +117,8 @@ TEST_F(TemplateTest, InstantiateRemapsReferencesInsideTheCloneAndKeepsOutsideOne
     EXPECT_EQ(linker->group[0].Get(), clone->transform()->Find("Arm")->gameObject());
     EXPECT_EQ(linker->awakeSawPartner, 1) << "Awake runs after the references are remapped";
     EXPECT_EQ(linker->path.size(), 2u);
+    EXPECT_EQ(linker->mode, Mode::Busy) << "enum fields are copied from the field itself";
+    EXPECT_EQ(linker->colour, glm::vec4(1, 0, 0, 1));
     auto* handLinker = hand->gameObject()->GetComponent<Linker>();
     EXPECT_EQ(handLinker->target.Get(), clone);
     EXPECT_EQ(handLinker->awakeSawPartner, -1) << "inactive objects do not wake";
