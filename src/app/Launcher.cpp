@@ -3,6 +3,7 @@
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
+#include "game/Control/StashHelperControl.h"
 #include "game/GameStartup.h"
 #include "rt/app/App.h"
 #include "rt/core/Log.h"
@@ -35,6 +36,28 @@ std::filesystem::path FindAssets(const char* argv0) {
     }
     (void)argv0;
     return WRECKONING_ASSET_DIR;
+}
+
+// Thrown out of a frame step when the game asked the run to end.
+struct QuitRun {
+    int status;
+};
+
+// --reset-save: an unreadable save is moved aside (kept, never deleted) and a new record starts.
+bool ResetUnreadableSave() {
+    std::string reason;
+    if (Quarr::Control::StashHelperControl::IsReadable(reason)) {
+        std::cout << "wreckoning: the save is readable; --reset-save leaves it as it is\n";
+        return true;
+    }
+    try {
+        const std::string backup = Quarr::Control::StashHelperControl::MoveAsideAndStartNew();
+        std::cout << "wreckoning: moved the unreadable save aside as " << backup << " (" << reason << ")\n";
+        return true;
+    } catch (const Quarr::Control::SaveUnreadable& e) {
+        std::cerr << "wreckoning: " << e.what() << "\n";
+        return false;
+    }
 }
 
 } // namespace
@@ -84,6 +107,8 @@ int Launcher::Main(int argc, char** argv) {
         }
     }
 
+    if (options.resetSave && !ResetUnreadableSave()) return 1;
+
     const uint64_t seed = options.seed.value_or(
         options.headless ? 1ull : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     rt::Random::Seed(seed);
@@ -97,15 +122,22 @@ int Launcher::Main(int argc, char** argv) {
     const float dt = options.dt;
     long long framesLeft = options.frames.value_or(-1);
     int status = 0;
-    auto step = [&] { rt::App::Step(dt); };
-    if (script) {
-        ScenarioRunner runner(step, std::cout, std::cerr);
-        status = runner.Run(*script);
-    } else {
-        while (!g_stopRequested && framesLeft != 0) {
-            step();
-            if (framesLeft > 0) --framesLeft;
+    auto step = [&] {
+        rt::App::Step(dt);
+        if (std::optional<int> quit = rt::App::QuitRequested()) throw QuitRun{*quit};
+    };
+    try {
+        if (script) {
+            ScenarioRunner runner(step, std::cout, std::cerr);
+            status = runner.Run(*script);
+        } else {
+            while (!g_stopRequested && framesLeft != 0) {
+                step();
+                if (framesLeft > 0) --framesLeft;
+            }
         }
+    } catch (const QuitRun& quit) {
+        status = quit.status;
     }
     rt::App::Shutdown();
     return status;

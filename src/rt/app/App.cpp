@@ -29,6 +29,7 @@ struct AppState {
     std::optional<bool> pendingFocus;
     bool playing = true;
     std::vector<std::function<void()>> shutdownCalls;
+    std::optional<int> quitStatus;
 };
 
 AppState& State() {
@@ -128,6 +129,12 @@ void App::Step(float unscaledDelta) {
     Time::EndFrame();
 }
 
+void App::RequestQuit(int status) {
+    if (!State().quitStatus) State().quitStatus = status;
+}
+
+std::optional<int> App::QuitRequested() { return State().quitStatus; }
+
 void App::SetFocus(bool hasFocus) { State().pendingFocus = hasFocus; }
 bool App::HasFocus() { return State().focus; }
 bool App::IsPlaying() { return State().playing; }
@@ -143,6 +150,7 @@ void App::Shutdown() {
     Resources::UnloadAll();
     Lifecycle::FlushDestroyed();
     State().fixedAccumulator = 0.0;
+    State().quitStatus.reset();
 }
 
 } // namespace rt

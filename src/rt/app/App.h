@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace rt {
@@ -35,6 +36,11 @@ public:
     // Focus changes are delivered to OnApplicationFocus at the start of the next frame.
     static void SetFocus(bool hasFocus);
     static bool HasFocus();
+
+    // Asks the run to end after the current frame with `status` as the process's exit status
+    // (the first request wins). The launcher, not the frame, decides how the run ends.
+    static void RequestQuit(int status);
+    static std::optional<int> QuitRequested();
 
     // True while the game runs (between Start-up and Shutdown); false in editor-like tools.
     static bool IsPlaying();

@@ -1,0 +1,96 @@
+#include "game/Control/StashHelperControl.h"
+
+#include "game/Control/KeyBundle.h"
+#include "rt/core/Log.h"
+#include "rt/device/LocalStorage.h"
+
+#include <map>
+
+namespace Quarr::Control {
+namespace {
+
+// Open containers by name; the game uses only the default one.
+std::map<std::string, std::unique_ptr<kits::stash::Container>>& Containers() {
+    static auto* containers = new std::map<std::string, std::unique_ptr<kits::stash::Container>>();
+    return *containers;
+}
+
+int g_iterations = kits::stash::DefaultIterations;
+
+std::string ContainerFor(const std::string& filePath) { return filePath.empty() ? StashHelperControl::ContainerName : filePath; }
+
+} // namespace
+
+kits::stash::Settings StashHelperControl::GetStashSettings() {
+    kits::stash::Settings settings;
+    settings.name = ContainerName;
+    settings.password = KeyBundle::instance()->Key_Passward();
+    settings.storage = nullptr; // the runtime's local storage
+    settings.iterations = g_iterations;
+    return settings;
+}
+
+kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
+    const std::string name = ContainerFor(filePath);
+    auto& open = Containers();
+    auto it = open.find(name);
+    if (it == open.end()) {
+        kits::stash::Settings settings = GetStashSettings();
+        settings.name = name;
+        if (settings.password.empty()) {
+            throw SaveUnreadable("the save " + name + " cannot be opened: the build settings hold no save password");
+        }
+        auto container = std::make_unique<kits::stash::Container>(std::move(settings));
+        const kits::stash::Result loaded = container->Load();
+        if (!loaded.Usable()) {
+            // Keep nothing open: the next use reports the same fault again instead of writing.
+            throw SaveUnreadable(loaded.error);
+        }
+        it = open.emplace(name, std::move(container)).first;
+    }
+    return *it->second;
+}
+
+void StashHelperControl::Write(kits::stash::Container& container) {
+    const kits::stash::Result saved = container.Save();
+    if (!saved.Ok()) throw SaveUnreadable(saved.error);
+}
+
+std::string StashHelperControl::MoveAsideAndStartNew() {
+    Close();
+    rt::LocalStorage& storage = rt::LocalStorage::Default();
+    if (!storage.IsOpen()) throw SaveUnreadable("the local storage cannot be opened: " + storage.Error());
+    std::optional<std::string> stored;
+    if (!storage.Read(ContainerName, stored)) throw SaveUnreadable(std::string("the save ") + ContainerName + " cannot be read from the local storage");
+    if (!stored) return {};
+    std::string backup;
+    for (int n = 1;; ++n) {
+        backup = std::string(ContainerName) + ".unreadable-" + std::to_string(n);
+        if (!storage.Has(backup)) break;
+    }
+    // Copy first, then remove: a crash in between leaves both, never neither.
+    if (!storage.Set(backup, *stored) || !storage.Remove(ContainerName)) {
+        throw SaveUnreadable(std::string("the save ") + ContainerName + " could not be moved aside");
+    }
+    rt::Log::Warning(std::string("[Save] moved the unreadable save ") + ContainerName + " aside as " + backup);
+    return backup;
+}
+
+bool StashHelperControl::IsReadable(std::string& reason) {
+    try {
+        Open({});
+        return true;
+    } catch (const SaveUnreadable& e) {
+        reason = e.what();
+        return false;
+    }
+}
+
+void StashHelperControl::Close() { Containers().clear(); }
+
+void StashHelperControl::SetIterationsForTests(int iterations) {
+    g_iterations = iterations;
+    Close();
+}
+
+} // namespace Quarr::Control

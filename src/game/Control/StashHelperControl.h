@@ -1,0 +1,72 @@
+#pragma once
+// The one save container of the game: "Quarrs/SaveFile.stash" in local storage, AES-256-GCM under
+// KeyBundle.Key_Passward. The container is opened (read and decrypted) on first use and kept in
+// memory; every Save writes the whole container at once, synchronously.
+//
+// A container that exists but cannot be read (wrong password, changed or truncated data, a broken
+// record) is never written over: Load and Save throw SaveUnreadable naming the container and the
+// cause, and the stored entry stays exactly as it was. MoveAsideAndStartNew() is the deliberate
+// way out (wreckoning --reset-save). Main thread only.
+
+#include "kits/stash/Container.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace Quarr::Control {
+
+struct SaveUnreadable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class StashHelperControl {
+public:
+    static constexpr const char* ContainerName = "Quarrs/SaveFile.stash";
+
+    // A new settings object each call: the container's name, its password as KeyBundle holds it now.
+    static kits::stash::Settings GetStashSettings();
+
+    template <class T>
+    static void Save(const std::string& key, const T& value, const std::string& filePath = {}) {
+        kits::stash::Container& c = Open(filePath);
+        c.Set(key, value);
+        Write(c);
+    }
+
+    // The value under `key`, or `defalut` when the key is absent. A stored value of the wrong
+    // shape throws SaveUnreadable.
+    template <class T>
+    static T Load(const std::string& key, T defalut, const std::string& filePath = {}) {
+        kits::stash::Container& c = Open(filePath);
+        std::optional<nlohmann::json> stored = c.GetJson(key);
+        if (!stored) return defalut;
+        try {
+            return stored->get<T>();
+        } catch (const std::exception& e) {
+            throw SaveUnreadable(std::string("the save ") + c.Name() + " holds a broken value under one of its keys: " + e.what());
+        }
+    }
+
+    // Whether the container opens (a missing one counts as readable: it is a new save). When it
+    // does not, `reason` names the container and the cause.
+    static bool IsReadable(std::string& reason);
+
+    // Moves an unreadable container's stored entry aside under "<name>.unreadable-<n>" in the same
+    // storage (never deleting it) and starts a new, empty container. Returns the backup key, or
+    // empty when there was nothing to move. Throws SaveUnreadable when the move itself fails.
+    static std::string MoveAsideAndStartNew();
+
+    // Forgets the open container (tests, and after the storage was re-pointed).
+    static void Close();
+    // PBKDF2 rounds of the container; lowered only by tests (saves must be read with the count
+    // they were written with).
+    static void SetIterationsForTests(int iterations);
+
+private:
+    static kits::stash::Container& Open(const std::string& filePath);
+    static void Write(kits::stash::Container& container);
+};
+
+} // namespace Quarr::Control

@@ -1,0 +1,148 @@
+#include "game/Control/TabulaControl.h"
+
+#include "game/Control/ModelControl.h"
+#include "game/Control/UserControl.h"
+#include "game/Data/D_ModelData.h"
+#include "game/Data/D_WeaponData.h"
+#include "game/Data/GameDatabase.h"
+#include "game/Game/DemolitionModel.h"
+#include "game/Model/Weapon.h"
+#include "kits/task/Awaiters.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Random.h"
+#include "rt/core/Template.h"
+
+#include <cassert>
+
+namespace Quarr::Control {
+namespace {
+
+struct Lists {
+    TabulaControl::ModelList models;
+    TabulaControl::WeaponList weapons;
+};
+
+Lists& State() {
+    static auto* lists = new Lists();
+    return *lists;
+}
+
+// The template at `path` and its component T; throws ContentError naming table, row and column.
+template <class T>
+T* TemplateComponent(const std::string& path, const char* table, const std::string& row, const char* column,
+                     const char* componentName, std::shared_ptr<rt::Asset>& keep) {
+    if (path.empty()) throw ContentError(std::string(table) + " row '" + row + "' column " + column + ": no template object");
+    std::shared_ptr<rt::Prefab> prefab = rt::Resources::Load<rt::Prefab>(path);
+    if (!prefab || !prefab->root()) {
+        throw ContentError(std::string(table) + " row '" + row + "' column " + column + ": no template at '" + path + "'");
+    }
+    T* component = prefab->root()->GetComponent<T>();
+    if (!component) {
+        throw ContentError(std::string(table) + " row '" + row + "' column " + column + ": template '" + path +
+                           "' has no " + componentName + " component");
+    }
+    keep = prefab;
+    return component;
+}
+
+void LoadDatabase() {
+    const kits::database::LoadResult loaded = GameDatabase::Load();
+    if (!loaded.ok) throw ContentError(loaded.error);
+}
+
+} // namespace
+
+kits::task::Task<> TabulaControl::LoadCached() {
+    LoadDatabase();
+    kits::task::Task<> models = CacheModelData();
+    co_await models;
+    kits::task::Task<> weapons = CacheWeaponData();
+    co_await weapons;
+}
+
+kits::task::Task<> TabulaControl::CacheModelData() {
+    ModelList& list = State().models;
+    list = {};
+    D_ModelData::ForEachEntity([&](D_ModelData& row) {
+        auto record = std::make_shared<ModelRecord>();
+        record->id = row.f_id();
+        record->prefab = TemplateComponent<DemolitionModel>(row.f_prefab(), "model table", row.f_name(), "f_prefab",
+                                                            "DemolitionModel", record->templateAsset);
+        record->rewardCoin = row.f_rewardCoin();
+        list.push_back(std::move(record));
+    });
+    co_await kits::task::NextFrame();
+}
+
+kits::task::Task<> TabulaControl::CacheWeaponData() {
+    WeaponList& list = State().weapons;
+    list = {};
+    D_WeaponData::ForEachEntity([&](D_WeaponData& row) {
+        auto record = std::make_shared<WeaponRecord>();
+        record->name = row.f_name();
+        record->id = row.f_id();
+        record->prefab = TemplateComponent<Quarr::Model::Weapon>(row.f_prefab(), "weapon table", row.f_name(), "f_prefab",
+                                                                 "Weapon", record->templateAsset);
+        record->bulletMaxCount = row.f_bulletMaxCount();
+        record->bulletCount = row.f_bulletCount();
+        record->price = row.f_price();
+        const std::optional<ItemGrade> grade = ParseItemGrade(row.f_grade());
+        if (!grade) {
+            throw ContentError("weapon table row '" + row.f_name() + "' column f_grade: '" + row.f_grade() + "' names no grade");
+        }
+        record->grade = *grade;
+        record->onlyReward = row.f_onlyReward();
+        list.push_back(std::move(record));
+    });
+    co_await kits::task::NextFrame();
+}
+
+const TabulaControl::ModelList& TabulaControl::ModelDataList() { return State().models; }
+const TabulaControl::WeaponList& TabulaControl::WeaponDataList() { return State().weapons; }
+
+std::shared_ptr<TabulaControl::WeaponRecord> TabulaControl::GetWeaponData(const std::string& id) {
+    for (const auto& w : State().weapons) {
+        if (w->id == id) return w;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TabulaControl::ModelRecord> TabulaControl::GetCurrentModelData() {
+    const ModelList& list = State().models;
+    assert(!list.empty() && "The model table must hold at least one row.");
+    const int index = ModelControl::CurrentModelLevel();
+    const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), list.size() - 1);
+    return list[at];
+}
+
+std::shared_ptr<TabulaControl::WeaponRecord> TabulaControl::GetRandomWeaponDataNoInUserData() {
+    auto ofGrade = [](ItemGrade g) {
+        WeaponList found;
+        for (const auto& w : State().weapons) {
+            if (w->grade == g) found.push_back(w);
+        }
+        return found;
+    };
+    const ItemGrade drawn = rt::Random::Range(0, 100) < 6 ? ItemGrade::S : ItemGrade::R;
+    WeaponList candidates = ofGrade(drawn);
+    if (candidates.empty()) {
+        if (drawn != ItemGrade::R) return nullptr;
+        candidates = ofGrade(ItemGrade::S);
+        if (candidates.empty()) return nullptr;
+    }
+    const int n = static_cast<int>(candidates.size());
+    for (int draw = 0; draw < 4; ++draw) {
+        // The upper bound n - 1 is excluded, so the last candidate is drawn only when it is alone.
+        const int index = n == 1 ? 0 : rt::Random::Range(0, n - 1);
+        const auto& weapon = candidates[static_cast<size_t>(index)];
+        if (!UserControl::ConfirmWeapon(weapon->id)) return weapon;
+    }
+    return nullptr;
+}
+
+void TabulaControl::Reset() {
+    State().models.clear();
+    State().weapons.clear();
+}
+
+} // namespace Quarr::Control

@@ -1,0 +1,78 @@
+#pragma once
+// The game's two read-only tables as plain records, built once at start-up (LoadCached) and read
+// by every screen and controller afterwards: models in level order, weapons in table order.
+
+#include "game/Data/ItemGrade.h"
+#include "kits/task/Task.h"
+#include "rt/core/Object.h"
+#include "rt/core/Resources.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class DemolitionModel;
+namespace Quarr::Model {
+class Weapon;
+}
+
+namespace Quarr::Control {
+
+class TabulaControl {
+public:
+    class ModelRecord {
+    public:
+        std::string id;
+        rt::Ref<DemolitionModel> prefab;  // the level's template (its DemolitionModel component)
+        std::int32_t rewardCoin = 0;
+        std::shared_ptr<rt::Asset> icon;  // "Icons/DemolitionModel/<template name>_icon"; may be empty
+        std::shared_ptr<rt::Asset> templateAsset; // keeps the template loaded
+    };
+
+    class WeaponRecord {
+    public:
+        std::string name;
+        std::string id;
+        rt::Ref<Quarr::Model::Weapon> prefab; // the weapon's template (its Weapon component)
+        std::int32_t bulletMaxCount = 0;      // reserve at a level start
+        std::int32_t bulletCount = 0;         // magazine capacity
+        std::shared_ptr<rt::Asset> icon;      // "Icons/Gun/<template name>"; may be empty
+        std::int32_t price = 0;
+        ItemGrade grade = ItemGrade::C;
+        bool onlyReward = false;
+        std::shared_ptr<rt::Asset> m_audioClipReload;
+        std::shared_ptr<rt::Asset> m_audioClipFire;
+        std::shared_ptr<rt::Asset> templateAsset;
+    };
+
+    using ModelList = std::vector<std::shared_ptr<ModelRecord>>;
+    using WeaponList = std::vector<std::shared_ptr<WeaponRecord>>;
+
+    // Loads the database content (assets/Resources/Database/GameDatabase), then CacheModelData,
+    // then CacheWeaponData, each to its end. A bad file or a bad row fails the task with a message naming the table,
+    // the row and the column; the list keeps the records built before it.
+    static kits::task::Task<> LoadCached();
+    static kits::task::Task<> CacheModelData();
+    static kits::task::Task<> CacheWeaponData();
+
+    static const ModelList& ModelDataList();
+    static const WeaponList& WeaponDataList();
+
+    // Exact (case-sensitive) id match, first in table order; nullptr when none.
+    static std::shared_ptr<WeaponRecord> GetWeaponData(const std::string& id);
+    // The record of the level being played; the last one when the index is past the end.
+    static std::shared_ptr<ModelRecord> GetCurrentModelData();
+    // The weapon offered for a trial, or nullptr for no offer.
+    static std::shared_ptr<WeaponRecord> GetRandomWeaponDataNoInUserData();
+
+    // Forgets both lists (tests).
+    static void Reset();
+};
+
+// A fault in the game's content: the message names the table, the row and the column.
+struct ContentError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace Quarr::Control

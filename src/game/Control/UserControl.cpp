@@ -1,0 +1,131 @@
+#include "game/Control/UserControl.h"
+
+#include "game/Control/KeyBundle.h"
+#include "game/Control/StashHelperControl.h"
+#include "game/Control/TabulaControl.h"
+#include "kits/task/Awaiters.h"
+#include "rt/app/StateReport.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+
+namespace Quarr::Control {
+namespace {
+
+std::unique_ptr<UserData>& Record() {
+    static auto* record = new std::unique_ptr<UserData>();
+    return *record;
+}
+
+bool StoredFlag(const std::string& key) { return StashHelperControl::Load<bool>(key, false); }
+
+void RaiseFlag(const std::string& key, bool isActive) {
+    if (StoredFlag(key)) return; // once true, it stays
+    StashHelperControl::Save(key, isActive);
+}
+
+nlohmann::ordered_json UserPart() {
+    if (!UserControl::IsLoaded()) return nullptr;
+    const UserData& d = UserControl::MyData();
+    nlohmann::ordered_json weapons = nlohmann::ordered_json::array();
+    for (const auto& [id, _] : d.weaponDic) weapons.push_back(id);
+    return {{"coin", d.coin},   {"level", d.level}, {"equipWeapon", d.equipWeapon}, {"weapons", weapons},
+            {"sound", d.sound}, {"haptic", d.haptic}, {"trysignal", d.trysignal}, {"lockAds", d.lockAds}};
+}
+
+nlohmann::ordered_json FlagsPart() {
+    if (!UserControl::IsLoaded()) return nullptr;
+    return {{"firstGuide", UserControl::GetFirstGuide()}, {"firstFailedStage", UserControl::GetFirstFailedStage()}};
+}
+
+} // namespace
+
+UserData& UserControl::MyData() {
+    assert(Record() && "UserControl::Load() must complete before the record is used.");
+    return *Record();
+}
+
+bool UserControl::IsLoaded() { return Record() != nullptr; }
+
+void UserControl::SaveNow() { StashHelperControl::Save(KeyBundle::instance()->Key_GameInfo(), MyData()); }
+
+kits::task::Task<> UserControl::Save() {
+    SaveNow();
+    co_await kits::task::NextFrame();
+}
+
+kits::task::Task<> UserControl::Load() {
+    UserData fresh;
+    UserData loaded = StashHelperControl::Load<UserData>(KeyBundle::instance()->Key_GameInfo(), fresh);
+    Record() = std::make_unique<UserData>(std::move(loaded));
+    rt::StateReport::Register("user", &UserPart);
+    rt::StateReport::Register("flags", &FlagsPart);
+    co_await kits::task::NextFrame();
+}
+
+void UserControl::Reset() {
+    Record().reset();
+    rt::StateReport::Unregister("user");
+    rt::StateReport::Unregister("flags");
+}
+
+bool UserControl::SetCoin(int value) {
+    UserData& d = MyData();
+    const long long total = static_cast<long long>(d.coin) + value;
+    if (total < 0 || total > INT32_MAX) return false;
+    d.coin = static_cast<std::int32_t>(total);
+    Save().Forget();
+    return true;
+}
+
+bool UserControl::SetLevel(int level) {
+    MyData().level = std::min(level, static_cast<int>(TabulaControl::ModelDataList().size()));
+    Save().Forget();
+    return true;
+}
+
+bool UserControl::EquipWeapon(const std::string& id) {
+    if (!ConfirmWeapon(id)) return false;
+    MyData().equipWeapon = id;
+    Save().Forget();
+    return true;
+}
+
+bool UserControl::AddWeapon(const std::string& id) {
+    if (ConfirmWeapon(id)) return false;
+    MyData().weaponDic.emplace(id, 0);
+    Save().Forget();
+    return true;
+}
+
+void UserControl::SetLockAds(bool isActive) {
+    MyData().lockAds = isActive;
+    Save().Forget();
+}
+
+void UserControl::SetSound(bool isActive) {
+    MyData().sound = isActive;
+    Save().Forget();
+}
+
+void UserControl::SetHaptic(bool isActive) {
+    MyData().haptic = isActive;
+    Save().Forget();
+}
+
+void UserControl::SetTrySignal(bool isActive) {
+    MyData().trysignal = isActive;
+    Save().Forget();
+}
+
+void UserControl::SetFirstFailedStage(bool isActive) { RaiseFlag(KeyBundle::instance()->Key_FirstFailedStage(), isActive); }
+void UserControl::SetFirstGuide(bool isActive) { RaiseFlag(KeyBundle::instance()->Key_FirstGuide(), isActive); }
+bool UserControl::GetFirstGuide() { return StoredFlag(KeyBundle::instance()->Key_FirstGuide()); }
+bool UserControl::GetFirstFailedStage() { return StoredFlag(KeyBundle::instance()->Key_FirstFailedStage()); }
+
+bool UserControl::ConfirmModel(int level) { return level < 0 || MyData().level >= level + 1; }
+bool UserControl::ConfirmWeapon(const std::string& id) { return MyData().weaponDic.count(id) > 0; }
+bool UserControl::ConfirmEquip(const std::string& id) { return MyData().equipWeapon == id; }
+
+} // namespace Quarr::Control

@@ -1,0 +1,52 @@
+#pragma once
+// The owner of the player's record. Every setter checks the change, applies it and writes the
+// whole record to the save container before it returns; a refused change returns false and
+// writes nothing. Load() must have run (start-up) before anything else is called.
+
+#include "game/Control/UserData.h"
+#include "kits/task/Task.h"
+
+#include <string>
+
+namespace Quarr::Control {
+
+class UserControl {
+public:
+    static UserData& MyData();
+    static bool IsLoaded();
+
+    // `value` is a change, not a total; refused when the total would fall below 0.
+    static bool SetCoin(int value);
+    // Stores min(level, number of models).
+    static bool SetLevel(int level);
+    static bool EquipWeapon(const std::string& id);
+    static bool AddWeapon(const std::string& id);
+    static void SetLockAds(bool isActive);
+    static void SetSound(bool isActive);
+    static void SetHaptic(bool isActive);
+    static void SetTrySignal(bool isActive);
+    // The two flags live beside the record; once true they never go back.
+    static void SetFirstFailedStage(bool isActive);
+    static void SetFirstGuide(bool isActive);
+    static bool GetFirstGuide();
+    static bool GetFirstFailedStage();
+
+    // Level `level` (0-based) is cleared; any index below 0 counts as cleared.
+    static bool ConfirmModel(int level);
+    static bool ConfirmWeapon(const std::string& id);
+    static bool ConfirmEquip(const std::string& id);
+
+    // Writes the record synchronously, then waits a frame.
+    static kits::task::Task<> Save();
+    // Reads the record (a new one when none is stored); fails with SaveUnreadable when the save
+    // exists but cannot be read.
+    static kits::task::Task<> Load();
+
+    // Forgets the record (tests).
+    static void Reset();
+
+private:
+    static void SaveNow();
+};
+
+} // namespace Quarr::Control

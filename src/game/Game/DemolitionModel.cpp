@@ -1,0 +1,5 @@
+#include "game/Game/DemolitionModel.h"
+
+#include "rt/core/TypeRegistry.h"
+
+RT_REGISTER_COMPONENT(DemolitionModel, "DemolitionModel");

@@ -1,0 +1,46 @@
+#include "game/View/Scenes/SceneActiveInit.h"
+
+#include "game/Control/StashHelperControl.h"
+#include "game/Control/UserControl.h"
+#include "game/Manager/LoadManager.h"
+#include "kits/task/LoadAsync.h"
+#include "rt/app/App.h"
+#include "rt/core/Log.h"
+#include "rt/core/TypeRegistry.h"
+
+RT_REGISTER_COMPONENT(Quarr::View::Scenes::SceneActiveInit, "Quarr.View.Scenes.SceneActiveInit");
+
+namespace Quarr::View::Scenes {
+
+namespace {
+
+kits::task::Task<> Steps() {
+    kits::task::Task<> data = Manager::LoadManager::instance()->LoadAll();
+    co_await data;
+    kits::task::Task<> user = Control::UserControl::Load();
+    co_await user;
+    kits::task::Task<> scene = kits::task::LoadSceneAsync(SceneActiveInit::NextScene);
+    co_await scene;
+}
+
+} // namespace
+
+void SceneActiveInit::ShowScene() { DataLoad().Forget(); }
+
+kits::task::Task<> SceneActiveInit::DataLoad() {
+    try {
+        kits::task::Task<> steps = Steps();
+        co_await steps;
+    } catch (const kits::task::TaskCancelled&) {
+        throw;
+    } catch (const Control::SaveUnreadable& e) {
+        rt::Log::Error(std::string("[Startup] the game cannot start: ") + e.what() +
+                       " (wreckoning --reset-save moves it aside and starts a new record)");
+        rt::App::RequestQuit(1);
+    } catch (const std::exception& e) {
+        rt::Log::Error(std::string("[Startup] the game cannot start: ") + e.what());
+        rt::App::RequestQuit(1);
+    }
+}
+
+} // namespace Quarr::View::Scenes

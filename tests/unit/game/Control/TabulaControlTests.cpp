@@ -1,0 +1,117 @@
+#include "GameFixture.h"
+
+#include "game/Control/ModelControl.h"
+#include "game/Game/DemolitionModel.h"
+#include "game/Model/Weapon.h"
+#include "rt/core/Random.h"
+
+#include <set>
+
+using namespace testing_game;
+using Quarr::Control::TabulaControl;
+using Quarr::Control::UserControl;
+
+namespace {
+
+class TabulaControlTest : public GameTest {
+protected:
+    // Caches these weapons (and one model) and loads a new player record.
+    void WithWeapons(const std::vector<WeaponRow>& weapons) {
+        UseDatabase({{"Shed", "M1", "Prefabs/Test/Model"}}, weapons);
+        CacheTables();
+        LoadUser();
+    }
+    // The ids offered over many draws.
+    std::set<std::string> Offers(int draws = 400) {
+        std::set<std::string> ids;
+        for (int i = 0; i < draws; ++i) {
+            auto w = TabulaControl::GetRandomWeaponDataNoInUserData();
+            ids.insert(w ? w->id : "none");
+        }
+        return ids;
+    }
+};
+
+TEST_F(TabulaControlTest, RecordsFollowTheTablesInOrder) {
+    UseDefaultContent();
+    CacheTables();
+    ASSERT_EQ(TabulaControl::ModelDataList().size(), 3u);
+    EXPECT_EQ(TabulaControl::ModelDataList()[1]->id, "M2");
+    EXPECT_EQ(TabulaControl::ModelDataList()[2]->rewardCoin, 300);
+    EXPECT_TRUE(TabulaControl::ModelDataList()[0]->prefab);
+    ASSERT_EQ(TabulaControl::WeaponDataList().size(), 4u);
+    auto cannon = TabulaControl::GetWeaponData("S1");
+    ASSERT_TRUE(cannon);
+    EXPECT_EQ(cannon->grade, ItemGrade::S);
+    EXPECT_TRUE(cannon->onlyReward);
+    EXPECT_EQ(cannon->bulletCount, 2);
+    EXPECT_EQ(cannon->bulletMaxCount, 10);
+    EXPECT_TRUE(cannon->prefab);
+    EXPECT_FALSE(TabulaControl::GetWeaponData("s1")) << "ids are case-sensitive";
+}
+
+TEST_F(TabulaControlTest, ACurrentModelPastTheEndIsTheLastOne) {
+    UseDefaultContent();
+    CacheTables();
+    Quarr::Control::ModelControl::m_modelLevel = 3;
+    EXPECT_EQ(TabulaControl::GetCurrentModelData()->id, "M3");
+    Quarr::Control::ModelControl::m_modelLevel = 1;
+    EXPECT_EQ(TabulaControl::GetCurrentModelData()->id, "M2");
+    Quarr::Control::ModelControl::m_modelLevel = 0;
+}
+
+TEST_F(TabulaControlTest, OfTwoCandidatesOnlyTheFirstIsEverOffered) {
+    rt::Random::Seed(7);
+    WithWeapons({{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}, {"A", "RA", "Prefabs/Test/Gun", "R"}, {"B", "RB", "Prefabs/Test/Gun", "R"}});
+    // "none" is the 6 % draw of grade S, which has no weapons here and no fallback.
+    EXPECT_EQ(Offers(), (std::set<std::string>{"RA", "none"}));
+}
+
+TEST_F(TabulaControlTest, WithoutGradeRTheOfferFallsBackToGradeS) {
+    rt::Random::Seed(7);
+    WithWeapons({{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}, {"Solo", "S1", "Prefabs/Test/Gun", "S"}});
+    EXPECT_EQ(Offers(), (std::set<std::string>{"S1"}));
+}
+
+TEST_F(TabulaControlTest, WithoutGradesRAndSThereIsNeverAnOffer) {
+    rt::Random::Seed(7);
+    WithWeapons({{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}, {"Other", "C2", "Prefabs/Test/Gun", "C"}});
+    EXPECT_EQ(Offers(), (std::set<std::string>{"none"}));
+}
+
+TEST_F(TabulaControlTest, OwnedCandidatesAreNotOfferedAndGradeSIsNotAFallbackForOwnedR) {
+    rt::Random::Seed(11);
+    WithWeapons({{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}, {"One", "R1", "Prefabs/Test/Gun", "R"}, {"Big", "S1", "Prefabs/Test/Gun", "S"}});
+    UserControl::AddWeapon("R1");
+    const std::set<std::string> offers = Offers();
+    EXPECT_TRUE(offers.count("none")) << "every R is owned: the 94 % branch offers nothing";
+    EXPECT_FALSE(offers.count("R1"));
+}
+
+struct BadContent {
+    std::vector<ModelRow> models;
+    std::vector<WeaponRow> weapons;
+    const char* expected;
+};
+
+class TabulaControlContentErrors : public GameTest, public ::testing::WithParamInterface<BadContent> {};
+
+TEST_P(TabulaControlContentErrors, FailTheCacheNamingTableRowAndColumn) {
+    UseDatabase(GetParam().models, GetParam().weapons);
+    kits::task::Task<> cached = TabulaControl::LoadCached();
+    Frames(3);
+    ASSERT_TRUE(cached.IsFaulted());
+    EXPECT_NE(cached.FailureText().find(GetParam().expected), std::string::npos) << cached.FailureText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TabulaControlContentErrors,
+    ::testing::Values(
+        BadContent{{{"Shed", "M1", ""}}, {}, "model table row 'Shed' column f_prefab: no template object"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Empty"}}, {}, "template 'Prefabs/Test/Empty' has no DemolitionModel component"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Odd", "X1", "Prefabs/Test/Gun", "Q"}},
+                   "weapon table row 'Odd' column f_grade: 'Q' names no grade"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Ghost", "X2", "Prefabs/Test/Nowhere", "C"}},
+                   "weapon table row 'Ghost' column f_prefab: no template at 'Prefabs/Test/Nowhere'"}));
+
+} // namespace
