@@ -1,0 +1,133 @@
+#include "rt/audio/AudioClip.h"
+
+#include "rt/core/Log.h"
+
+#include <cassert>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+namespace rt {
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 384000;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+
+std::string TagText(const uint8_t* p) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) s += (p[i] >= 0x20 && p[i] < 0x7f) ? static_cast<char>(p[i]) : '?';
+    return s;
+}
+
+struct Format {
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    int blockAlign = 0;
+};
+
+// Reads a "fmt " chunk; returns the fault, or nothing when the format is one we play.
+std::optional<std::string> ReadFormat(const uint8_t* p, uint32_t size, Format& out) {
+    if (size < 16) return "the fmt chunk is too short";
+    uint16_t format = U16(p);
+    out.channels = U16(p + 2);
+    const uint32_t rate = U32(p + 4);
+    out.blockAlign = U16(p + 12);
+    out.bits = U16(p + 14);
+    if (format == kFormatExtensible) {
+        // cbSize(2) validBits(2) channelMask(4) then the sub-format GUID, whose first two bytes are the format.
+        if (size < 40) return "the extensible fmt chunk is too short";
+        format = U16(p + 24);
+    }
+    if (format != kFormatPcm) return "unsupported encoding " + std::to_string(format) + " (only PCM is played)";
+    if (out.bits != 8 && out.bits != 16) return "unsupported sample size of " + std::to_string(out.bits) + " bits (8 or 16)";
+    if (out.channels < 1 || out.channels > 2) return "unsupported channel count " + std::to_string(out.channels) + " (1 or 2)";
+    if (rate < static_cast<uint32_t>(kMinRate) || rate > static_cast<uint32_t>(kMaxRate)) {
+        return "unsupported sample rate " + std::to_string(rate);
+    }
+    out.rate = static_cast<int>(rate);
+    if (out.blockAlign != out.channels * out.bits / 8) return "the block size does not match the channels and sample size";
+    return std::nullopt;
+}
+
+} // namespace
+
+AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<int16_t> samples)
+    : m_name(std::move(name)), m_frequency(frequency), m_channels(channels), m_samples(std::move(samples)) {
+    assert(frequency > 0 && (channels == 1 || channels == 2) && "An audio clip is mono or stereo at a positive rate.");
+    assert(m_samples.size() % static_cast<size_t>(channels) == 0 && "Samples hold whole frames.");
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::string_view sourceName) {
+    return FromWav(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), sourceName);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, std::string_view sourceName) {
+    auto fail = [&](const std::string& fault) -> std::shared_ptr<AudioClip> {
+        Log::Error("[AudioClip] " + std::string(sourceName) + ": " + fault);
+        return nullptr;
+    };
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    if (size < 12 || !Tag(data, "RIFF") || !Tag(data + 8, "WAVE")) return fail("not a RIFF WAVE file");
+
+    std::optional<Format> format;
+    size_t offset = 12;
+    while (offset < size) {
+        if (size - offset < 8) return fail("truncated: a chunk header runs past the end of the file");
+        const uint8_t* header = data + offset;
+        const uint32_t chunkSize = U32(header + 4);
+        const size_t body = offset + 8;
+        if (chunkSize > size - body) {
+            return fail("truncated: chunk '" + TagText(header) + "' needs " + std::to_string(chunkSize) + " bytes, " +
+                        std::to_string(size - body) + " remain");
+        }
+        if (Tag(header, "fmt ")) {
+            Format f;
+            if (auto fault = ReadFormat(data + body, chunkSize, f)) return fail(*fault);
+            format = f;
+        } else if (Tag(header, "data")) {
+            if (!format) return fail("the data chunk comes before the fmt chunk");
+            const size_t frames = chunkSize / static_cast<size_t>(format->blockAlign);
+            if (frames == 0) return fail("no samples");
+            const size_t count = frames * static_cast<size_t>(format->channels);
+            std::vector<int16_t> samples(count);
+            const uint8_t* in = data + body;
+            if (format->bits == 8) {
+                for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>((static_cast<int>(in[i]) - 128) * 256);
+            } else {
+                for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>(U16(in + 2 * i));
+            }
+            const std::string name = std::filesystem::path(std::string(sourceName)).stem().string();
+            return std::make_shared<AudioClip>(name, format->rate, format->channels, std::move(samples));
+        }
+        // Chunks are padded to an even size; a missing final pad byte is tolerated.
+        offset = body + chunkSize + (chunkSize & 1u);
+    }
+    return fail(format ? "no data chunk" : "no fmt chunk");
+}
+
+namespace {
+const bool s_wavLoaderRegistered = [] {
+    Resources::RegisterLoader<AudioClip>({".wav"}, [](const std::filesystem::path& file, std::string_view) -> std::shared_ptr<Asset> {
+        std::string bytes;
+        if (!ReadFileText(file, bytes)) {
+            Log::Error("[AudioClip] cannot read " + file.string());
+            return nullptr;
+        }
+        return AudioClip::FromWav(std::string_view(bytes), file.string());
+    });
+    return true;
+}();
+} // namespace
+
+} // namespace rt

@@ -1,0 +1,51 @@
+#include "rt/audio/SdlAudioDevice.h"
+
+#include <SDL.h>
+
+namespace rt {
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("SDL audio is unavailable: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = device.get();
+    SDL_AudioSpec have{};
+    // The mixer is made from the spec SDL grants, before the callback can run (the device starts paused).
+    // The rate may differ (the mixer resamples); format and channels are converted by SDL if needed.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (id == 0) {
+        error = std::string("cannot open an audio device: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    device->m_device = id;
+    device->m_mixer = std::make_unique<AudioMixer>(have.freq, 2);
+    device->m_name = std::string("SDL ") + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "audio") + " " +
+                     std::to_string(have.freq) + " Hz";
+    SDL_PauseAudioDevice(id, 0);
+    return device;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (m_device != 0) {
+        // Closing waits for a running callback, so the mixer outlives every call into it.
+        SDL_CloseAudioDevice(m_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlAudioDevice::Callback(void* self, uint8_t* stream, int length) {
+    auto* device = static_cast<SdlAudioDevice*>(self);
+    const size_t floats = static_cast<size_t>(length) / sizeof(float);
+    device->m_mixer->Mix(reinterpret_cast<float*>(stream), floats / static_cast<size_t>(device->m_mixer->outputChannels()));
+}
+
+} // namespace rt

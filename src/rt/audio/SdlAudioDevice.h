@@ -1,0 +1,42 @@
+#pragma once
+// The desktop's audio output through SDL2: one device opened with SDL_OpenAudioDevice (float
+// stereo at 48 kHz asked for; SDL converts the format and channels to the hardware's, the mixer
+// resamples to whatever rate the device grants), the voices mixed in SDL's audio callback by an
+// AudioMixer.
+
+#include "rt/audio/AudioDevice.h"
+#include "rt/audio/AudioMixer.h"
+
+#include <memory>
+#include <string>
+
+namespace rt {
+
+class SdlAudioDevice final : public AudioDevice {
+public:
+    // Opens the default output; on failure returns nullptr with the reason in `error`.
+    static std::unique_ptr<SdlAudioDevice> Open(std::string& error);
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    std::string_view Name() const override { return m_name; }
+    VoiceId Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) override {
+        return m_mixer->Play(std::move(clip), volume, loop);
+    }
+    void Stop(VoiceId voice) override { m_mixer->Stop(voice); }
+    void StopAll() override { m_mixer->StopAll(); }
+    bool IsPlaying(VoiceId voice) const override { return m_mixer->IsPlaying(voice); }
+    void SetVolume(VoiceId voice, float volume) override { m_mixer->SetVolume(voice, volume); }
+    void SetMasterVolume(float volume) override { m_mixer->SetMasterVolume(volume); }
+
+private:
+    SdlAudioDevice() = default;
+    static void Callback(void* self, uint8_t* stream, int length);
+
+    uint32_t m_device = 0; // SDL_AudioDeviceID
+    std::unique_ptr<AudioMixer> m_mixer;
+    std::string m_name;
+};
+
+} // namespace rt
