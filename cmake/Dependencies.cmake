@@ -6,6 +6,12 @@ find_package(SQLite3 REQUIRED)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(Threads REQUIRED)
 pkg_check_modules(GLM REQUIRED IMPORTED_TARGET glm)
+# Bullet in single precision (bullet.pc; Debian also ships bullet-float64).
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# Window, GL loader and the stb image/font code (Debian builds stb into libstb).
+find_package(SDL2 REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 if(WRECKONING_TESTS)
   find_package(GTest REQUIRED)
 endif()
