@@ -45,6 +45,10 @@ T* TemplateComponent(const std::string& path, const char* table, const std::stri
     return component;
 }
 
+std::shared_ptr<rt::AudioClip> LoadClip(const std::string& path) {
+    return path.empty() ? nullptr : rt::Resources::Load<rt::AudioClip>(path);
+}
+
 void LoadDatabase() {
     const kits::database::LoadResult loaded = GameDatabase::Load();
     if (!loaded.ok) throw ContentError(loaded.error);
@@ -92,6 +96,8 @@ kits::task::Task<> TabulaControl::CacheWeaponData() {
         }
         record->grade = *grade;
         record->onlyReward = row.f_onlyReward();
+        record->m_audioClipReload = LoadClip(row.f_AudioClip_reload());
+        record->m_audioClipFire = LoadClip(row.f_AudioClip_fire());
         list.push_back(std::move(record));
     });
     co_await kits::task::NextFrame();

@@ -4,6 +4,7 @@
 
 #include "game/Data/ItemGrade.h"
 #include "kits/task/Task.h"
+#include "rt/audio/AudioClip.h"
 #include "rt/core/Object.h"
 #include "rt/core/Resources.h"
 
@@ -41,8 +42,8 @@ public:
         std::int32_t price = 0;
         ItemGrade grade = ItemGrade::C;
         bool onlyReward = false;
-        std::shared_ptr<rt::Asset> m_audioClipReload;
-        std::shared_ptr<rt::Asset> m_audioClipFire;
+        std::shared_ptr<rt::AudioClip> m_audioClipReload; // may be empty
+        std::shared_ptr<rt::AudioClip> m_audioClipFire;   // may be empty
         std::shared_ptr<rt::Asset> templateAsset;
     };
 

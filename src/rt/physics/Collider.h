@@ -1,0 +1,64 @@
+#pragma once
+// Collider: a shape on an object. It belongs to the nearest active, enabled Rigidbody on its own
+// object or above it; without one it is a static body of its own. The object's layer decides
+// which queries see it. Friction and bounciness of a compound body come from its first collider.
+
+#include "rt/core/Component.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+
+namespace rt::physics {
+
+namespace detail {
+struct BodyState;
+struct ShapeSlot;
+}
+class Rigidbody;
+class PhysicsWorld;
+
+class Collider : public Behaviour {
+public:
+    ~Collider() override;
+
+    // The body this collider is part of, or null (static, disabled, or not built yet).
+    Rigidbody* attachedRigidbody() const;
+
+    float friction() const { return m_friction; } // Coulomb coefficient, >= 0
+    void SetFriction(float friction);
+    float bounciness() const { return m_bounciness; } // restitution, [0, 1]
+    void SetBounciness(float bounciness);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Reflect(FieldVisitor& v) override;
+
+protected:
+    Collider();
+    // Subclasses call this when their shape's description changed.
+    void ShapeChanged();
+    // Builds the Bullet shape for a collider whose object has world scale `scale` into `slot`
+    // (margin in metres, see WorldSettings::collisionMargin). Returns the shape's volume in m³,
+    // > 0, used to share a compound body's mass between its pieces.
+    virtual float BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const = 0;
+    // Where the shape's origin sits in the collider's local space (before scale).
+    virtual glm::vec3 ShapeOrigin() const { return glm::vec3(0.0f); }
+    // False when there is nothing to build (a hull without points).
+    virtual bool HasShape() const { return true; }
+
+private:
+    friend class PhysicsWorld;
+    friend struct WorldInternals;
+    void Detach(); // leaves its rigidbody's shape or drops its own static body
+
+    float m_friction = 0.6f;
+    float m_bounciness = 0.0f;
+    std::unique_ptr<detail::ShapeSlot> m_shape;
+    std::unique_ptr<detail::BodyState> m_static; // its own body while static
+    Rigidbody* m_attached = nullptr;             // while part of that rigidbody's built shape
+    bool m_queued = false;                       // in the world's list of colliders to resolve
+};
+
+} // namespace rt::physics

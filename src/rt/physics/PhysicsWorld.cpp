@@ -1,0 +1,733 @@
+// The physics world. Sections:
+//   1. the one world, its creation and the frame hook
+//   2. the body table (ids with generations)
+//   3. building and dropping bodies (lazy, from the pending lists)
+//   4. the step: transforms -> Bullet, Bullet step, Bullet -> transforms
+//   5. collision-start events: gathered after the step, then dispatched
+#include "rt/physics/PhysicsWorld.h"
+
+#include "rt/app/App.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
+#include "rt/core/Scene.h"
+#include "rt/core/Time.h"
+#include "rt/core/Transform.h"
+#include "rt/physics/Collider.h"
+#include "rt/physics/Rigidbody.h"
+#include "rt/physics/detail/WorldImpl.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <string>
+
+namespace rt::physics {
+
+using detail::BodyState;
+using detail::Motion;
+using detail::ToBt;
+using detail::ToGlm;
+
+// ---------------------------------------------------------------------------------------------
+// 1. The one world
+namespace {
+
+// Lives for the whole process (never destroyed at exit, like the object store it refers to).
+struct Globals {
+    std::unique_ptr<PhysicsWorld> world;
+    WorldSettings settings; // for worlds made from now on
+    uint32_t epoch = 0;     // worlds made so far
+    bool installed = false;
+};
+
+Globals& G() {
+    static auto* globals = new Globals();
+    return *globals;
+}
+
+void InstallOnce() {
+    if (G().installed) return;
+    G().installed = true;
+    App::AddHook(FrameHook::FixedStep, [] {
+        if (PhysicsWorld* world = PhysicsWorld::Find()) world->Step(Time::fixedDeltaTime());
+    });
+    App::AddShutdownCall([] { PhysicsWorld::Clear(); });
+}
+
+bool IsLive(const Behaviour& b) { return b.isActiveAndEnabled(); }
+
+} // namespace
+
+PhysicsWorld::Impl* CurrentImpl() { return G().world ? &G().world->impl() : nullptr; }
+
+PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
+    Impl& w = *m_impl;
+    w.settings = G().settings;
+    w.epoch = ++G().epoch;
+    w.configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    w.dispatcher = std::make_unique<btCollisionDispatcher>(w.configuration.get());
+    w.broadphase = std::make_unique<btDbvtBroadphase>();
+    w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
+                                                        w.configuration.get());
+    w.world->setGravity(ToBt(w.settings.gravity));
+    w.world->getSolverInfo().m_numIterations = std::max(1, w.settings.solverIterations);
+    // Static bodies update their bounds when they move (see the step); sleeping ones need none.
+    w.world->setForceUpdateAllAabbs(false);
+    gDeactivationTime = w.settings.timeToSleep;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    Impl& w = *m_impl;
+    for (const Ref<Rigidbody>& ref : w.pendingBodies) {
+        if (Rigidbody* rb = ref.Get()) rb->m_queued = false;
+    }
+    for (const Ref<Collider>& ref : w.pendingColliders) {
+        if (Collider* c = ref.Get()) c->m_queued = false;
+    }
+    for (BodyState* state : w.live) {
+        w.world->removeRigidBody(state->body.get());
+        state->inWorld = false;
+    }
+    for (Impl::Slot& slot : w.slots) {
+        if (slot.state) slot.state->id = {};
+    }
+    w.live.clear();
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+    Globals& g = G();
+    if (!g.world) {
+        g.world.reset(new PhysicsWorld()); // private constructor: one world, made here only
+        InstallOnce();
+        if (g.world->m_impl->epoch > 1) {
+            // A world made again after Clear: bodies still in the scenes join it.
+            Impl& w = *g.world->m_impl;
+            SceneManager::ForEachComponent([&w](Component* c) {
+                if (auto* rb = dynamic_cast<Rigidbody*>(c); rb && rb->isActiveAndEnabled()) WorldInternals::QueueBody(w, rb);
+                if (auto* collider = dynamic_cast<Collider*>(c); collider && collider->isActiveAndEnabled()) {
+                    WorldInternals::QueueCollider(w, collider);
+                }
+                return true;
+            });
+        }
+    }
+    return *g.world;
+}
+
+PhysicsWorld* PhysicsWorld::Find() { return G().world.get(); }
+
+void PhysicsWorld::Configure(const WorldSettings& settings) {
+    G().settings = settings;
+    if (G().world) G().world->SetGravity(settings.gravity);
+}
+
+const WorldSettings& PhysicsWorld::Settings() { return G().world ? G().world->m_impl->settings : G().settings; }
+
+void PhysicsWorld::Clear() {
+    assert(!(G().world && G().world->m_impl->inStep) && "PhysicsWorld::Clear called during a step (from a collision listener?).");
+    G().world.reset();
+}
+
+bool PhysicsWorld::IsStepping() const { return m_impl->stepping; }
+
+void PhysicsWorld::SyncBodies() { WorldInternals::Flush(*m_impl); }
+
+glm::vec3 PhysicsWorld::gravity() const { return m_impl->settings.gravity; }
+
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    Impl& w = *m_impl;
+    w.settings.gravity = gravity;
+    w.world->setGravity(ToBt(gravity));
+    // Bodies take the world's gravity when added; refresh those already in.
+    for (BodyState* state : w.live) {
+        if (state->motion != Motion::Dynamic) continue;
+        if (state->rigidbody && !state->rigidbody->useGravity()) continue;
+        state->body->setGravity(ToBt(gravity));
+        state->body->activate(true);
+    }
+}
+
+size_t PhysicsWorld::BodyCount() const {
+    WorldInternals::Flush(*m_impl);
+    return m_impl->live.size();
+}
+
+size_t PhysicsWorld::DynamicBodyCount() const {
+    WorldInternals::Flush(*m_impl);
+    return m_impl->dynamicCount;
+}
+
+size_t PhysicsWorld::AwakeDynamicBodyCount() const {
+    WorldInternals::Flush(*m_impl);
+    size_t n = 0;
+    for (const BodyState* state : m_impl->live) n += state->motion == Motion::Dynamic && state->body->isActive();
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The body table
+
+void WorldInternals::Register(Impl& w, BodyState& state) {
+    if (state.id && state.worldEpoch == w.epoch) return;
+    uint32_t index;
+    if (!w.freeSlots.empty()) {
+        index = w.freeSlots.back();
+        w.freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(w.slots.size());
+        w.slots.emplace_back();
+    }
+    Impl::Slot& slot = w.slots[index];
+    slot.state = &state;
+    state.id = {index, slot.generation};
+    state.worldEpoch = w.epoch;
+}
+
+void WorldInternals::Unregister(Impl& w, BodyState& state) {
+    if (!state.id || state.worldEpoch != w.epoch) {
+        state.id = {};
+        return;
+    }
+    Impl::Slot& slot = w.slots[state.id.index];
+    assert(slot.state == &state && "Body table out of step with its bodies.");
+    slot.state = nullptr;
+    ++slot.generation;
+    w.freeSlots.push_back(state.id.index);
+    state.id = {};
+}
+
+void WorldInternals::AddToWorld(Impl& w, BodyState& state) {
+    assert(state.body && !state.inWorld && "Adding a body twice, or one that was never built.");
+    assert(!w.stepping && "Bodies change only outside the step.");
+    state.body->setUserPointer(&state);
+    w.world->addRigidBody(state.body.get());
+    state.inWorld = true;
+    w.live.push_back(&state);
+    if (state.motion == Motion::Dynamic) ++w.dynamicCount;
+}
+
+void WorldInternals::RemoveFromWorld(Impl* w, BodyState& state) {
+    if (!state.inWorld) return;
+    state.inWorld = false;
+    if (!w || state.worldEpoch != w->epoch) return; // its world is gone
+    assert(!w->stepping && "Bodies change only outside the step.");
+    w->world->removeRigidBody(state.body.get());
+    auto it = std::find(w->live.begin(), w->live.end(), &state);
+    assert(it != w->live.end() && "A body in the world is missing from the live list.");
+    *it = w->live.back();
+    w->live.pop_back();
+    if (state.motion == Motion::Dynamic) --w->dynamicCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Building and dropping bodies
+
+void WorldInternals::QueueBody(Impl& w, Rigidbody* rb) {
+    if (!rb || rb->m_queued) return;
+    rb->m_queued = true;
+    w.pendingBodies.emplace_back(rb);
+}
+
+void WorldInternals::QueueCollider(Impl& w, Collider* c) {
+    if (!c || c->m_queued) return;
+    c->m_queued = true;
+    w.pendingColliders.emplace_back(c);
+}
+
+void WorldInternals::Flush(Impl& w) {
+    if (w.syncing || (w.pendingBodies.empty() && w.pendingColliders.empty())) return;
+    assert(!w.stepping && "Bodies change only outside the step.");
+    w.syncing = true;
+    const size_t liveBefore = w.live.size();
+    // Resolving a collider can queue a body and building a body can queue the colliders it let go;
+    // a few passes settle everything.
+    for (int pass = 0; pass < 16 && (!w.pendingBodies.empty() || !w.pendingColliders.empty()); ++pass) {
+        std::vector<Ref<Collider>> colliders;
+        colliders.swap(w.pendingColliders);
+        for (const Ref<Collider>& ref : colliders) {
+            if (Collider* c = ref.Get()) {
+                c->m_queued = false;
+                ResolveCollider(w, *c);
+            }
+        }
+        std::vector<Ref<Rigidbody>> bodies;
+        bodies.swap(w.pendingBodies);
+        for (const Ref<Rigidbody>& ref : bodies) {
+            if (Rigidbody* rb = ref.Get()) {
+                rb->m_queued = false;
+                if (IsLive(*rb)) BuildRigidbody(w, *rb);
+            }
+        }
+    }
+    // Bodies added one by one leave the broadphase trees lopsided (slow ray casts until Bullet's
+    // slow incremental tidying catches up); rebuild them after a large batch, such as a level load.
+    if (w.live.size() > liveBefore + std::max<size_t>(64, liveBefore / 4)) w.broadphase->optimize();
+    w.syncing = false;
+}
+
+Rigidbody* WorldInternals::FindBodyFor(const Collider& c) {
+    for (Transform* t = c.transform(); t; t = t->parent()) {
+        for (const auto& component : t->gameObject()->Components()) {
+            auto* rb = dynamic_cast<Rigidbody*>(component.get());
+            if (rb && IsLive(*rb)) return rb;
+        }
+    }
+    return nullptr;
+}
+
+void WorldInternals::CollectColliders(const Rigidbody& rb, Transform* t, std::vector<Collider*>& out) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy()) return;
+    if (t != rb.transform()) {
+        for (const auto& component : go->Components()) {
+            auto* other = dynamic_cast<Rigidbody*>(component.get());
+            if (other && IsLive(*other)) return; // a body of its own
+        }
+    }
+    for (const auto& component : go->Components()) {
+        auto* c = dynamic_cast<Collider*>(component.get());
+        if (c && IsLive(*c) && c->HasShape()) out.push_back(c);
+    }
+    for (Transform* child : t->children()) CollectColliders(rb, child, out);
+}
+
+void WorldInternals::ResolveCollider(Impl& w, Collider& c) {
+    const bool live = IsLive(c) && c.HasShape();
+    if (!live) {
+        Detach(&w, c);
+        return;
+    }
+    Rigidbody* rb = FindBodyFor(c);
+    if (rb) {
+        if (c.m_static) DropStatic(&w, c, true);
+        if (c.m_attached != rb) {
+            if (c.m_attached) {
+                Invalidate(&w, *c.m_attached);
+                QueueBody(w, c.m_attached);
+            }
+            Invalidate(&w, *rb);
+            QueueBody(w, rb);
+        }
+        return;
+    }
+    if (c.m_attached) {
+        Rigidbody* old = c.m_attached;
+        Invalidate(&w, *old);
+        QueueBody(w, old);
+    }
+    if (!c.m_static || !c.m_static->body) BuildStatic(w, c);
+}
+
+void WorldInternals::DropStatic(Impl* w, Collider& c, bool unregister) {
+    if (!c.m_static) return;
+    RemoveFromWorld(w, *c.m_static);
+    c.m_static->body.reset();
+    if (unregister) {
+        if (w) Unregister(*w, *c.m_static);
+        c.m_static.reset();
+    }
+}
+
+void WorldInternals::DropObjects(Impl* w, Rigidbody& rb) {
+    BodyState* state = rb.m_state.get();
+    if (!state) return;
+    if (state->body && state->motion == Motion::Dynamic) {
+        // Keep the motion for the rebuilt body, as the velocity of the object's origin.
+        const btTransform& bodyT = state->body->getWorldTransform();
+        const btVector3 origin = (bodyT * state->bodyFromObject.inverse()).getOrigin();
+        const btVector3 v = state->body->getLinearVelocity();
+        const btVector3 av = state->body->getAngularVelocity();
+        rb.m_velocity = ToGlm(v + av.cross(origin - bodyT.getOrigin()));
+        rb.m_angularVelocity = ToGlm(av);
+    }
+    RemoveFromWorld(w, *state);
+    state->body.reset();
+    state->compound.reset();
+    state->empty.reset();
+    for (Collider* c : state->children) {
+        if (c->m_attached == &rb) c->m_attached = nullptr;
+    }
+    state->children.clear();
+}
+
+void WorldInternals::Invalidate(Impl* w, Rigidbody& rb) {
+    if (!rb.m_state) return;
+    // The colliders it let go stay valid (each clears itself before it goes) and are re-resolved.
+    std::vector<Collider*> children = rb.m_state->children;
+    DropObjects(w, rb);
+    if (w) {
+        for (Collider* c : children) QueueCollider(*w, c);
+    }
+}
+
+void WorldInternals::Release(Impl* w, Rigidbody& rb) {
+    if (!rb.m_state) return;
+    Invalidate(w, rb);
+    if (w) Unregister(*w, *rb.m_state);
+    rb.m_state.reset();
+}
+
+void WorldInternals::Detach(Impl* w, Collider& c) {
+    if (Rigidbody* rb = c.m_attached) {
+        Invalidate(w, *rb);
+        c.m_attached = nullptr;
+        if (w) QueueBody(*w, rb);
+    }
+    DropStatic(w, c, true);
+}
+
+namespace {
+
+void ApplyContactMaterial(btRigidBody& body, const Collider& c) {
+    body.setFriction(c.friction());
+    body.setRestitution(c.bounciness());
+}
+
+} // namespace
+
+void WorldInternals::BuildStatic(Impl& w, Collider& c) {
+    if (!c.m_static) {
+        c.m_static = std::make_unique<BodyState>();
+        c.m_static->staticCollider = &c;
+        c.m_static->motion = Motion::Static;
+    }
+    BodyState& state = *c.m_static;
+    Register(w, state);
+    state.transform = c.transform();
+    state.children.assign(1, &c);
+
+    const Transform& t = *c.transform();
+    const glm::vec3 scale = t.lossyScale();
+    c.BuildShape(*c.m_shape, scale, w.settings.collisionMargin);
+    state.bodyFromObject = btTransform(btQuaternion::getIdentity(), ToBt(c.ShapeOrigin() * scale));
+    state.syncedPosition = t.position();
+    state.syncedRotation = t.rotation();
+
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.m_shape->shape.get());
+    state.body = std::make_unique<btRigidBody>(info);
+    state.body->setWorldTransform(ToBt(state.syncedPosition, state.syncedRotation) * state.bodyFromObject);
+    state.body->setInterpolationWorldTransform(state.body->getWorldTransform());
+    ApplyContactMaterial(*state.body, c);
+    AddToWorld(w, state);
+}
+
+void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
+    if (!rb.m_state) {
+        rb.m_state = std::make_unique<BodyState>();
+        rb.m_state->rigidbody = &rb;
+    }
+    BodyState& state = *rb.m_state;
+    const std::vector<Collider*> previous = state.children;
+    DropObjects(&w, rb);
+    Register(w, state);
+    state.transform = rb.transform();
+
+    const BodyType type = rb.bodyType();
+    state.motion = type == BodyType::Dynamic ? Motion::Dynamic : type == BodyType::Kinematic ? Motion::Kinematic : Motion::Static;
+
+    std::vector<Collider*> colliders;
+    CollectColliders(rb, rb.transform(), colliders);
+
+    const Transform& t = *rb.transform();
+    const glm::vec3 objectPosition = t.position();
+    const glm::quat objectRotation = t.rotation();
+    const btTransform objectPose = ToBt(objectPosition, objectRotation);
+    const btTransform worldToObject = objectPose.inverse();
+
+    btCollisionShape* shape = nullptr;
+    btVector3 inertia(0, 0, 0);
+    state.bodyFromObject = btTransform::getIdentity();
+    const float mass = std::max(rb.mass(), 1e-6f);
+    // Takes a collider into this body: it leaves its static body or another rigidbody, and its
+    // shape is built at its object's scale. Returns its volume and its pose in the object's frame.
+    auto claim = [&](Collider& c, btTransform& local) {
+        if (c.m_static) DropStatic(&w, c, true);
+        if (c.m_attached && c.m_attached != &rb) {
+            Rigidbody* old = c.m_attached;
+            Invalidate(&w, *old);
+            QueueBody(w, old);
+        }
+        const Transform& ct = *c.transform();
+        const float volume = std::max(c.BuildShape(*c.m_shape, ct.lossyScale(), w.settings.collisionMargin), 1e-9f);
+        local = worldToObject * ToBt(ct.TransformPoint(c.ShapeOrigin()), ct.rotation());
+        c.m_attached = &rb;
+        state.children.push_back(&c);
+        return volume;
+    };
+    if (colliders.empty()) {
+        state.empty = std::make_unique<btEmptyShape>();
+        shape = state.empty.get();
+        if (state.motion == Motion::Dynamic) inertia = btVector3(1, 1, 1) * (mass / 6.0f); // a unit cube's
+    } else if (colliders.size() == 1) {
+        // One collider: the body is the shape itself, its frame at the shape's origin (a box's
+        // centre, a hull's centre of volume), which saves Bullet the compound's work.
+        claim(*colliders.front(), state.bodyFromObject);
+        shape = colliders.front()->m_shape->shape.get();
+        if (state.motion == Motion::Dynamic) shape->calculateLocalInertia(mass, inertia);
+    } else {
+        state.compound = std::make_unique<btCompoundShape>(colliders.size() > 4, static_cast<int>(colliders.size()));
+        std::vector<btScalar> volumes;
+        volumes.reserve(colliders.size());
+        btScalar totalVolume = 0;
+        for (Collider* c : colliders) {
+            btTransform local;
+            const float volume = claim(*c, local);
+            state.compound->addChildShape(local, c->m_shape->shape.get());
+            volumes.push_back(volume);
+            totalVolume += volume;
+        }
+        if (state.motion == Motion::Dynamic) {
+            std::vector<btScalar> masses(volumes.size());
+            for (size_t i = 0; i < volumes.size(); ++i) masses[i] = mass * volumes[i] / totalVolume;
+            btTransform principal;
+            state.compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+            const btTransform toPrincipal = principal.inverse();
+            for (int i = 0; i < state.compound->getNumChildShapes(); ++i) {
+                state.compound->updateChildTransform(i, toPrincipal * state.compound->getChildTransform(i), false);
+            }
+            state.compound->recalculateLocalAabb();
+            state.bodyFromObject = principal;
+        }
+        shape = state.compound.get();
+    }
+    // Colliders this body let go of find their new place at the next pass.
+    for (Collider* c : previous) {
+        if (c->m_attached != &rb) QueueCollider(w, c);
+    }
+
+    btRigidBody::btRigidBodyConstructionInfo info(state.motion == Motion::Dynamic ? mass : 0.0f, nullptr, shape, inertia);
+    info.m_linearDamping = std::clamp(rb.drag(), 0.0f, 1.0f);
+    info.m_angularDamping = std::clamp(rb.angularDrag(), 0.0f, 1.0f);
+    info.m_linearSleepingThreshold = w.settings.sleepLinearSpeed;
+    info.m_angularSleepingThreshold = w.settings.sleepAngularSpeed;
+    state.body = std::make_unique<btRigidBody>(info);
+    btRigidBody& body = *state.body;
+    const btTransform bodyPose = objectPose * state.bodyFromObject;
+    body.setWorldTransform(bodyPose);
+    body.setInterpolationWorldTransform(bodyPose);
+    if (!colliders.empty()) ApplyContactMaterial(body, *colliders.front());
+    int flags = body.getCollisionFlags();
+    if (colliders.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (state.motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (state.motion == Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    if (state.motion == Motion::Kinematic) body.setActivationState(DISABLE_DEACTIVATION);
+    if (!rb.useGravity()) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+
+    const int32_t freeze = rb.constraints();
+    body.setLinearFactor(btVector3((freeze & FreezePositionX) ? 0 : 1, (freeze & FreezePositionY) ? 0 : 1,
+                                   (freeze & FreezePositionZ) ? 0 : 1));
+    body.setAngularFactor(btVector3((freeze & FreezeRotationX) ? 0 : 1, (freeze & FreezeRotationY) ? 0 : 1,
+                                    (freeze & FreezeRotationZ) ? 0 : 1));
+    if (rb.continuousCollision() && !colliders.empty()) {
+        btVector3 aabbMin, aabbMax;
+        shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+        const btVector3 extent = aabbMax - aabbMin;
+        const btScalar smallest = std::min(extent.x(), std::min(extent.y(), extent.z()));
+        body.setCcdMotionThreshold(smallest * 0.5f);
+        body.setCcdSweptSphereRadius(smallest * 0.2f);
+    }
+
+    state.syncedPosition = objectPosition;
+    state.syncedRotation = objectRotation;
+    AddToWorld(w, state);
+    if (state.motion == Motion::Dynamic) {
+        if (!rb.useGravity()) body.setGravity(btVector3(0, 0, 0));
+        const btVector3 av = ToBt(rb.m_angularVelocity);
+        body.setAngularVelocity(av);
+        body.setLinearVelocity(ToBt(rb.m_velocity) + av.cross(bodyPose.getOrigin() - objectPose.getOrigin()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. The step
+
+namespace {
+
+void SyncToBullet(PhysicsWorld::Impl& w) {
+    for (BodyState* state : w.live) {
+        const Transform& t = *state->transform;
+        const glm::vec3 position = t.position();
+        const glm::quat rotation = t.rotation();
+        const bool moved = position != state->syncedPosition || rotation != state->syncedRotation;
+        // Static bodies that stay put (nearly all of them) cost only the comparison.
+        if (!moved && state->motion == Motion::Static) continue;
+        btRigidBody& body = *state->body;
+        if (moved) {
+            state->syncedPosition = position;
+            state->syncedRotation = rotation;
+            const btTransform pose = ToBt(position, rotation) * state->bodyFromObject;
+            body.setWorldTransform(pose);
+            switch (state->motion) {
+            case Motion::Static:
+                body.setInterpolationWorldTransform(pose);
+                w.world->updateSingleAabb(&body);
+                break;
+            case Motion::Kinematic: break; // Bullet derives its velocity from the move
+            case Motion::Dynamic: // moved by game code: a teleport
+                body.setInterpolationWorldTransform(pose);
+                body.activate(true);
+                break;
+            }
+        }
+        if (state->motion == Motion::Dynamic) {
+            state->activeBeforeStep = body.isActive();
+            state->preStepVelocity = state->activeBeforeStep ? body.getLinearVelocity() : btVector3(0, 0, 0);
+            state->preStepAngular = state->activeBeforeStep ? body.getAngularVelocity() : btVector3(0, 0, 0);
+        } else if (state->motion == Motion::Kinematic) {
+            state->preStepVelocity = body.getLinearVelocity();
+            state->preStepAngular = body.getAngularVelocity();
+        }
+    }
+}
+
+void SyncFromBullet(PhysicsWorld::Impl& w) {
+    for (BodyState* state : w.live) {
+        if (state->motion != Motion::Dynamic) continue;
+        const btRigidBody& body = *state->body;
+        // A body that fell asleep in this step still moved in it.
+        if (!body.isActive() && !state->activeBeforeStep) continue;
+        const btTransform pose = body.getWorldTransform() * state->bodyFromObject.inverse();
+        Transform& t = *state->transform;
+        t.SetPosition(ToGlm(pose.getOrigin()));
+        t.SetRotation(glm::normalize(ToGlm(pose.getRotation())));
+        state->syncedPosition = t.position();
+        state->syncedRotation = t.rotation();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 5. Collision-start events
+
+namespace {
+
+btVector3 PointVelocity(const BodyState& s, const btVector3& point) {
+    return s.preStepVelocity + s.preStepAngular.cross(point - s.body->getWorldTransform().getOrigin());
+}
+
+PhysicsWorld::Impl::Event SideEvent(const BodyState& self, int selfChild, const BodyState& other, int otherChild,
+                                    const btVector3& point, const btVector3& normalTowardsSelf, float impulse) {
+    PhysicsWorld::Impl::Event e;
+    Collider* otherCollider = detail::ChildCollider(other, otherChild);
+    Collider* selfCollider = detail::ChildCollider(self, selfChild);
+    e.collision.collider = otherCollider;
+    e.collision.rigidbody = other.rigidbody;
+    e.collision.gameObject = otherCollider ? otherCollider->gameObject() : nullptr;
+    e.collision.thisCollider = selfCollider;
+    e.collision.point = ToGlm(point);
+    e.collision.normal = ToGlm(normalTowardsSelf);
+    e.collision.relativeVelocity = ToGlm(PointVelocity(other, point) - PointVelocity(self, point));
+    e.collision.impulse = impulse;
+    GameObject* first = self.rigidbody ? self.rigidbody->gameObject() : nullptr;
+    GameObject* second = selfCollider ? selfCollider->gameObject() : nullptr;
+    if (!first) std::swap(first, second);
+    if (second == first) second = nullptr;
+    e.targets[0] = first;
+    e.targets[1] = second;
+    return e;
+}
+
+void GatherEvents(PhysicsWorld::Impl& w) {
+    using Impl = PhysicsWorld::Impl;
+    using Touch = Impl::Touch;
+    std::vector<Touch>& touches = w.scratchTouches;
+    touches.clear();
+    const btScalar offset = w.settings.contactOffset;
+    const int manifolds = w.dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = w.dispatcher->getManifoldByIndexInternal(i);
+        const int contacts = m->getNumContacts();
+        int deepest = -1;
+        btScalar impulse = 0;
+        for (int p = 0; p < contacts; ++p) {
+            const btManifoldPoint& point = m->getContactPoint(p);
+            impulse += point.getAppliedImpulse();
+            if (point.getDistance() <= offset && (deepest < 0 || point.getDistance() < m->getContactPoint(deepest).getDistance())) {
+                deepest = p;
+            }
+        }
+        if (deepest < 0) continue;
+        const BodyState* a = detail::StateOf(m->getBody0());
+        const BodyState* b = detail::StateOf(m->getBody1());
+        if (!a || !b) continue;
+        const bool ordered = a->id.Key() < b->id.Key();
+        touches.push_back({{ordered ? a->id.Key() : b->id.Key(), ordered ? b->id.Key() : a->id.Key()}, i, deepest, impulse});
+    }
+    // Sorted by pair, then by manifold: the first of each pair speaks for it (repeatable order).
+    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+        return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
+    });
+    w.scratchPairs.clear();
+    for (size_t i = 0; i < touches.size();) {
+        const Touch& first = touches[i];
+        btScalar impulse = 0;
+        size_t j = i;
+        for (; j < touches.size() && touches[j].key == first.key; ++j) impulse += touches[j].impulse;
+        i = j;
+        w.scratchPairs.push_back(first.key);
+        if (std::binary_search(w.touching.begin(), w.touching.end(), first.key)) continue;
+        // A new pair: record what each side will be told.
+        const btPersistentManifold* m = w.dispatcher->getManifoldByIndexInternal(first.manifold);
+        const BodyState& a = *detail::StateOf(m->getBody0());
+        const BodyState& b = *detail::StateOf(m->getBody1());
+        const btManifoldPoint& point = m->getContactPoint(first.point);
+        const btVector3 where = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5);
+        const btVector3 towardsA = point.m_normalWorldOnB; // from B towards A
+        w.events.push_back(SideEvent(a, point.m_index0, b, point.m_index1, where, towardsA, impulse));
+        w.events.push_back(SideEvent(b, point.m_index1, a, point.m_index0, where, -towardsA, impulse));
+    }
+    w.touching.swap(w.scratchPairs); // already sorted
+}
+
+void DispatchEvents(PhysicsWorld::Impl& w) {
+    using Impl = PhysicsWorld::Impl;
+    if (w.events.empty()) return;
+    std::vector<Impl::Event> events;
+    events.swap(w.events);
+    std::vector<Ref<Component>> listeners;
+    for (const Impl::Event& e : events) {
+        for (const Ref<GameObject>& target : e.targets) {
+            GameObject* go = target.Get();
+            if (!go || go->IsDestroyRequested()) continue;
+            // Listeners may add or remove components: walk a snapshot.
+            listeners.clear();
+            for (const auto& c : go->Components()) {
+                if (dynamic_cast<CollisionListener*>(c.get())) listeners.emplace_back(c.get());
+            }
+            for (const Ref<Component>& ref : listeners) {
+                Component* c = ref.Get();
+                auto* b = dynamic_cast<Behaviour*>(c);
+                if (!b || !b->isActiveAndEnabled() || b->IsDestroyRequested()) continue;
+                try {
+                    dynamic_cast<CollisionListener*>(c)->OnCollisionEnter(e.collision);
+                } catch (const std::exception& ex) {
+                    Log::Error(std::string("[Physics] OnCollisionEnter of ") + std::string(c->TypeName()) + " on '" +
+                               go->name() + "' failed: " + ex.what());
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void PhysicsWorld::Step(float seconds) {
+    Impl& w = *m_impl;
+    assert(!w.inStep && "PhysicsWorld::Step is not re-entrant (called from a collision listener?).");
+    if (seconds <= 0.0f) return;
+    w.inStep = true;
+    WorldInternals::Flush(w);
+    SyncToBullet(w);
+    w.stepping = true;
+    w.world->stepSimulation(seconds, 0, seconds);
+    w.stepping = false;
+    SyncFromBullet(w);
+    GatherEvents(w);
+    DispatchEvents(w);
+    w.inStep = false;
+}
+
+} // namespace rt::physics

@@ -1,0 +1,100 @@
+#include "PhysicsFixture.h"
+
+using namespace testing_physics;
+
+namespace {
+
+// A rigidbody on a parent whose two children carry convex hulls (cubes of the given edges).
+rt::GameObject* Cluster(float leftEdge, float rightEdge, const glm::vec3& at) {
+    rt::GameObject* root = rt::GameObject::Create("Cluster");
+    root->transform()->SetPosition(at);
+    const float edges[2] = {leftEdge, rightEdge};
+    const float xs[2] = {-1.0f, 1.0f};
+    for (int i = 0; i < 2; ++i) {
+        rt::GameObject* piece = rt::GameObject::Create(i == 0 ? "Left" : "Right", root->transform());
+        piece->transform()->SetLocalPosition({xs[i], 0.0f, 0.0f});
+        const std::vector<glm::vec3> points = PhysicsTest::CubePointsFor(edges[i]);
+        piece->AddComponent<ph::ConvexHullCollider>()->SetPoints(points);
+    }
+    root->AddComponent<ph::Rigidbody>()->SetMass(3.0f);
+    return root;
+}
+
+TEST_F(PhysicsTest, TwoHullsMakeOneBodyWithAVolumeWeightedCentreOfMass) {
+    rt::GameObject* equal = Cluster(1.0f, 1.0f, {0.0f, 5.0f, 0.0f});
+    rt::GameObject* unequal = Cluster(1.0f, 2.0f, {0.0f, 5.0f, 10.0f});
+    auto* rb = unequal->GetComponent<ph::Rigidbody>();
+    EXPECT_EQ(World().BodyCount(), 2u);
+    EXPECT_EQ(World().DynamicBodyCount(), 2u);
+    EXPECT_NEAR(equal->GetComponent<ph::Rigidbody>()->worldCenterOfMass().x, 0.0f, 1e-3f);
+    // Volumes 1 and 8 at x = -1 and +1.
+    EXPECT_NEAR(rb->worldCenterOfMass().x, 7.0f / 9.0f, 1e-2f);
+
+    // Rays find the piece they hit and report the body it belongs to.
+    for (const char* piece : {"Left", "Right"}) {
+        const float x = std::string(piece) == "Left" ? -1.0f : 1.0f;
+        const auto hit = ph::Raycast({x, 10.0f, 10.0f}, {0.0f, -1.0f, 0.0f});
+        ASSERT_TRUE(hit.has_value()) << piece;
+        EXPECT_EQ(hit->gameObject->name(), piece);
+        EXPECT_EQ(hit->rigidbody.Get(), rb);
+    }
+}
+
+TEST_F(PhysicsTest, CompoundFallsAndRestsLevelWithItsPiecesFollowing) {
+    Ground();
+    rt::GameObject* cluster = Cluster(1.0f, 1.0f, {0.0f, 2.0f, 0.0f});
+    Frames(300);
+    // Hull plus margin matches the points: the cubes rest on their faces.
+    EXPECT_NEAR(cluster->transform()->position().y, 0.5f, 0.03f);
+    const glm::vec3 left = cluster->transform()->Find("Left")->position();
+    const glm::vec3 right = cluster->transform()->Find("Right")->position();
+    EXPECT_NEAR(left.y, right.y, 0.01f);
+    EXPECT_NEAR(glm::length(right - left), 2.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, PiecesJoiningAndLeavingRebuildTheCompound) {
+    rt::GameObject* cluster = Cluster(1.0f, 1.0f, {0.0f, 0.0f, 0.0f});
+    auto* rb = cluster->GetComponent<ph::Rigidbody>();
+    rb->SetUseGravity(false);
+    EXPECT_NEAR(rb->worldCenterOfMass().x, 0.0f, 1e-3f);
+
+    // The right piece breaks off: it leaves the compound and becomes a static body of its own.
+    rt::GameObject* right = cluster->transform()->Find("Right")->gameObject();
+    right->transform()->SetParent(nullptr);
+    rb->RefreshShape();
+    EXPECT_NEAR(rb->worldCenterOfMass().x, -1.0f, 1e-3f);
+    EXPECT_EQ(World().BodyCount(), 2u);
+    EXPECT_EQ(World().DynamicBodyCount(), 1u);
+
+    // Destroying the left piece leaves a body without colliders: it still counts, hits nothing.
+    rt::Destroy(cluster->transform()->Find("Left")->gameObject());
+    Frames(1);
+    EXPECT_EQ(World().DynamicBodyCount(), 1u);
+    EXPECT_FALSE(ph::Raycast({-1.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}).has_value());
+    const auto hit = ph::Raycast({1.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_FALSE(hit->rigidbody);
+}
+
+TEST_F(PhysicsTest, AnOffCentreHullTurnsAboutItsOwnCentreOfVolume) {
+    // A shard whose points sit 2 m to the right of its object's origin, as cut from a model.
+    std::vector<glm::vec3> points = CubePointsFor(1.0f);
+    for (glm::vec3& p : points) p.x += 2.0f;
+    rt::GameObject* shard = rt::GameObject::Create("Shard");
+    shard->AddComponent<ph::ConvexHullCollider>()->SetPoints(points);
+    auto* rb = shard->AddComponent<ph::Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0.0f);
+    EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - glm::vec3(2.0f, 0.0f, 0.0f)), 0.0f, 1e-4f);
+
+    rb->SetAngularVelocity({0.0f, 3.14159265f, 0.0f}); // half a turn per second
+    Frames(60);
+    EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - glm::vec3(2.0f, 0.0f, 0.0f)), 0.0f, 1e-3f);
+    // The object's origin swung half way round the hull's centre.
+    EXPECT_NEAR(glm::length(shard->transform()->position() - glm::vec3(4.0f, 0.0f, 0.0f)), 0.0f, 0.02f);
+    const auto hit = ph::Raycast({2.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->point.y, 0.5f, 0.02f);
+}
+
+} // namespace
