@@ -1,0 +1,557 @@
+#include "kits/fracture/ConnectivityGraph.h"
+
+#include "kits/fracture/FractureAsset.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+namespace kits::fracture {
+
+// ----- Construction -----
+
+ConnectivityGraph::ConnectivityGraph(std::shared_ptr<const BondGraph> bonds, const ConnectivitySettings& settings)
+    : m_graph(std::move(bonds)), m_settings(settings) {
+    assert(m_graph && "a connectivity graph needs a bond graph");
+    assert(m_graph->PieceCount() > 0 && "a model has at least one piece");
+    assert(m_settings.pieceHealth > 0.0f && "pieces start with positive health");
+    const uint32_t n = m_graph->PieceCount();
+    m_seedMark.assign(n, 0);
+    m_stack.reserve(n);
+    m_frames.reserve(n);
+    m_visited.reserve(n);
+    m_partPieces.reserve(n);
+    m_leaving.reserve(n);
+    m_pendingSeeds.reserve(64);
+    m_passSeeds.reserve(64);
+    m_seedKeys.reserve(64);
+    m_searches.reserve(64);
+    m_parts.reserve(64);
+    m_leavingGroups.reserve(16);
+    Reset();
+}
+
+ConnectivityGraph::ConnectivityGraph(const FractureAsset& asset, const ConnectivitySettings& settings)
+    : ConnectivityGraph(BondGraph::FromAsset(asset), settings) {}
+
+void ConnectivityGraph::Reset() {
+    assert(!m_resolving && "Reset must not be called from a connectivity call-back");
+    const uint32_t n = m_graph->PieceCount();
+    const std::span<const BondLink> links = m_graph->AllLinks();
+    m_links.resize(links.size());
+    for (size_t l = 0; l < links.size(); ++l) m_links[l] = links[l].piece;
+    m_liveBonds = m_graph->BondCount();
+    m_pieceState.resize(n);
+    for (uint32_t p = 0; p < n; ++p) m_pieceState[p] = m_graph->Anchored()[p] ? kAnchoredBit : 0u;
+    m_health.assign(n, m_settings.pieceHealth);
+    m_pieceCluster.assign(n, kMainCluster);
+
+    m_clusters.resize(1); // keeps the main cluster's buffer
+    Cluster& main = m_clusters[kMainCluster];
+    main.pieces.resize(n);
+    std::iota(main.pieces.begin(), main.pieces.end(), 0u);
+    main.initialCount = n;
+    main.parent = kMainCluster;
+    main.anchored = !m_graph->Anchors().empty();
+
+    m_created.clear();
+    m_pendingSeeds.clear();
+    SeedUnsupportedPieces();
+}
+
+// A model may come with pieces the ground does not hold (or, without anchors, in several parts):
+// start a search from each of them so the first Resolve lets them go like any other break.
+void ConnectivityGraph::SeedUnsupportedPieces() {
+    const uint32_t n = m_graph->PieceCount();
+    if (m_clusters[kMainCluster].anchored) {
+        for (uint32_t p = 0; p < n; ++p) {
+            if (m_graph->AnchorDistance(p) == BondGraph::kUnreachable) QueueSeed(p);
+        }
+        return;
+    }
+    std::vector<uint8_t> reached(n, 0);
+    std::vector<uint32_t> queue{0};
+    reached[0] = 1;
+    for (size_t head = 0; head < queue.size(); ++head) {
+        for (const BondLink& link : m_graph->Links(queue[head])) {
+            if (!reached[link.piece]) {
+                reached[link.piece] = 1;
+                queue.push_back(link.piece);
+            }
+        }
+    }
+    if (queue.size() == n) return;
+    for (uint32_t p = 0; p < n; ++p) QueueSeed(p);
+}
+
+// ----- Live state -----
+
+bool ConnectivityGraph::IsBondAlive(uint32_t bond) const {
+    return (m_links[m_graph->BondSlots(bond)[0]] & kDeadLink) == 0;
+}
+
+bool ConnectivityGraph::IsAnchored(uint32_t piece) const {
+    assert(piece < PieceCount() && "ask about a piece of this model");
+    return (m_pieceState[piece] & kAnchoredBit) != 0;
+}
+
+float ConnectivityGraph::Health(uint32_t piece) const {
+    assert(piece < PieceCount() && "ask about a piece of this model");
+    return m_health[piece];
+}
+
+ClusterId ConnectivityGraph::ClusterOf(uint32_t piece) const {
+    assert(piece < PieceCount() && "ask about a piece of this model");
+    return m_pieceCluster[piece];
+}
+
+// ----- Breaking -----
+
+void ConnectivityGraph::KillBond(uint32_t bond) {
+    const std::span<const uint32_t, 2> slots = m_graph->BondSlots(bond);
+    m_links[slots[0]] |= kDeadLink;
+    m_links[slots[1]] |= kDeadLink;
+    --m_liveBonds;
+}
+
+bool ConnectivityGraph::BreakBond(uint32_t bond) {
+    if (!IsBondAlive(bond)) return false;
+    KillBond(bond);
+    const BondEnds ends = m_graph->Bonds()[bond];
+    QueueSeed(ends.a);
+    QueueSeed(ends.b);
+    return true;
+}
+
+bool ConnectivityGraph::BreakPiece(uint32_t piece) {
+    assert(piece < PieceCount() && "break a piece of this model");
+    bool changed = false;
+    const std::span<const BondLink> links = m_graph->AllLinks();
+    for (uint32_t l = m_graph->LinkOffsets()[piece]; l < m_graph->LinkOffsets()[piece + 1]; ++l) {
+        if (m_links[l] & kDeadLink) continue;
+        KillBond(links[l].bond);
+        QueueSeed(links[l].piece);
+        changed = true;
+    }
+    if (m_pieceState[piece] & kAnchoredBit) {
+        m_pieceState[piece] &= ~kAnchoredBit;
+        changed = true;
+    }
+    if (changed) QueueSeed(piece);
+    return changed;
+}
+
+bool ConnectivityGraph::DamagePiece(uint32_t piece, float amount) {
+    assert(piece < PieceCount() && "damage a piece of this model");
+    assert(amount >= 0.0f && "damage is not negative");
+    float& health = m_health[piece];
+    if (health <= 0.0f) return false;
+    health = std::max(0.0f, health - amount);
+    if (health > 0.0f) return false;
+    BreakPiece(piece);
+    return true;
+}
+
+uint32_t ConnectivityGraph::ApplyDamage(ClusterId cluster, glm::vec3 point, const DamageSettings& settings) {
+    assert(cluster < m_clusters.size() && "damage a cluster of this model");
+    assert(settings.radius >= 0.0f && settings.amount >= 0.0f && "damage needs a radius and an amount that are not negative");
+    const std::span<const glm::vec3> centroids = m_graph->Centroids();
+    const float radius2 = settings.radius * settings.radius;
+    uint32_t broken = 0;
+    // DamagePiece changes bonds, anchors and health only, never a piece list, so walking is safe.
+    for (uint32_t p : m_clusters[cluster].pieces) {
+        const glm::vec3 d = centroids[p] - point;
+        const float distance2 = glm::dot(d, d);
+        if (distance2 > radius2) continue;
+        float amount = settings.amount;
+        if (settings.falloff == DamageFalloff::Linear && settings.radius > 0.0f) {
+            amount *= std::max(0.0f, 1.0f - std::sqrt(distance2) / settings.radius);
+        }
+        if (DamagePiece(p, amount)) ++broken;
+    }
+    return broken;
+}
+
+// ----- Resolving -----
+
+std::span<const ClusterId> ConnectivityGraph::Resolve() {
+    assert(!m_resolving && "Resolve must not be called from a connectivity call-back");
+    m_created.clear();
+    if (m_pendingSeeds.empty()) return m_created;
+    m_resolving = true;
+    std::swap(m_pendingSeeds, m_passSeeds);
+    m_pendingSeeds.clear();
+
+    // Search starts grouped by cluster, increasing, without repeats.
+    m_seedKeys.clear();
+    for (uint32_t p : m_passSeeds) m_seedKeys.push_back((uint64_t{m_pieceCluster[p]} << 32) | p);
+    std::sort(m_seedKeys.begin(), m_seedKeys.end());
+    m_seedKeys.erase(std::unique(m_seedKeys.begin(), m_seedKeys.end()), m_seedKeys.end());
+    m_passSeeds.clear();
+    for (uint64_t key : m_seedKeys) m_passSeeds.push_back(static_cast<uint32_t>(key));
+
+    BeginPass(m_passSeeds.size());
+    for (size_t first = 0; first < m_seedKeys.size();) {
+        const auto cluster = static_cast<ClusterId>(m_seedKeys[first] >> 32);
+        size_t last = first + 1;
+        while (last < m_seedKeys.size() && static_cast<ClusterId>(m_seedKeys[last] >> 32) == cluster) ++last;
+        const std::span<const uint32_t> seeds(m_passSeeds.data() + first, last - first);
+        if (m_clusters[cluster].anchored) {
+            SearchAnchored(cluster, seeds);
+        } else {
+            SearchLoose(cluster, seeds);
+        }
+        first = last;
+    }
+    m_nextStamp = m_passBase + static_cast<uint32_t>(m_searches.size()) + 1;
+
+    ApplyParts();
+    m_resolving = false;
+    return m_created;
+}
+
+void ConnectivityGraph::BeginPass(size_t searches) {
+    if (uint64_t{m_nextStamp} + searches + 2 >= kAnchoredBit) {
+        for (uint32_t& state : m_pieceState) state &= kAnchoredBit;
+        std::fill(m_seedMark.begin(), m_seedMark.end(), 0u);
+        m_nextStamp = 1;
+    }
+    m_passBase = m_nextStamp;
+    m_searches.clear();
+    m_visited.clear();
+    m_parts.clear();
+    m_partPieces.clear();
+}
+
+uint32_t ConnectivityGraph::StartSearch(uint32_t seed) {
+    const uint32_t stamp = m_passBase + static_cast<uint32_t>(m_searches.size());
+    m_searches.push_back({static_cast<uint32_t>(m_visited.size()), 0, seed, false});
+    m_pieceState[seed] = stamp; // never an anchor: searches start only from pieces off the ground
+    m_visited.push_back(seed);
+    return stamp;
+}
+
+// A true depth-first search: it steps to the first open neighbour at once, taking the links
+// nearest the ground first, so in a standing structure it mostly walks one path straight down and
+// reads little besides that path.
+void ConnectivityGraph::SearchAnchored(ClusterId cluster, std::span<const uint32_t> seeds) {
+    const uint32_t* offsets = m_graph->LinkOffsets().data();
+    const uint32_t* links = m_links.data();
+    uint32_t* state = m_pieceState.data();
+    const uint32_t passBase = m_passBase;
+
+    for (uint32_t seed : seeds) {
+        if (state[seed] >= passBase) continue; // on the ground, or settled earlier in this pass
+        const uint32_t stamp = StartSearch(seed);
+        m_frames.push_back({seed, offsets[seed + 1]});
+        uint32_t lowest = seed;
+        bool supported = false;
+        while (!m_frames.empty()) {
+            Frame& frame = m_frames.back();
+            const uint32_t begin = offsets[frame.piece];
+            uint32_t next = kDeadLink;
+            while (frame.cursor > begin) {
+                const uint32_t n = links[--frame.cursor];
+                if (n & kDeadLink) continue;
+                const uint32_t m = state[n];
+                if (m == stamp) continue;
+                if (m >= passBase) { // an anchor, or a piece an earlier search proved connected
+                    assert(((m & kAnchoredBit) || m_searches[m - passBase].reachedSupport) &&
+                           "a search of this pass can only meet pieces proven connected");
+                    supported = true;
+                    break;
+                }
+                next = n;
+                break;
+            }
+            if (supported) break;
+            if (next == kDeadLink) {
+                m_frames.pop_back(); // every link of this piece is done
+                continue;
+            }
+            state[next] = stamp;
+            m_visited.push_back(next);
+            lowest = std::min(lowest, next);
+            m_frames.push_back({next, offsets[next + 1]});
+        }
+        m_frames.clear();
+        Search& search = m_searches.back();
+        search.end = static_cast<uint32_t>(m_visited.size());
+        search.lowest = lowest;
+        search.reachedSupport = supported;
+        if (!supported) AddPart(cluster, std::span(m_visited).subspan(search.begin, search.end - search.begin), lowest);
+    }
+}
+
+void ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t> seeds) {
+    const std::vector<uint32_t>& pieces = m_clusters[cluster].pieces;
+    if (pieces.size() <= 1) return;
+    const uint32_t* offsets = m_graph->LinkOffsets().data();
+    const uint32_t* links = m_links.data();
+    uint32_t* state = m_pieceState.data();
+    const uint32_t passBase = m_passBase;
+
+    // Every part of a connected cluster touches a broken bond, so holds a search start: once a
+    // search has met every start not met before, whatever no search has covered is one part.
+    uint32_t unmet = 0;
+    for (uint32_t seed : seeds) {
+        if (m_seedMark[seed] != passBase) {
+            m_seedMark[seed] = passBase;
+            ++unmet;
+        }
+    }
+    const size_t firstSearch = m_searches.size();
+    for (uint32_t seed : seeds) {
+        if (state[seed] >= passBase) continue;
+        const uint32_t stamp = StartSearch(seed);
+        m_stack.push_back(seed);
+        uint32_t lowest = seed;
+        bool metAll = --unmet == 0;
+        while (!metAll && !m_stack.empty()) {
+            const uint32_t p = m_stack.back();
+            m_stack.pop_back();
+            for (uint32_t l = offsets[p], end = offsets[p + 1]; l < end; ++l) {
+                const uint32_t n = links[l];
+                if (n & kDeadLink) continue;
+                if (state[n] == stamp) continue;
+                assert(state[n] < passBase && "parts of a loose cluster found in this pass are closed");
+                state[n] = stamp;
+                m_visited.push_back(n);
+                m_stack.push_back(n);
+                lowest = std::min(lowest, n);
+                if (m_seedMark[n] == passBase && --unmet == 0) {
+                    metAll = true;
+                    break;
+                }
+            }
+        }
+        m_stack.clear();
+        Search& search = m_searches.back();
+        search.end = static_cast<uint32_t>(m_visited.size());
+        search.lowest = lowest;
+        search.reachedSupport = metAll;
+        if (metAll) break;
+    }
+    assert(!m_searches.empty() && m_searches.back().reachedSupport && "the last search of a loose cluster meets the last start");
+
+    // Closed parts are the searches [firstSearch, restSearch); the rest is everything else.
+    const size_t restSearch = m_searches.size() - 1;
+    if (restSearch == firstSearch) return; // no split: the cluster is still one part
+    const uint32_t closedLo = passBase + static_cast<uint32_t>(firstSearch);
+    const uint32_t closedHi = passBase + static_cast<uint32_t>(restSearch);
+    const auto inClosedPart = [&](uint32_t p) { return state[p] >= closedLo && state[p] < closedHi; };
+
+    size_t closedPieces = 0;
+    for (size_t s = firstSearch; s < restSearch; ++s) closedPieces += m_searches[s].end - m_searches[s].begin;
+    const size_t restSize = pieces.size() - closedPieces;
+    uint32_t restLowest = 0;
+    for (uint32_t p : pieces) {
+        if (!inClosedPart(p)) {
+            restLowest = p;
+            break;
+        }
+    }
+
+    // The biggest part stays; on a tie the one holding the lowest piece.
+    size_t keeper = restSearch;
+    size_t keeperSize = restSize;
+    uint32_t keeperLowest = restLowest;
+    for (size_t s = firstSearch; s < restSearch; ++s) {
+        const size_t size = m_searches[s].end - m_searches[s].begin;
+        if (size > keeperSize || (size == keeperSize && m_searches[s].lowest < keeperLowest)) {
+            keeper = s;
+            keeperSize = size;
+            keeperLowest = m_searches[s].lowest;
+        }
+    }
+    for (size_t s = firstSearch; s < restSearch; ++s) {
+        if (s == keeper) continue;
+        const Search& search = m_searches[s];
+        AddPart(cluster, std::span(m_visited).subspan(search.begin, search.end - search.begin), search.lowest);
+    }
+    if (keeper != restSearch) {
+        const auto begin = static_cast<uint32_t>(m_partPieces.size());
+        for (uint32_t p : pieces) {
+            if (!inClosedPart(p)) m_partPieces.push_back(p); // already increasing
+        }
+        m_parts.push_back({cluster, begin, static_cast<uint32_t>(m_partPieces.size()), restLowest});
+    }
+}
+
+void ConnectivityGraph::AddPart(ClusterId from, std::span<const uint32_t> pieces, uint32_t lowest) {
+    const auto begin = static_cast<uint32_t>(m_partPieces.size());
+    m_partPieces.insert(m_partPieces.end(), pieces.begin(), pieces.end());
+    std::sort(m_partPieces.begin() + begin, m_partPieces.end());
+    m_parts.push_back({from, begin, static_cast<uint32_t>(m_partPieces.size()), lowest});
+}
+
+void ConnectivityGraph::ApplyParts() {
+    if (m_parts.empty()) return;
+    std::sort(m_parts.begin(), m_parts.end(),
+              [](const Part& l, const Part& r) { return l.from != r.from ? l.from < r.from : l.lowest < r.lowest; });
+
+    // The pieces leaving each cluster, increasing (the order of the cluster's list).
+    m_leaving.clear();
+    m_leavingGroups.clear();
+    for (size_t first = 0; first < m_parts.size();) {
+        const ClusterId from = m_parts[first].from;
+        const auto begin = static_cast<uint32_t>(m_leaving.size());
+        size_t last = first;
+        for (; last < m_parts.size() && m_parts[last].from == from; ++last) {
+            m_leaving.insert(m_leaving.end(), m_partPieces.begin() + m_parts[last].begin,
+                             m_partPieces.begin() + m_parts[last].end);
+        }
+        std::sort(m_leaving.begin() + begin, m_leaving.end());
+        m_leavingGroups.push_back({from, begin, static_cast<uint32_t>(m_leaving.size()), 0});
+        first = last;
+    }
+
+    // 1. Every leaving piece is announced while it is still in its cluster, last entry first.
+    if (m_listener) {
+        for (const Part& group : m_leavingGroups) {
+            for (uint32_t i = group.end; i > group.begin; --i) m_listener->OnPieceBrokeLoose(m_leaving[i - 1]);
+        }
+    }
+
+    // 2. The pieces leave and the new clusters are made.
+    for (const Part& group : m_leavingGroups) {
+        RemoveSorted(m_clusters[group.from].pieces, std::span(m_leaving).subspan(group.begin, group.end - group.begin));
+    }
+    for (const Part& part : m_parts) {
+        const auto id = static_cast<ClusterId>(m_clusters.size());
+        Cluster cluster;
+        cluster.pieces.assign(m_partPieces.begin() + part.begin, m_partPieces.begin() + part.end);
+        cluster.initialCount = part.end - part.begin;
+        cluster.parent = part.from;
+        for (uint32_t p : cluster.pieces) m_pieceCluster[p] = id;
+        m_clusters.push_back(std::move(cluster));
+        m_created.push_back(id);
+    }
+
+    // 3. The new clusters are announced.
+    if (m_listener) {
+        for (ClusterId id : m_created) m_listener->OnClusterCreated(id);
+    }
+}
+
+// Removes `leaving` (increasing, all present) from `pieces` (increasing), moving each run between
+// two leaving pieces once.
+void ConnectivityGraph::RemoveSorted(std::vector<uint32_t>& pieces, std::span<const uint32_t> leaving) {
+    if (leaving.empty()) return;
+    auto write = std::lower_bound(pieces.begin(), pieces.end(), leaving[0]);
+    assert(write != pieces.end() && *write == leaving[0] && "a leaving piece is in its cluster");
+    auto read = write + 1;
+    for (size_t i = 1; i < leaving.size(); ++i) {
+        const auto next = std::lower_bound(read, pieces.end(), leaving[i]);
+        assert(next != pieces.end() && *next == leaving[i] && "a leaving piece is in its cluster");
+        write = std::copy(read, next, write);
+        read = next + 1;
+    }
+    write = std::copy(read, pieces.end(), write);
+    pieces.erase(write, pieces.end());
+}
+
+// ----- Clusters -----
+
+std::span<const uint32_t> ConnectivityGraph::ClusterPieces(ClusterId cluster) const {
+    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    return m_clusters[cluster].pieces;
+}
+
+uint32_t ConnectivityGraph::InitialPieceCount(ClusterId cluster) const {
+    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    return m_clusters[cluster].initialCount;
+}
+
+float ConnectivityGraph::Integrity(ClusterId cluster) const {
+    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    const Cluster& c = m_clusters[cluster];
+    if (c.initialCount == 0) return 0.0f;
+    // 100 × count is exact in double, so one rounding gives the nearest float to the true ratio.
+    return static_cast<float>(100.0 * static_cast<double>(c.pieces.size()) / static_cast<double>(c.initialCount));
+}
+
+ClusterId ConnectivityGraph::ParentCluster(ClusterId cluster) const {
+    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    return m_clusters[cluster].parent;
+}
+
+bool ConnectivityGraph::IsAnchoredCluster(ClusterId cluster) const {
+    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    return m_clusters[cluster].anchored;
+}
+
+// ----- Reference -----
+
+std::vector<std::vector<uint32_t>> ConnectivityGraph::FullRecompute() const {
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    const uint32_t* offsets = m_graph->LinkOffsets().data();
+    std::vector<uint32_t> component(PieceCount(), kNone); // one id per connected part, all clusters
+    std::vector<uint32_t> sizes;
+    std::vector<uint32_t> queue;
+    queue.reserve(PieceCount());
+    // Breadth-first over live bonds from the pieces in `queue`, which already carry the id.
+    const auto flood = [&](uint32_t id) {
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const uint32_t p = queue[head];
+            for (uint32_t l = offsets[p]; l < offsets[p + 1]; ++l) {
+                const uint32_t neighbour = m_links[l];
+                if ((neighbour & kDeadLink) || component[neighbour] != kNone) continue;
+                assert(m_pieceCluster[neighbour] == m_pieceCluster[p] && "a live bond stays inside one cluster");
+                component[neighbour] = id;
+                queue.push_back(neighbour);
+            }
+        }
+        sizes[id] = static_cast<uint32_t>(queue.size());
+        queue.clear();
+    };
+
+    std::vector<std::vector<uint32_t>> result(m_clusters.size());
+    std::vector<std::vector<uint32_t>> made;
+    for (ClusterId c = 0; c < m_clusters.size(); ++c) {
+        const Cluster& cluster = m_clusters[c];
+        const auto first = static_cast<uint32_t>(sizes.size());
+        if (cluster.anchored) { // the part the ground holds comes first, even when empty
+            sizes.push_back(0);
+            for (uint32_t p : cluster.pieces) {
+                if (m_pieceState[p] & kAnchoredBit) {
+                    component[p] = first;
+                    queue.push_back(p);
+                }
+            }
+            flood(first);
+        }
+        for (uint32_t p : cluster.pieces) { // the other parts, by increasing lowest piece
+            if (component[p] != kNone) continue;
+            const auto id = static_cast<uint32_t>(sizes.size());
+            sizes.push_back(0);
+            component[p] = id;
+            queue.push_back(p);
+            flood(id);
+        }
+        const auto count = static_cast<uint32_t>(sizes.size()) - first;
+        if (count == 0) continue;
+        uint32_t keeper = 0;
+        if (!cluster.anchored) {
+            for (uint32_t i = 1; i < count; ++i) {
+                if (sizes[first + i] > sizes[first + keeper]) keeper = i; // the first of the biggest holds the lowest piece
+            }
+        }
+        std::vector<std::vector<uint32_t>> parts(count);
+        for (uint32_t i = 0; i < count; ++i) parts[i].reserve(sizes[first + i]);
+        for (uint32_t p : cluster.pieces) parts[component[p] - first].push_back(p); // increasing
+        for (uint32_t i = 0; i < count; ++i) {
+            if (i == keeper) {
+                result[c] = std::move(parts[i]);
+            } else {
+                made.push_back(std::move(parts[i]));
+            }
+        }
+    }
+    for (auto& part : made) result.push_back(std::move(part));
+    return result;
+}
+
+} // namespace kits::fracture
