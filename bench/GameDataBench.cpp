@@ -41,7 +41,7 @@ struct ScratchGame {
         Write(res / "Settings/KeyBundle.json",
               R"({"m_key_passward": "bench", "m_key_gameInfo": "GameInfo", "m_key_firstFailedStage": "F", "m_key_firestGuide": "G", "m_appAdress": "x"})");
         Write(res / "Prefabs/Bench/Model.json", R"({"name": "M", "components": [{"type": "DemolitionModel"}]})");
-        Write(res / "Prefabs/Bench/Gun.json", R"({"name": "G", "components": [{"type": "Quarr.Model.Weapon"}]})");
+        Write(res / "Prefabs/Bench/Gun.json", R"({"name": "G", "components": [{"type": "Quarr.Model.Gun"}]})");
         nlohmann::json modelRows = nlohmann::json::array(), weaponRows = nlohmann::json::array();
         char id[33];
         for (int i = 0; i < models; ++i) {

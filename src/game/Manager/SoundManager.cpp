@@ -9,18 +9,11 @@
 RT_REGISTER_COMPONENT(Quarr::Manager::SoundManager, "Quarr.Manager.SoundManager");
 
 namespace Quarr::Manager {
-namespace {
-
-// The effects a sound manager made at run time (not found in a scene) holds, by index.
-constexpr const char* kDefaultEffects[] = {"Sounds/Gun/shell_insert", "Sounds/UI/button_confirm", "Sounds/UI/button_close"};
-
-} // namespace
-
 void SoundManager::Awake() {
     if (!m_source) m_source = gameObject()->AddComponent<rt::AudioSource>();
     if (SubAudioClips.empty()) {
         // Made on first use rather than placed in a scene: hold the game's own effects.
-        for (const char* path : kDefaultEffects) {
+        for (const char* path : EffectPaths) {
             rt::GameObject* holder = rt::GameObject::Create(path, transform());
             auto* source = holder->AddComponent<rt::AudioSource>();
             source->SetClip(rt::Resources::Load<rt::AudioClip>(path));

@@ -23,6 +23,9 @@ public:
     void PlaySound(int index);
 
     void Awake() override;
+
+    // The effects a sound manager made at run time (not placed in a scene) holds, by index.
+    static constexpr const char* EffectPaths[] = {"Sounds/Gun/shell_insert", "Sounds/UI/button_confirm", "Sounds/UI/button_close"};
     void Reflect(rt::FieldVisitor& v) override;
 
 private:

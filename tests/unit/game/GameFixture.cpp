@@ -24,7 +24,7 @@ void GameTest::SetUp() {
                   R"({"m_key_passward": "test-password", "m_key_gameInfo": "GameInfo", "m_key_firstFailedStage": "FirstFailedStage",
                       "m_key_firestGuide": "FirstGuide", "m_appAdress": "https://example.invalid/wreckoning"})");
     WriteResource("Prefabs/Test/Model.json", R"({"name": "TestModel", "components": [{"type": "DemolitionModel"}]})");
-    WriteResource("Prefabs/Test/Gun.json", R"({"name": "TestGun", "components": [{"type": "Quarr.Model.Weapon"}]})");
+    WriteResource("Prefabs/Test/Gun.json", R"({"name": "TestGun", "components": [{"type": "Quarr.Model.Gun"}]})");
     WriteResource("Prefabs/Test/Empty.json", R"({"name": "Empty"})");
 }
 

@@ -1,0 +1,76 @@
+#include "game/Model/Gun.h"
+
+#include "M/Pool/MObjectPool.h"
+#include "game/Manager/SoundManager.h"
+#include "rt/core/TypeRegistry.h"
+
+RT_REGISTER_COMPONENT(Quarr::Model::Gun, "Quarr.Model.Gun");
+
+namespace Quarr::Model {
+
+bool Gun::IsShellByShell(const std::string& name) { return name == "SPAS12" || name == "Bennelli_M4" || name == "sawed gun"; }
+
+void Gun::Init(std::shared_ptr<WeaponRecord> data) {
+    m_data = std::move(data);
+    m_bulletMaxCount = m_data->bulletMaxCount;
+    m_bulletCount = m_data->bulletCount;
+}
+
+void Gun::SetTarget(rt::Transform* target) { m_target = target; }
+
+void Gun::Fire() {
+    if (!m_isReady || m_isReload) return;
+    m_isReady = false;
+    if (rt::Animator* anim = m_anim.Get()) {
+        anim->SetTrigger("fire");
+        if (m_data) Manager::SoundManager::instance()->PlaySound(m_data->m_audioClipFire);
+    }
+    if (rt::GameObject* shell = cartridge.Get(); shell && m_cartridgePivot) {
+        rt::GameObject* copy = MObjectPool::Spawn(shell, m_cartridgePivot.Get());
+        copy->transform()->SetPosition(m_cartridgePivot->position());
+    }
+    --m_bulletCount;
+}
+
+void Gun::Reload() { rt::Routines::Start(this, IReload()); }
+
+namespace {
+
+bool InState(const rt::Ref<rt::Animator>& anim, const char* state) { return !anim || anim->IsInState(state); }
+
+} // namespace
+
+rt::Routine Gun::IReload() {
+    m_isReload = true;
+    const ReloadAmounts amounts = ComputeReload(m_data ? m_data->bulletCount : 0, m_bulletCount, m_bulletMaxCount);
+    const std::string templateName = m_data && m_data->prefab ? m_data->prefab->gameObject()->name() : gameObject()->name();
+    Manager::SoundManager* sound = Manager::SoundManager::instance();
+    if (IsShellByShell(templateName)) {
+        if (m_anim) m_anim->SetBool("reload", true);
+        for (int i = 0; i < amounts.add; ++i) {
+            sound->PlaySound(0);
+            co_yield rt::WaitForSeconds{ShellInterval};
+        }
+        if (m_data) sound->PlaySound(m_data->m_audioClipReload);
+        if (m_anim) m_anim->SetBool("reload", false);
+        co_yield rt::WaitForSeconds{0.05f};
+    } else {
+        if (m_anim) m_anim->SetTrigger("reload");
+        if (m_data) sound->PlaySound(m_data->m_audioClipReload);
+        while (!InState(m_anim, "reload")) co_yield rt::WaitForNextFrame{};
+        while (!InState(m_anim, "idle")) co_yield rt::WaitForNextFrame{};
+    }
+    m_bulletCount += amounts.add;
+    m_isReload = false;
+    m_bulletMaxCount = amounts.rest;
+    co_yield rt::WaitForNextFrame{};
+}
+
+void Gun::Reflect(rt::FieldVisitor& v) {
+    Weapon::Reflect(v);
+    v("m_cartridgePivot", m_cartridgePivot);
+    v("cartridge", cartridge);
+    v("m_fireTrans", m_fireTrans);
+}
+
+} // namespace Quarr::Model

@@ -1,0 +1,32 @@
+#pragma once
+// The game's weapon: fires through the fracture kit's gun, plays its animation and sound, ejects
+// a shell, and reloads magazine-wise or shell by shell ("SPAS12", "Bennelli_M4", "sawed gun").
+
+#include "game/Model/Weapon.h"
+#include "rt/core/GameObject.h"
+
+namespace Quarr::Model {
+
+class Gun : public Weapon {
+public:
+    void Init(std::shared_ptr<WeaponRecord> data) override;
+    void Fire() override;
+    void Reload() override;
+    rt::Routine IReload() override;
+    void SetTarget(rt::Transform* target) override;
+
+    void Reflect(rt::FieldVisitor& v) override;
+
+    // Template names of the guns that load one shell at a time.
+    static bool IsShellByShell(const std::string& templateName);
+    // Seconds between two shells of a shell-by-shell reload.
+    static constexpr float ShellInterval = 0.3f;
+
+private:
+    rt::Ref<rt::Transform> m_cartridgePivot;
+    rt::Ref<rt::GameObject> cartridge;
+    rt::Ref<rt::Transform> m_fireTrans;
+    rt::Ref<rt::Transform> m_target; // the aim point the shots go toward
+};
+
+} // namespace Quarr::Model
