@@ -1,22 +1,29 @@
 #include "app/Launcher.h"
 
 #include "app/Options.h"
+#include "app/RenderDemo.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/GameStartup.h"
 #include "rt/app/App.h"
+#include "rt/app/Window.h"
 #include "rt/core/Log.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Random.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Time.h"
+#include "rt/render/GlRenderer.h"
+#include "rt/render/NullRenderer.h"
+#include "rt/render/Renderer.h"
+#include "rt/render/Screen.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 namespace app {
 namespace {
@@ -60,6 +67,16 @@ bool ResetUnreadableSave() {
     }
 }
 
+// `screenshot FILE`: what the screen shows as PNG; a failed step when nothing is rendered.
+void RegisterScreenshotCommand() {
+    ScenarioRunner::RegisterCommand("screenshot", [](ScenarioRunner& runner, const ScenarioLine& line) {
+        std::string fault;
+        if (!rt::render::SaveScreenshot(line.args[0], fault)) return runner.Fail(line, "no screenshot: " + fault);
+        std::cout << "screenshot: wrote " << line.args[0] << " (" << rt::Screen::width() << " x " << rt::Screen::height() << ")\n";
+        return StepResult::Continue();
+    });
+}
+
 } // namespace
 
 int Launcher::Main(int argc, char** argv) {
@@ -83,18 +100,24 @@ int Launcher::Main(int argc, char** argv) {
     rt::Paths::SetAssetsDir(assets);
     rt::Paths::SetDataDir(options.dataDir.empty() ? rt::Paths::DefaultDataDir() : options.dataDir);
 
-    if (!options.headless) {
-        std::cerr << "wreckoning: this build has no window yet; run it with --headless\n";
+    // --offscreen is SDL_VIDEODRIVER=offscreen, set before SDL starts. With the offscreen driver
+    // even a headless run renders through GL (so it can take screenshots); otherwise headless
+    // runs use the null renderer.
+    if (options.offscreen) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const bool renders = !options.headless || rt::Window::OffscreenRequested();
+    if (!renders && !options.screenshot.empty()) {
+        std::cerr << "wreckoning: --screenshot needs a renderer; a headless run draws nothing "
+                     "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";
         return 2;
     }
-    for (const auto& [given, what] : {std::pair{!options.screenshot.empty(), "--screenshot needs a renderer"},
-                                      std::pair{options.sandboxLevel.has_value(), "--sandbox"},
+    for (const auto& [given, what] : {std::pair{options.sandboxLevel.has_value(), "--sandbox"},
                                       std::pair{options.botLevels.has_value(), "--bot"}}) {
         if (given) {
             std::cerr << "wreckoning: " << what << " is not available in this build yet\n";
             return 2;
         }
     }
+    RegisterScreenshotCommand();
 
     // A scenario is checked completely before the game starts.
     std::optional<ScenarioScript> script;
@@ -109,29 +132,70 @@ int Launcher::Main(int argc, char** argv) {
 
     if (options.resetSave && !ResetUnreadableSave()) return 1;
 
+    rt::Screen::SetSize(options.width, options.height);
+    std::unique_ptr<rt::Window> window;
+    if (renders) {
+        std::string fault;
+        rt::WindowSettings settings;
+        settings.offscreen = options.headless || rt::Window::OffscreenRequested();
+        window = rt::Window::Open(settings, fault);
+        if (!window) {
+            std::cerr << "wreckoning: cannot open a window: " << fault
+                      << "; run with --headless, or set SDL_VIDEODRIVER=offscreen (--offscreen) to render without a display\n";
+            return 2;
+        }
+        auto renderer = rt::render::GlRenderer::Create(*window, fault);
+        if (!renderer) {
+            std::cerr << "wreckoning: cannot render with OpenGL: " << fault << "\n";
+            return 2;
+        }
+        rt::Log::Debug("[Render] " + renderer->deviceDescription() + " through SDL's " + window->videoDriver() + " driver");
+        rt::render::RenderSystem::Install(std::move(renderer));
+    } else {
+        rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
+    }
+
     const uint64_t seed = options.seed.value_or(
         options.headless ? 1ull : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     rt::Random::Seed(seed);
     rt::App::SetPlaying(true);
     Quarr::GameStartup::RegisterScenes();
-    rt::SceneManager::LoadSceneAsync(Quarr::GameStartup::InitialScene());
+    RenderDemo::Register();
+    rt::SceneManager::LoadSceneAsync(options.demo ? RenderDemo::kSceneName : Quarr::GameStartup::InitialScene());
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    // Headless runs and scenarios use the fixed step (repeatable); a window alone runs on the real
+    // clock, capped at 0.1 s a frame.
     const float dt = options.dt;
     long long framesLeft = options.frames.value_or(-1);
     int status = 0;
-    auto step = [&] {
-        rt::App::Step(dt);
+    auto endIfQuitRequested = [] {
         if (std::optional<int> quit = rt::App::QuitRequested()) throw QuitRun{*quit};
+    };
+    auto step = [&] {
+        if (window) window->PollEvents();
+        rt::App::Step(dt);
+        endIfQuitRequested();
     };
     try {
         if (script) {
             ScenarioRunner runner(step, std::cout, std::cerr);
             status = runner.Run(*script);
+        } else if (window && !options.headless) {
+            auto last = std::chrono::steady_clock::now();
+            while (!g_stopRequested && !window->closeRequested() && framesLeft != 0) {
+                window->PollEvents();
+                const auto now = std::chrono::steady_clock::now();
+                const float real = std::chrono::duration<float>(now - last).count();
+                last = now;
+                rt::App::Step(std::min(real, 0.1f));
+                endIfQuitRequested();
+                if (framesLeft > 0) --framesLeft;
+            }
         } else {
-            while (!g_stopRequested && framesLeft != 0) {
+            while (!g_stopRequested && framesLeft != 0 && !(window && window->closeRequested())) {
                 step();
                 if (framesLeft > 0) --framesLeft;
             }
@@ -139,7 +203,18 @@ int Launcher::Main(int argc, char** argv) {
     } catch (const QuitRun& quit) {
         status = quit.status;
     }
+    if (!options.screenshot.empty()) {
+        std::string fault;
+        if (rt::render::SaveScreenshot(options.screenshot, fault)) {
+            std::cout << "screenshot: wrote " << options.screenshot.string() << "\n";
+        } else {
+            std::cerr << "wreckoning: no screenshot written to " << options.screenshot.string() << ": " << fault << "\n";
+            if (status == 0) status = 1;
+        }
+    }
     rt::App::Shutdown();
+    rt::render::RenderSystem::Uninstall(); // GL objects go while the window's context lives
+    window.reset();
     return status;
 }
 

@@ -40,7 +40,10 @@ const char* UsageText() {
            "  --screenshot PATH      write a PNG of the last frame when the run ends\n"
            "  --sandbox LEVEL        start that level at once, without screens\n"
            "  --bot N                let the autoplayer clear N levels\n"
-           "  --reset-save           move an unreadable save aside and start a new one\n";
+           "  --reset-save           move an unreadable save aside and start a new one\n"
+           "  --offscreen            render without a display, offscreen through EGL (sets SDL_VIDEODRIVER=offscreen);\n"
+           "                         with --headless the run keeps its fixed step and can take screenshots\n"
+           "  --demo                 show the renderer's demo scene instead of the game\n";
 }
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -64,6 +67,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.headless = true;
         } else if (arg == "--reset-save") {
             o.resetSave = true;
+        } else if (arg == "--offscreen") {
+            o.offscreen = true;
+        } else if (arg == "--demo") {
+            o.demo = true;
         } else if (arg == "--frames") {
             long long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a number of frames (0 or more)");

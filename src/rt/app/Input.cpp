@@ -1,0 +1,76 @@
+#include "rt/app/Input.h"
+
+#include "rt/app/App.h"
+
+#include <vector>
+
+namespace rt {
+namespace {
+
+struct InputState {
+    std::vector<PointerEvent> queue;
+    std::vector<PointerEvent> frame;
+    PointerState pointer;
+};
+
+InputState& State() {
+    static InputState state;
+    return state;
+}
+
+// Installed before anything else can add input hooks, so it runs first in every frame's input phase.
+[[maybe_unused]] const bool g_inputInstalled = [] {
+    App::AddHook(FrameHook::Input, [] { Input::BeginFrame(); });
+    App::AddShutdownCall([] { Input::Reset(); });
+    return true;
+}();
+
+} // namespace
+
+void Input::QueuePointerEvent(const PointerEvent& event) { State().queue.push_back(event); }
+
+size_t Input::PendingCount() { return State().queue.size(); }
+
+std::span<const PointerEvent> Input::PointerEvents() { return State().frame; }
+
+const PointerState& Input::Pointer() { return State().pointer; }
+
+void Input::BeginFrame() {
+    InputState& s = State();
+    s.frame.clear();
+    s.frame.swap(s.queue);
+    PointerState& p = s.pointer;
+    p.pressedThisFrame = false;
+    p.releasedThisFrame = false;
+    p.delta = glm::vec2(0.0f);
+    for (const PointerEvent& e : s.frame) {
+        if (e.pointerId != 0) continue;
+        switch (e.phase) {
+        case PointerPhase::Down:
+            p.isDown = true;
+            p.pressedThisFrame = true;
+            p.pressPosition = e.position;
+            p.position = e.position;
+            break;
+        case PointerPhase::Move:
+            p.delta += e.position - p.position;
+            p.position = e.position;
+            break;
+        case PointerPhase::Up:
+            p.delta += e.position - p.position;
+            p.position = e.position;
+            p.isDown = false;
+            p.releasedThisFrame = true;
+            break;
+        }
+    }
+}
+
+void Input::Reset() {
+    InputState& s = State();
+    s.queue.clear();
+    s.frame.clear();
+    s.pointer = {};
+}
+
+} // namespace rt

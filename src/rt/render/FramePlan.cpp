@@ -1,0 +1,246 @@
+#include "rt/render/FramePlan.h"
+
+#include "rt/core/GameObject.h"
+#include "rt/core/Transform.h"
+#include "rt/render/ImagePass.h"
+#include "rt/render/Light.h"
+#include "rt/render/MeshFilter.h"
+#include "rt/render/MeshRenderer.h"
+#include "rt/render/RenderRegistry.h"
+#include "rt/render/RenderSettings.h"
+#include "rt/render/Screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+namespace rt::render {
+namespace {
+
+// One renderer's frame data, shared by every camera.
+struct Drawable {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+    Bounds bounds;
+    int layer = 0;
+    bool shared = false; // its mesh is used by two or more renderers of its material
+};
+
+struct Frustum {
+    std::array<glm::vec4, 6> planes{};
+    explicit Frustum(const glm::mat4& m) {
+        const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    }
+    bool Overlaps(const Bounds& b) const {
+        for (const glm::vec4& p : planes) {
+            const glm::vec3 n(p);
+            const float reach = glm::dot(b.extents, glm::abs(n));
+            if (glm::dot(n, b.center) + p.w + reach < 0.0f) return false;
+        }
+        return true;
+    }
+};
+
+uint64_t MixHash(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+float ViewDepth(const glm::mat4& view, const glm::vec3& p) { return (view * glm::vec4(p, 1.0f)).z; }
+
+std::vector<Drawable> CollectDrawables() {
+    std::vector<Drawable> out;
+    const auto& renderers = detail::Registry().renderers;
+    out.reserve(renderers.size());
+    for (MeshRenderer* r : renderers) {
+        const MeshFilter* f = r->filter();
+        const Mesh* mesh = f ? f->meshPtr() : nullptr;
+        if (!mesh || mesh->triangleCount() == 0) continue;
+        Drawable d;
+        d.mesh = mesh;
+        d.material = r->material() ? r->material() : Material::Default().get();
+        d.model = r->transform()->localToWorldMatrix();
+        d.color = r->color();
+        d.bounds = mesh->bounds().Transformed(d.model);
+        d.layer = r->gameObject()->layer();
+        out.push_back(d);
+    }
+    // A mesh counts as shared when two or more renderers of one material use it, over the whole
+    // frame (not per camera), so culling never moves a renderer between instanced and merged.
+    std::unordered_map<const Material*, std::unordered_map<const Mesh*, int>> uses;
+    for (const Drawable& d : out) ++uses[d.material][d.mesh];
+    for (Drawable& d : out) d.shared = uses[d.material][d.mesh] >= 2;
+    return out;
+}
+
+void AddQuadBatches(const std::vector<const DrawList2D::Item*>& items, std::vector<Vertex2D>& vertices, std::vector<QuadBatch>& batches) {
+    for (const DrawList2D::Item* item : items) {
+        const uint32_t quad = static_cast<uint32_t>(vertices.size() / 4);
+        vertices.insert(vertices.end(), item->vertices.begin(), item->vertices.end());
+        if (!batches.empty() && batches.back().texture == item->texture.get()) {
+            ++batches.back().quadCount;
+        } else {
+            batches.push_back({item->texture.get(), quad, 1});
+        }
+    }
+}
+
+std::vector<const DrawList2D::Item*> SortedItems(const DrawList2D& list, Space2D space, const Camera* camera) {
+    std::vector<const DrawList2D::Item*> items;
+    for (const DrawList2D::Item& item : list.Items()) {
+        if (item.space != space) continue;
+        if (camera && !camera->RendersLayer(item.layer)) continue;
+        items.push_back(&item);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto* a, const auto* b) { return a->sortOrder < b->sortOrder; });
+    return items;
+}
+
+void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, const DrawList2D& list2D, CameraPass& pass) {
+    const Rect px = camera.pixelRect();
+    pass.viewport = {static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)), static_cast<int>(std::lround(px.width)),
+                     static_cast<int>(std::lround(px.height))};
+    pass.view = camera.worldToCameraMatrix();
+    pass.projection = camera.projectionMatrix();
+    pass.viewProjection = pass.projection * pass.view;
+    pass.position = camera.transform()->position();
+    pass.clearFlags = camera.clearFlags();
+    pass.backgroundColor = camera.backgroundColor();
+    const Frustum frustum(pass.viewProjection);
+
+    // Group: key (material, mesh) for instanced batches, (material, null) for the merged one.
+    struct Group {
+        const Material* material;
+        const Mesh* mesh;
+        std::vector<const Drawable*> members;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<const Material*, std::unordered_map<const Mesh*, size_t>> index;
+    for (const Drawable& d : drawables) {
+        if (!camera.RendersLayer(d.layer)) continue;
+        if (d.shared && !frustum.Overlaps(d.bounds)) continue;
+        const Mesh* key = d.shared ? d.mesh : nullptr;
+        auto [it, added] = index[d.material].try_emplace(key, groups.size());
+        if (added) groups.push_back({d.material, key, {}});
+        groups[it->second].members.push_back(&d);
+    }
+
+    for (Group& g : groups) {
+        MeshBatch batch;
+        batch.material = g.material;
+        batch.firstInstance = static_cast<uint32_t>(pass.instances.size());
+        if (!g.mesh) {
+            // Pieces in a stable order (mesh ids are unique here), so the merged geometry survives frames.
+            std::sort(g.members.begin(), g.members.end(), [](const Drawable* a, const Drawable* b) { return a->mesh->Id() < b->mesh->Id(); });
+            if (g.members.size() == 1) {
+                batch.mesh = g.members[0]->mesh;
+            } else {
+                uint64_t key = 0xCBF29CE484222325ull;
+                for (const Drawable* d : g.members) {
+                    batch.pieces.push_back(d->mesh);
+                    key = MixHash(MixHash(key, d->mesh->Id()), d->mesh->Version());
+                }
+                batch.mergeKey = key;
+            }
+        } else {
+            batch.mesh = g.mesh;
+        }
+        if (g.material->IsTransparent() && batch.mesh) {
+            std::stable_sort(g.members.begin(), g.members.end(), [&](const Drawable* a, const Drawable* b) {
+                return ViewDepth(pass.view, a->bounds.center) > ViewDepth(pass.view, b->bounds.center);
+            });
+        }
+        float farthest = -1e30f;
+        for (const Drawable* d : g.members) {
+            pass.instances.push_back({d->model, d->color});
+            batch.triangles += static_cast<uint32_t>(d->mesh->triangleCount());
+            farthest = std::max(farthest, ViewDepth(pass.view, d->bounds.center));
+        }
+        batch.instanceCount = static_cast<uint32_t>(g.members.size());
+        batch.farthest = farthest;
+        (g.material->IsTransparent() ? pass.transparent : pass.opaque).push_back(std::move(batch));
+    }
+    std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const MeshBatch& a, const MeshBatch& b) {
+        if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
+        const uint64_t am = a.mesh ? a.mesh->Id() : 0, bm = b.mesh ? b.mesh->Id() : 0;
+        return am < bm;
+    });
+    std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
+                     [](const MeshBatch& a, const MeshBatch& b) { return a.farthest > b.farthest; });
+
+    AddQuadBatches(SortedItems(list2D, Space2D::World, &camera), pass.worldQuadVertices, pass.worldQuadBatches);
+
+    std::vector<ImageEffect*> effects;
+    camera.gameObject()->GetComponents(effects);
+    for (const ImageEffect* e : effects) {
+        if (e->isActiveAndEnabled() && e->EffectMaterial()) pass.imagePasses.push_back(e->EffectMaterial());
+    }
+}
+
+void CountStats(FramePlan& plan) {
+    FrameStats& s = plan.stats;
+    s = {};
+    for (const CameraPass& pass : plan.cameras) {
+        ++s.cameras;
+        if (pass.clearFlags == CameraClearFlags::Skybox) {
+            ++s.drawCalls;
+            ++s.triangles;
+        }
+        for (const auto* list : {&pass.opaque, &pass.transparent}) {
+            for (const MeshBatch& b : *list) {
+                ++s.drawCalls;
+                s.instances += b.instanceCount;
+                s.triangles += b.triangles;
+            }
+        }
+        for (const QuadBatch& q : pass.worldQuadBatches) {
+            ++s.drawCalls;
+            s.quads += q.quadCount;
+            s.triangles += q.quadCount * 2;
+        }
+        s.drawCalls += static_cast<uint32_t>(pass.imagePasses.size());
+        s.triangles += static_cast<uint32_t>(pass.imagePasses.size());
+    }
+    for (const QuadBatch& q : plan.overlayBatches) {
+        ++s.drawCalls;
+        s.quads += q.quadCount;
+        s.triangles += q.quadCount * 2;
+    }
+}
+
+} // namespace
+
+void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
+    plan.screen = Screen::size();
+    plan.cameras.clear();
+    plan.overlayVertices.clear();
+    plan.overlayBatches.clear();
+
+    const Light* light = Light::Main();
+    plan.hasLight = light != nullptr;
+    plan.lightDirection = light ? glm::normalize(light->direction()) : glm::vec3(0.0f, -1.0f, 0.0f);
+    plan.lightColor = light ? glm::vec3(light->color()) * light->intensity() : glm::vec3(0.0f);
+    plan.ambient = glm::vec3(RenderSettings::ambientLight);
+    plan.skyTop = glm::vec3(RenderSettings::skyTopColor);
+    plan.skyHorizon = glm::vec3(RenderSettings::skyHorizonColor);
+    plan.skyGround = glm::vec3(RenderSettings::skyGroundColor);
+
+    const std::vector<Drawable> drawables = CollectDrawables();
+    for (const Camera* camera : Camera::allCameras()) {
+        const Rect px = camera->pixelRect();
+        if (px.width < 1.0f || px.height < 1.0f) continue;
+        plan.cameras.emplace_back();
+        PlanCamera(*camera, drawables, list2D, plan.cameras.back());
+    }
+    AddQuadBatches(SortedItems(list2D, Space2D::Screen, nullptr), plan.overlayVertices, plan.overlayBatches);
+    CountStats(plan);
+}
+
+} // namespace rt::render

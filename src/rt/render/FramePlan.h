@@ -1,0 +1,96 @@
+#pragma once
+// The frame plan: everything one frame draws, worked out once without any GPU, then carried out
+// by a back end. Because the batching happens here, the null back end reports exactly the draw
+// calls, instances and triangles the GL back end issues.
+//
+// Batching, per camera and per material:
+//   - renderers whose mesh is used by two or more renderers: one instanced draw per mesh, each
+//     instance with its own model matrix and colour (frustum-culled per instance);
+//   - renderers whose mesh is used by one renderer only (the pieces of a model): merged into one
+//     draw; the back end keeps the merged geometry until the set of pieces changes and only
+//     refreshes their matrices and colours each frame (no culling: the set stays stable);
+//   - a material with a single such renderer draws it as an instanced draw of one.
+// Opaque batches draw first (by material, then mesh), transparent ones after, far to near.
+// Pointers in a plan are valid during the frame that built it only.
+
+#include "rt/render/Camera.h"
+#include "rt/render/DrawList2D.h"
+#include "rt/render/Material.h"
+#include "rt/render/Mesh.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace rt::render {
+
+// What one frame issued.
+struct FrameStats {
+    uint32_t drawCalls = 0; // GPU draw calls: sky, mesh batches, 2D batches, image passes
+    uint32_t instances = 0; // mesh renderers drawn, summed over cameras
+    uint32_t triangles = 0; // triangles submitted, summed over cameras (2 per 2D quad, 1 per full-screen pass)
+    uint32_t cameras = 0;   // cameras that rendered
+    uint32_t quads = 0;     // 2D quads drawn, screen and world
+    friend bool operator==(const FrameStats&, const FrameStats&) = default;
+};
+
+struct InstanceData {
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+};
+
+struct MeshBatch {
+    const Material* material = nullptr; // never null
+    const Mesh* mesh = nullptr;         // instanced batch; null for a merged one
+    std::vector<const Mesh*> pieces;    // merged batch: instance i of the batch draws pieces[i]
+    uint32_t firstInstance = 0;         // into CameraPass::instances
+    uint32_t instanceCount = 0;
+    uint64_t mergeKey = 0;              // merged batch: identity of its pieces (ids and versions in order)
+    uint32_t triangles = 0;             // for the whole batch
+    float farthest = 0.0f;              // largest view depth of its instances (transparent order)
+    bool merged() const { return mesh == nullptr; }
+};
+
+// Quads [firstQuad, firstQuad + quadCount) of a vertex list (4 vertices a quad) with one texture.
+struct QuadBatch {
+    const Texture* texture = nullptr;
+    uint32_t firstQuad = 0;
+    uint32_t quadCount = 0;
+};
+
+struct CameraPass {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::mat4 viewProjection{1.0f};
+    glm::vec3 position{0.0f};
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    glm::vec4 backgroundColor{0.0f};
+    glm::ivec4 viewport{0}; // x, y, width, height in screen pixels
+    std::vector<InstanceData> instances;
+    std::vector<MeshBatch> opaque;
+    std::vector<MeshBatch> transparent;
+    std::vector<Vertex2D> worldQuadVertices;
+    std::vector<QuadBatch> worldQuadBatches;
+    std::vector<const Material*> imagePasses; // in order
+};
+
+struct FramePlan {
+    glm::ivec2 screen{0};
+    bool hasLight = false;
+    glm::vec3 lightDirection{0.0f, -1.0f, 0.0f}; // world direction the light travels, unit
+    glm::vec3 lightColor{0.0f};                  // colour × intensity
+    glm::vec3 ambient{0.0f};
+    glm::vec3 skyTop{0.0f};
+    glm::vec3 skyHorizon{0.0f};
+    glm::vec3 skyGround{0.0f};
+    std::vector<CameraPass> cameras;             // in render order
+    std::vector<Vertex2D> overlayVertices;
+    std::vector<QuadBatch> overlayBatches;
+    FrameStats stats;
+};
+
+// Builds this frame's plan from the enabled cameras, renderers and light and the 2D list.
+void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan);
+
+} // namespace rt::render

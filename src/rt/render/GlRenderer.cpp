@@ -1,0 +1,677 @@
+#include "rt/render/GlRenderer.h"
+
+// Index
+//   1. GL helpers: shaders, programs, render targets
+//   2. GPU caches: meshes, merged pieces, textures, the instance texture
+//   3. Drawing a frame: cameras, image passes, 2D quads, presenting
+//   4. Capture
+
+#include "rt/core/Log.h"
+#include "rt/render/DriverLeakGuard.h"
+#include "rt/render/GlShaders.h"
+#include "rt/render/GpuResource.h"
+#include "rt/render/Screen.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace rt::render {
+namespace {
+
+constexpr int kInstancesPerRow = 256;
+constexpr int kTexelsPerInstance = 5;
+constexpr int kInstanceTextureWidth = kInstancesPerRow * kTexelsPerInstance; // 1280 texels
+constexpr int kFloatsPerVertex = 13; // position 3, normal 3, uv 2, colour 4, piece 1
+constexpr uint64_t kMergedKeepFrames = 120;
+constexpr GLint kMainTextureUnit = 0;
+constexpr GLint kInstanceTextureUnit = 1;
+
+// ---------------------------------------------------------------------------------------------
+// 1. GL helpers
+// ---------------------------------------------------------------------------------------------
+
+GLuint CompileShader(GLenum type, const std::string& source, std::string& fault) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        fault = "a shader did not compile: " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+class Program {
+public:
+    bool Build(const std::string& vertex, const std::string& fragment, std::string& fault) {
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, fault);
+        if (!vs) return false;
+        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment, fault);
+        if (!fs) {
+            glDeleteShader(vs);
+            return false;
+        }
+        m_id = glCreateProgram();
+        glAttachShader(m_id, vs);
+        glAttachShader(m_id, fs);
+        glLinkProgram(m_id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(m_id, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            GLint length = 0;
+            glGetProgramiv(m_id, GL_INFO_LOG_LENGTH, &length);
+            std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+            glGetProgramInfoLog(m_id, length, nullptr, log.data());
+            fault = "a shader program did not link: " + log;
+            return false;
+        }
+        return true;
+    }
+    void Release() {
+        if (m_id) glDeleteProgram(m_id);
+        m_id = 0;
+    }
+    void Use() const { glUseProgram(m_id); }
+    GLint U(const char* name) {
+        auto it = m_uniforms.find(name);
+        if (it == m_uniforms.end()) it = m_uniforms.emplace(name, glGetUniformLocation(m_id, name)).first;
+        return it->second;
+    }
+    void Set(const char* name, int v) { glUniform1i(U(name), v); }
+    void Set(const char* name, float v) { glUniform1f(U(name), v); }
+    void Set(const char* name, const glm::vec3& v) { glUniform3fv(U(name), 1, glm::value_ptr(v)); }
+    void Set(const char* name, const glm::vec4& v) { glUniform4fv(U(name), 1, glm::value_ptr(v)); }
+    void Set(const char* name, const glm::mat4& v) { glUniformMatrix4fv(U(name), 1, GL_FALSE, glm::value_ptr(v)); }
+
+private:
+    GLuint m_id = 0;
+    std::unordered_map<std::string, GLint> m_uniforms;
+};
+
+// A picture to draw into: colour texture plus depth (and stencil) buffer.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    glm::ivec2 size{0};
+
+    bool Ensure(const glm::ivec2& wanted) {
+        if (fbo && size == wanted) return true;
+        Release();
+        size = wanted;
+        glActiveTexture(GL_TEXTURE0);
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return complete;
+    }
+    void Release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteTextures(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+        size = {0, 0};
+    }
+};
+
+struct GlMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint32_t version = 0;
+    GLsizei indexCount = 0;
+    uint64_t lastUsed = 0;
+
+    void Release() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+        vao = vbo = ibo = 0;
+    }
+};
+
+struct GlTexture {
+    GLuint id = 0;
+    uint32_t version = 0;
+};
+
+void AppendVertices(const Mesh& mesh, float piece, std::vector<float>& out) {
+    const auto& p = mesh.positions();
+    const auto& n = mesh.normals();
+    const auto& uv = mesh.uvs();
+    const auto& c = mesh.colors();
+    for (size_t i = 0; i < p.size(); ++i) {
+        out.insert(out.end(), {p[i].x, p[i].y, p[i].z, n[i].x, n[i].y, n[i].z, uv[i].x, uv[i].y, c[i].r, c[i].g, c[i].b, c[i].a, piece});
+    }
+}
+
+void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<uint32_t>& indices) {
+    if (!gm.vao) {
+        glGenVertexArrays(1, &gm.vao);
+        glGenBuffers(1, &gm.vbo);
+        glGenBuffers(1, &gm.ibo);
+        glBindVertexArray(gm.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ibo);
+        const GLsizei stride = kFloatsPerVertex * sizeof(float);
+        const std::pair<GLint, size_t> attributes[] = {{3, 0}, {3, 3}, {2, 6}, {4, 8}, {1, 12}};
+        for (GLuint i = 0; i < 5; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, attributes[i].first, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(attributes[i].second * sizeof(float)));
+        }
+    } else {
+        glBindVertexArray(gm.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    gm.indexCount = static_cast<GLsizei>(indices.size());
+}
+
+void SetBlend(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::Opaque:
+        glDisable(GL_BLEND);
+        break;
+    case BlendMode::Transparent:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::Additive:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    }
+}
+
+glm::vec4 UvTransform(const Material& m) { return {m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y}; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 2. GPU caches
+// ---------------------------------------------------------------------------------------------
+
+struct GlRenderer::Impl {
+    explicit Impl(GlSurface& s) : surface(s) {}
+
+    GlSurface& surface;
+    std::string description;
+    Program meshLit, meshUnlit, meshGlow, sky, image, quad;
+    GLuint emptyVao = 0;
+    std::unordered_map<uint64_t, GlMesh> meshes;
+    std::unordered_map<uint64_t, GlMesh> merged;
+    std::unordered_map<uint64_t, GlTexture> textures;
+    GLuint instanceTexture = 0;
+    int instanceRows = 0;
+    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
+    size_t quadIboQuads = 0;
+    Target screen, postA, postB;
+    uint64_t frame = 0;
+    bool reportedTarget = false;
+    std::vector<float> scratch;
+    std::vector<uint32_t> scratchIndices;
+
+    bool Init(std::string& fault) {
+        if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+            fault = "OpenGL 3.3 or newer is needed (this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                    std::to_string(epoxy_gl_version() % 10) + ")";
+            return false;
+        }
+        description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " | " +
+                      reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string h = gl::kShaderHeader;
+        if (!meshLit.Build(h + gl::kMeshVertex, h + "#define SHADE_LIT\n" + gl::kMeshFragment, fault) ||
+            !meshUnlit.Build(h + gl::kMeshVertex, h + "#define SHADE_UNLIT\n" + gl::kMeshFragment, fault) ||
+            !meshGlow.Build(h + gl::kMeshVertex, h + "#define SHADE_GLOW\n" + gl::kMeshFragment, fault) ||
+            !sky.Build(h + gl::kFullscreenVertex, h + gl::kSkyFragment, fault) ||
+            !image.Build(h + gl::kFullscreenVertex, h + gl::kImageFragment, fault) ||
+            !quad.Build(h + gl::kQuadVertex, h + gl::kQuadFragment, fault)) {
+            return false;
+        }
+        glGenVertexArrays(1, &emptyVao);
+
+        glGenTextures(1, &instanceTexture);
+        glBindTexture(GL_TEXTURE_2D, instanceTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        glGenVertexArrays(1, &quadVao);
+        glGenBuffers(1, &quadVbo);
+        glGenBuffers(1, &quadIbo);
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+        const GLsizei stride = sizeof(Vertex2D);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, color)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, clip)));
+        glBindVertexArray(0);
+
+        glFrontFace(GL_CW); // meshes wind clockwise seen from outside
+        glCullFace(GL_BACK);
+        glDepthFunc(GL_LEQUAL);
+        if (glGetError() != GL_NO_ERROR) {
+            fault = "setting up the GL state failed";
+            return false;
+        }
+        return true;
+    }
+
+    void Release() {
+        for (auto& [id, gm] : meshes) gm.Release();
+        for (auto& [id, gm] : merged) gm.Release();
+        for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+        meshes.clear();
+        merged.clear();
+        textures.clear();
+        for (Program* p : {&meshLit, &meshUnlit, &meshGlow, &sky, &image, &quad}) p->Release();
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        if (instanceTexture) glDeleteTextures(1, &instanceTexture);
+        if (quadVao) glDeleteVertexArrays(1, &quadVao);
+        if (quadVbo) glDeleteBuffers(1, &quadVbo);
+        if (quadIbo) glDeleteBuffers(1, &quadIbo);
+        emptyVao = instanceTexture = quadVao = quadVbo = quadIbo = 0;
+        screen.Release();
+        postA.Release();
+        postB.Release();
+    }
+
+    void FreeRetired() {
+        for (uint64_t id : detail::TakeRetiredResources()) {
+            if (auto it = meshes.find(id); it != meshes.end()) {
+                it->second.Release();
+                meshes.erase(it);
+            }
+            if (auto it = textures.find(id); it != textures.end()) {
+                glDeleteTextures(1, &it->second.id);
+                textures.erase(it);
+            }
+        }
+        for (auto it = merged.begin(); it != merged.end();) {
+            if (it->second.lastUsed + kMergedKeepFrames < frame) {
+                it->second.Release();
+                it = merged.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    GlMesh& MeshFor(const Mesh& mesh) {
+        GlMesh& gm = meshes[mesh.Id()];
+        if (gm.version != mesh.Version()) {
+            scratch.clear();
+            AppendVertices(mesh, 0.0f, scratch);
+            Upload(gm, scratch, mesh.indices());
+            gm.version = mesh.Version();
+        }
+        return gm;
+    }
+
+    GlMesh& MergedFor(const MeshBatch& batch) {
+        GlMesh& gm = merged[batch.mergeKey];
+        if (!gm.vao) {
+            scratch.clear();
+            scratchIndices.clear();
+            for (size_t i = 0; i < batch.pieces.size(); ++i) {
+                const Mesh& piece = *batch.pieces[i];
+                const uint32_t base = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex);
+                AppendVertices(piece, static_cast<float>(i), scratch);
+                for (uint32_t index : piece.indices()) scratchIndices.push_back(base + index);
+            }
+            Upload(gm, scratch, scratchIndices);
+        }
+        gm.lastUsed = frame;
+        return gm;
+    }
+
+    void BindTexture(GLint unit, const Texture* texture) {
+        if (!texture) texture = Texture::White().get();
+        GlTexture& t = textures[texture->Id()];
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        if (!t.id) glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        if (t.version != texture->Version()) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         texture->Pixels().data());
+            const bool point = texture->filterMode == FilterMode::Point;
+            const GLint wrap = texture->wrapMode == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+            if (texture->mipmaps && !point) {
+                glGenerateMipmap(GL_TEXTURE_2D);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            } else {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR);
+            }
+            t.version = texture->Version();
+        }
+    }
+
+    void UploadInstances(const std::vector<InstanceData>& instances) {
+        if (instances.empty()) return;
+        const int rows = static_cast<int>((instances.size() + kInstancesPerRow - 1) / kInstancesPerRow);
+        glActiveTexture(GL_TEXTURE0 + kInstanceTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, instanceTexture);
+        if (rows > instanceRows) {
+            instanceRows = 1;
+            while (instanceRows < rows) instanceRows *= 2;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kInstanceTextureWidth, instanceRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+        }
+        scratch.assign(static_cast<size_t>(rows) * kInstanceTextureWidth * 4, 0.0f);
+        for (size_t i = 0; i < instances.size(); ++i) {
+            float* out = &scratch[i * kTexelsPerInstance * 4];
+            std::memcpy(out, glm::value_ptr(instances[i].model), 16 * sizeof(float));
+            std::memcpy(out + 16, glm::value_ptr(instances[i].color), 4 * sizeof(float));
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstanceTextureWidth, rows, GL_RGBA, GL_FLOAT, scratch.data());
+    }
+
+    // -----------------------------------------------------------------------------------------
+    // 3. Drawing a frame
+    // -----------------------------------------------------------------------------------------
+
+    void DrawSky(const FramePlan& plan, const CameraPass& pass) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        SetBlend(BlendMode::Opaque);
+        sky.Use();
+        sky.Set("uInvViewProj", glm::inverse(pass.viewProjection));
+        sky.Set("uSkyTop", plan.skyTop);
+        sky.Set("uSkyHorizon", plan.skyHorizon);
+        sky.Set("uSkyGround", plan.skyGround);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
+        const Material& m = *batch.material;
+        Program& p = m.shader == MaterialShader::Lit ? meshLit : m.shader == MaterialShader::Glow ? meshGlow : meshUnlit;
+        p.Use();
+        p.Set("uViewProj", pass.viewProjection);
+        p.Set("uInstances", kInstanceTextureUnit);
+        p.Set("uFirstInstance", static_cast<int>(batch.firstInstance));
+        p.Set("uUvTransform", UvTransform(m));
+        p.Set("uMainTex", kMainTextureUnit);
+        p.Set("uColor", m.color);
+        p.Set("uLightDir", plan.lightDirection);
+        p.Set("uLightColor", plan.lightColor);
+        p.Set("uAmbient", plan.ambient);
+        p.Set("uEmission", m.emission);
+        p.Set("uCameraPos", pass.position);
+        p.Set("uSpecular", m.specular);
+        BindTexture(kMainTextureUnit, m.texture.get());
+        if (m.cull == CullMode::Back) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        SetBlend(m.blend);
+        if (batch.merged()) {
+            const GlMesh& gm = MergedFor(batch);
+            glBindVertexArray(gm.vao);
+            glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
+        } else {
+            const GlMesh& gm = MeshFor(*batch.mesh);
+            glBindVertexArray(gm.vao);
+            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instanceCount));
+        }
+    }
+
+    void DrawQuads(const std::vector<Vertex2D>& vertices, const std::vector<QuadBatch>& batches, const glm::mat4& matrix) {
+        if (batches.empty()) return;
+        const size_t quads = vertices.size() / 4;
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex2D)), vertices.data(), GL_STREAM_DRAW);
+        if (quads > quadIboQuads) {
+            quadIboQuads = std::max<size_t>(quads, quadIboQuads * 2);
+            scratchIndices.clear();
+            for (uint32_t q = 0; q < quadIboQuads; ++q) {
+                const uint32_t b = q * 4; // bottom-left, top-left, top-right, bottom-right
+                scratchIndices.insert(scratchIndices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+            }
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)),
+                         scratchIndices.data(), GL_STATIC_DRAW);
+        }
+        glDisable(GL_CULL_FACE);
+        SetBlend(BlendMode::Transparent);
+        quad.Use();
+        quad.Set("uMatrix", matrix);
+        quad.Set("uTex", kMainTextureUnit);
+        for (const QuadBatch& b : batches) {
+            BindTexture(kMainTextureUnit, b.texture);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+        }
+    }
+
+    void DrawImagePass(const Material& m, const Target& source, const glm::ivec4& viewport) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        SetBlend(m.blend);
+        image.Use();
+        image.Set("uSource", 2);
+        image.Set("uMainTex", kMainTextureUnit);
+        image.Set("uColor", m.color);
+        image.Set("uUvTransform", UvTransform(m));
+        const glm::vec2 size = source.size;
+        image.Set("uSourceRect", glm::vec4(viewport.x / size.x, viewport.y / size.y, viewport.z / size.x, viewport.w / size.y));
+        BindTexture(kMainTextureUnit, m.texture.get());
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, source.color);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void BindTarget(const Target& t, const glm::ivec4& viewport) {
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    }
+
+    void DrawCamera(const FramePlan& plan, const CameraPass& pass) {
+        const bool post = !pass.imagePasses.empty();
+        if (post) {
+            postA.Ensure(plan.screen);
+            postB.Ensure(plan.screen);
+        }
+        Target& target = post ? postA : screen;
+        const glm::ivec4& vp = pass.viewport;
+        if (post && (pass.clearFlags == CameraClearFlags::Depth || pass.clearFlags == CameraClearFlags::Nothing)) {
+            // The camera draws over what the screen holds; give its side picture the same start.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, postA.fbo);
+            glDisable(GL_SCISSOR_TEST);
+            glBlitFramebuffer(vp.x, vp.y, vp.x + vp.z, vp.y + vp.w, vp.x, vp.y, vp.x + vp.z, vp.y + vp.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        BindTarget(target, vp);
+        glDepthMask(GL_TRUE);
+        switch (pass.clearFlags) {
+        case CameraClearFlags::Skybox:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawSky(plan, pass);
+            break;
+        case CameraClearFlags::SolidColor:
+            glClearColor(pass.backgroundColor.r, pass.backgroundColor.g, pass.backgroundColor.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+        }
+
+        UploadInstances(pass.instances);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        for (const MeshBatch& b : pass.opaque) DrawMeshBatch(plan, pass, b);
+        glDepthMask(GL_FALSE);
+        for (const MeshBatch& b : pass.transparent) DrawMeshBatch(plan, pass, b);
+        DrawQuads(pass.worldQuadVertices, pass.worldQuadBatches, pass.viewProjection);
+
+        if (post) {
+            Target* source = &postA;
+            Target* spare = &postB;
+            for (size_t i = 0; i < pass.imagePasses.size(); ++i) {
+                const bool last = i + 1 == pass.imagePasses.size();
+                Target* destination = last ? &screen : spare;
+                BindTarget(*destination, vp);
+                DrawImagePass(*pass.imagePasses[i], *source, vp);
+                if (!last) std::swap(source, spare);
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void Present(const FramePlan& plan) {
+        const glm::ivec2 drawable = surface.DrawableSize();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, drawable.x, drawable.y);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const Rect box = Screen::Letterbox(drawable);
+        const GLint x0 = static_cast<GLint>(box.x), y0 = static_cast<GLint>(box.y);
+        const GLint x1 = static_cast<GLint>(box.xMax() + 0.5f), y1 = static_cast<GLint>(box.yMax() + 0.5f);
+        const bool exact = x1 - x0 == plan.screen.x && y1 - y0 == plan.screen.y;
+        glBlitFramebuffer(0, 0, plan.screen.x, plan.screen.y, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        surface.Present();
+    }
+
+    void Execute(const FramePlan& plan) {
+        ++frame;
+        FreeRetired();
+        if (!screen.Ensure(plan.screen) && !reportedTarget) {
+            reportedTarget = true;
+            Log::Error("[Render] the screen picture's framebuffer is incomplete; frames will not show");
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, plan.screen.x, plan.screen.y);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (const CameraPass& pass : plan.cameras) DrawCamera(plan, pass);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+        glViewport(0, 0, plan.screen.x, plan.screen.y);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        const glm::mat4 pixels = glm::orthoLH_NO(0.0f, static_cast<float>(plan.screen.x), 0.0f, static_cast<float>(plan.screen.y), -1.0f, 1.0f);
+        DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels);
+        glBindVertexArray(0);
+        Present(plan);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// 4. The back end and capture
+// ---------------------------------------------------------------------------------------------
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : m(std::move(impl)) { detail::AddGpuBackEnd(); }
+
+GlRenderer::~GlRenderer() {
+    const detail::DriverLeakGuard driverLeaks;
+    m->Release();
+    detail::RemoveGpuBackEnd();
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(GlSurface& surface, std::string& fault) {
+    auto impl = std::make_unique<Impl>(surface);
+    const detail::DriverLeakGuard driverLeaks;
+    if (!impl->Init(fault)) {
+        impl->Release();
+        return nullptr;
+    }
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+const std::string& GlRenderer::deviceDescription() const { return m->description; }
+
+void GlRenderer::Execute(const FramePlan& plan) {
+    const detail::DriverLeakGuard driverLeaks;
+    m->Execute(plan);
+}
+
+bool GlRenderer::Capture(Image& out, std::string& reason) {
+    const glm::ivec2 size = Screen::size();
+    if (!m->screen.Ensure(size)) {
+        reason = "the screen picture could not be created";
+        return false;
+    }
+    std::vector<uint8_t> rows(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
+    // Wait for every queued command: without it llvmpipe now and then hands back the picture of
+    // the frame before.
+    {
+        const detail::DriverLeakGuard driverLeaks;
+        glFinish();
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->screen.fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        reason = "reading the screen picture failed";
+        return false;
+    }
+    out.width = size.x;
+    out.height = size.y;
+    out.rgba.resize(rows.size());
+    const size_t stride = static_cast<size_t>(size.x) * 4;
+    for (int y = 0; y < size.y; ++y) {
+        // GL rows run bottom-up; images top-down.
+        std::memcpy(&out.rgba[static_cast<size_t>(y) * stride], &rows[static_cast<size_t>(size.y - 1 - y) * stride], stride);
+    }
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255; // the screen is opaque
+    return true;
+}
+
+} // namespace rt::render

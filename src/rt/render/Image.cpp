@@ -1,0 +1,82 @@
+#include "rt/render/Image.h"
+
+#include "rt/core/Resources.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace rt {
+
+bool DecodePng(std::span<const uint8_t> bytes, Image& out, std::string& fault) {
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        fault = "the file is too large";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    stbi_set_flip_vertically_on_load(0);
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        fault = std::string("not a readable image (") + (reason ? reason : "unknown fault") + ")";
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+bool ReadPng(const std::filesystem::path& file, Image& out, std::string& fault) {
+    std::string bytes;
+    if (!ReadFileText(file, bytes)) {
+        fault = "cannot read the file";
+        return false;
+    }
+    return DecodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, out, fault);
+}
+
+bool WritePng(const std::filesystem::path& file, const Image& image, std::string& fault) {
+    if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
+        fault = "there is no image to write";
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // Encode to memory first so a failed encoding leaves no file behind.
+    std::vector<uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0 ||
+        png.empty()) {
+        fault = "the image could not be encoded";
+        return false;
+    }
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    bool ok = f != nullptr;
+    int error = ok ? 0 : errno;
+    if (f) {
+        ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+        if (!ok) error = errno;
+        if (std::fclose(f) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+    }
+    if (!ok) {
+        fault = std::string("cannot write the file (") + std::strerror(error) + ")";
+        std::filesystem::remove(file, ec);
+        return false;
+    }
+    return true;
+}
+
+} // namespace rt

@@ -1,0 +1,67 @@
+#pragma once
+// Material: how a surface is shaded. Shared by every renderer that uses it (changing one changes
+// them all); Clone() makes a private copy.
+//
+// Shaders:
+//   lit     colour × texture × vertex colour, lit by the scene's directional light and ambient
+//   unlit   colour × texture × vertex colour, no lighting
+//   glow    lit, plus `emission` added and a rim that brightens the silhouette (marks pieces)
+//   image   for full-screen image passes: the camera's picture × colour × texture
+// Materials load from JSON files with the extension ".mat" through rt::Resources
+// (rt::Resources::Load<rt::Material>("Materials/Ground")); every key is optional:
+//   { "shader": "lit" | "unlit" | "glow" | "image",
+//     "color": [r, g, b, a], "texture": "Textures/Checker", "textureScale": [1, 1],
+//     "textureOffset": [0, 0], "emission": [r, g, b], "blend": "opaque" | "transparent" | "additive",
+//     "cull": "back" | "off", "specular": 0.2 }
+// Colours are 0..1 (emission may exceed 1). Main thread only.
+
+#include "rt/core/Resources.h"
+#include "rt/render/Texture.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string_view>
+
+namespace rt {
+
+enum class MaterialShader : int32_t { Lit = 0, Unlit = 1, Glow = 2, Image = 3 };
+enum class BlendMode : int32_t { Opaque = 0, Transparent = 1, Additive = 2 };
+enum class CullMode : int32_t { Back = 0, Off = 1 };
+
+class Material : public Asset {
+public:
+    Material();
+    ~Material() override;
+
+    static std::shared_ptr<Material> Create(MaterialShader shader = MaterialShader::Lit, const glm::vec4& color = glm::vec4(1.0f));
+    // Parses the JSON form; on a fault logs "[Material] <sourceName>: <fault>" and returns nullptr.
+    static std::shared_ptr<Material> FromJson(std::string_view json, std::string_view sourceName);
+    // Lit light grey: what a renderer without a material draws with.
+    static const std::shared_ptr<Material>& Default();
+    std::shared_ptr<Material> Clone() const;
+
+    MaterialShader shader = MaterialShader::Lit;
+    glm::vec4 color{1.0f};
+    std::shared_ptr<Texture> texture; // null: white
+    glm::vec2 textureScale{1.0f};
+    glm::vec2 textureOffset{0.0f};
+    glm::vec3 emission{0.0f};
+    BlendMode blend = BlendMode::Opaque;
+    CullMode cull = CullMode::Back;
+    float specular = 0.2f; // strength of the light's highlight, 0..1 (lit and glow)
+
+    // Engine-style access by property name; "_MainTex" (or "") is the only texture this material has.
+    // False for any other name.
+    bool SetTextureOffset(std::string_view name, const glm::vec2& offset);
+    bool SetTextureScale(std::string_view name, const glm::vec2& scale);
+
+    bool IsTransparent() const { return blend != BlendMode::Opaque; }
+    // Process-unique; batches group by it.
+    uint64_t Id() const { return m_id; }
+
+private:
+    uint64_t m_id;
+};
+
+} // namespace rt

@@ -1,0 +1,34 @@
+#pragma once
+// Generated meshes of the basic shapes, sized like the usual engine primitives:
+//   cube      1 × 1 × 1, centred, 24 vertices (flat faces)
+//   sphere    diameter 1, centred, smooth
+//   cylinder  diameter 1, height 2 (y from -1 to 1), smooth side, flat caps
+//   quad      1 × 1 in the XY plane, centred, facing -Z (seen by a camera looking along +Z)
+//   plane     10 × 10 in the XZ plane, centred, facing +Y, 10 × 10 cells
+// Make* return a new mesh; Get returns one shared instance per shape, which nobody may change.
+
+#include "rt/render/Mesh.h"
+
+#include <memory>
+#include <string_view>
+
+namespace rt {
+
+enum class PrimitiveType : int32_t { Cube = 0, Sphere = 1, Cylinder = 2, Quad = 3, Plane = 4 };
+
+class Primitives {
+public:
+    static std::shared_ptr<Mesh> MakeCube();
+    // `segments` around (at least 3), `rings` from pole to pole (at least 2).
+    static std::shared_ptr<Mesh> MakeSphere(int segments = 32, int rings = 16);
+    static std::shared_ptr<Mesh> MakeCylinder(int segments = 32);
+    static std::shared_ptr<Mesh> MakeQuad();
+    // `cells` along each side (at least 1).
+    static std::shared_ptr<Mesh> MakePlane(int cells = 10);
+
+    static std::shared_ptr<Mesh> Get(PrimitiveType type);
+    // By name, case-insensitive ("cube", "Sphere", ...); nullptr for an unknown name.
+    static std::shared_ptr<Mesh> Find(std::string_view name);
+};
+
+} // namespace rt

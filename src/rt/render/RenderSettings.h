@@ -1,0 +1,21 @@
+#pragma once
+// Scene-wide render settings: the ambient light and the colours of the procedural sky that
+// cameras clearing with CameraClearFlags::Skybox draw. Colours are 0..1. Main thread only;
+// Reset() restores the defaults (the runtime does it at shutdown).
+
+#include <glm/glm.hpp>
+
+namespace rt {
+
+class RenderSettings {
+public:
+    // Added to every lit surface, times the surface colour.
+    static glm::vec4 ambientLight;
+    static glm::vec4 skyTopColor;
+    static glm::vec4 skyHorizonColor;
+    static glm::vec4 skyGroundColor;
+
+    static void Reset();
+};
+
+} // namespace rt

@@ -1,0 +1,280 @@
+// The GL back end, drawing offscreen (SDL's offscreen driver through EGL; Mesa's llvmpipe on CI).
+// Skipped when no offscreen GL context can be made. Golden images live in tests/data/golden/;
+// WRECKONING_UPDATE_GOLDEN=1 rewrites them from what this machine renders.
+#include "RenderFixture.h"
+
+#include "rt/app/Window.h"
+#include "rt/core/Paths.h"
+#include "rt/render/DrawList2D.h"
+#include "rt/render/GlRenderer.h"
+#include "rt/render/ImagePass.h"
+#include "rt/render/RenderSettings.h"
+
+#include <cstdlib>
+
+using namespace testing_render;
+
+namespace {
+
+const std::filesystem::path kGoldenDir = std::filesystem::path(WRECKONING_TEST_DATA) / "golden";
+
+struct Difference {
+    double meanError = 0.0;     // mean absolute channel difference, 0..255
+    double badFraction = 0.0;   // pixels with a channel off by more than 24
+};
+
+Difference Compare(const rt::Image& a, const rt::Image& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) return {255.0, 1.0};
+    size_t bad = 0;
+    double sum = 0.0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            const int delta = std::abs(static_cast<int>(a.rgba[i + c]) - static_cast<int>(b.rgba[i + c]));
+            sum += delta;
+            worst = std::max(worst, delta);
+        }
+        if (worst > 24) ++bad;
+    }
+    const double pixels = static_cast<double>(a.rgba.size() / 4);
+    d.meanError = sum / (pixels * 3.0);
+    d.badFraction = static_cast<double>(bad) / pixels;
+    return d;
+}
+
+glm::u8vec3 PixelAt(const rt::Image& image, int x, int yFromTop) {
+    const uint8_t* p = image.At(x, yFromTop);
+    return {p[0], p[1], p[2]};
+}
+
+class GlRenderTest : public RenderTest {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        rt::Screen::SetSize(kWidth, kHeight);
+        rt::WindowSettings settings;
+        settings.offscreen = true;
+        std::string fault;
+        s_window = rt::Window::Open(settings, fault);
+        if (s_window) s_gl = rt::render::GlRenderer::Create(*s_window, fault);
+        if (!s_gl) s_fault = fault;
+    }
+    static void TearDownTestSuite() {
+        s_gl.reset();
+        s_window.reset();
+    }
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (!s_gl) GTEST_SKIP() << "no offscreen OpenGL context here: " << s_fault;
+        rt::Screen::SetSize(kWidth, kHeight);
+    }
+    void TearDown() override {
+        m_sources.clear();
+        RenderTest::TearDown();
+    }
+
+    // Runs one frame of the scene, draws it with GL and returns the picture.
+    rt::Image Shoot() {
+        Frames(1);
+        s_gl->RenderFrame();
+        rt::Image image;
+        std::string reason;
+        EXPECT_TRUE(s_gl->Capture(image, reason)) << reason;
+        return image;
+    }
+    void Overlay(std::function<void(rt::render::DrawList2D&)> draw) {
+        m_sources.push_back(std::make_unique<SourceGuard>(rt::render::Draw2D::AddSource(std::move(draw))));
+    }
+    void ExpectMatchesGolden(const rt::Image& image, const std::string& name) {
+        const auto golden = kGoldenDir / name;
+        std::string fault;
+        if (const char* update = std::getenv("WRECKONING_UPDATE_GOLDEN"); update && *update == '1') {
+            ASSERT_TRUE(rt::WritePng(golden, image, fault)) << fault;
+            return;
+        }
+        rt::Image expected;
+        ASSERT_TRUE(rt::ReadPng(golden, expected, fault)) << golden << ": " << fault;
+        const Difference d = Compare(image, expected);
+        if (d.meanError > 1.5 || d.badFraction > 0.005) {
+            const auto actual = rt::Paths::DataDir() / ("actual-" + name);
+            rt::WritePng(actual, image, fault);
+            ADD_FAILURE() << name << " differs from the golden image (mean error " << d.meanError << ", " << d.badFraction * 100.0
+                          << " % of pixels off); this machine's picture: " << actual;
+        }
+    }
+
+    static constexpr int kWidth = 360;
+    static constexpr int kHeight = 640;
+    static inline std::unique_ptr<rt::Window> s_window;
+    static inline std::unique_ptr<rt::render::GlRenderer> s_gl;
+    static inline std::string s_fault;
+
+private:
+    struct SourceGuard {
+        explicit SourceGuard(rt::render::Draw2DSourceId source) : id(source) {}
+        ~SourceGuard() { rt::render::Draw2D::RemoveSource(id); }
+        rt::render::Draw2DSourceId id;
+    };
+    std::vector<std::unique_ptr<SourceGuard>> m_sources;
+};
+
+// The demo's kind of scene: ground, a stack of crates, a sphere, a glowing column, a light and
+// an overlay with a title, a bar at 40 % and a half-transparent panel.
+void BuildShowcase() {
+    rt::GameObject* light = rt::GameObject::Create("Light");
+    light->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
+    light->AddComponent<rt::Light>();
+    rt::Camera* camera = RenderTest::MakeCamera({0.0f, 1.6f, -12.0f}, glm::vec3(0.0f), rt::CameraClearFlags::Skybox);
+    camera->gameObject()->SetTag("MainCamera");
+
+    auto ground = rt::Material::Create(rt::MaterialShader::Lit, {0.62f, 0.66f, 0.58f, 1.0f});
+    ground->specular = 0.05f;
+    RenderTest::MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Plane), ground, {0, 0, 0})->transform()->SetLocalScale({4, 1, 4});
+    auto crate = rt::Material::Create(rt::MaterialShader::Lit, {0.86f, 0.62f, 0.36f, 1.0f});
+    for (int row = 0; row < 4; ++row) {
+        for (int i = 0; i < 4 - row; ++i) {
+            RenderTest::MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), crate,
+                                     {-2.6f + static_cast<float>(i) * 1.02f + static_cast<float>(row) * 0.51f, 0.5f + static_cast<float>(row), 0.0f})
+                ->SetColor(i % 2 ? glm::vec4(0.9f, 0.85f, 0.8f, 1.0f) : glm::vec4(1.0f));
+        }
+    }
+    auto blue = rt::Material::Create(rt::MaterialShader::Lit, {0.25f, 0.45f, 0.85f, 1.0f});
+    blue->specular = 0.6f;
+    RenderTest::MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Sphere), blue, {1.8f, 0.8f, -1.5f})->transform()->SetLocalScale(glm::vec3(1.6f));
+    auto glow = rt::Material::Create(rt::MaterialShader::Glow, {0.95f, 0.55f, 0.2f, 1.0f});
+    glow->emission = {0.45f, 0.2f, 0.05f};
+    RenderTest::MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cylinder), glow, {3.4f, 1.5f, 3.5f})->transform()->SetLocalScale({0.8f, 1.5f, 0.8f});
+}
+
+void DrawShowcaseOverlay(rt::render::DrawList2D& list, const std::shared_ptr<rt::Font>& font) {
+    const float w = static_cast<float>(rt::Screen::width()), h = static_cast<float>(rt::Screen::height());
+    const rt::Rect panel{20.0f, h - 150.0f, w - 40.0f, 120.0f};
+    list.AddRect(panel, {0.0f, 0.0f, 0.0f, 0.5f});
+    rt::TextSettings title;
+    title.fontSize = 42.0f;
+    title.alignment = rt::TextAnchor::UpperCenter;
+    list.AddText(font, "Wreckoning", {panel.x, panel.yMax() - 65.0f, panel.width, 55.0f}, title, 1);
+    const rt::Rect bar{panel.x + 20.0f, panel.y + 20.0f, panel.width - 40.0f, 18.0f};
+    list.AddRect(bar, {0.12f, 0.12f, 0.14f, 0.9f}, 1);
+    list.AddRect({bar.x + 2.0f, bar.y + 2.0f, (bar.width - 4.0f) * 0.4f, bar.height - 4.0f}, {0.95f, 0.62f, 0.18f, 1.0f}, 2);
+}
+
+TEST_F(GlRenderTest, ShowcaseSceneMatchesItsGoldenImage) {
+    BuildShowcase();
+    auto font = rt::Font::LoadFile(std::string(WRECKONING_ASSET_DIR) + "/Resources/Fonts/DejaVuSans.ttf");
+    ASSERT_TRUE(font);
+    Overlay([&](rt::render::DrawList2D& list) { DrawShowcaseOverlay(list, font); });
+    ExpectMatchesGolden(Shoot(), "showcase-360x640.png");
+    // One sky, ground, crates, sphere, column; three overlay batches (panel+bar | text | fill).
+    EXPECT_EQ(s_gl->stats().drawCalls, 8u);
+    EXPECT_EQ(s_gl->stats().instances, 13u);
+}
+
+TEST_F(GlRenderTest, GlAndNullBackEndsPlanTheSameFrame) {
+    BuildShowcase();
+    std::vector<std::shared_ptr<rt::Mesh>> pieces;
+    auto stone = rt::Material::Create();
+    for (int i = 0; i < 40; ++i) {
+        pieces.push_back(rt::Primitives::MakeCube());
+        MakeRenderer(pieces.back(), stone, {static_cast<float>(i % 8) - 4.0f, 4.0f + static_cast<float>(i / 8) * 0.5f, 2.0f})
+            ->transform()->SetLocalScale(glm::vec3(0.4f));
+    }
+    Overlay([&](rt::render::DrawList2D& list) { list.AddRect({0, 0, 50, 50}, glm::vec4(1.0f)); });
+    Shoot();
+    rt::render::NullRenderer null;
+    null.RenderFrame();
+    EXPECT_EQ(null.stats(), s_gl->stats());
+    EXPECT_EQ(s_gl->stats().instances, 53u);
+}
+
+TEST_F(GlRenderTest, ScreenshotsComeOutTheRightWayUp) {
+    MakeCamera()->SetBackgroundColor({0, 0, 0, 1});
+    Overlay([](rt::render::DrawList2D& list) {
+        const float w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
+        list.AddRect({0, h - 20, 20, 20}, {1, 0, 0, 1});  // top-left in screen pixels (origin bottom-left)
+        list.AddRect({w - 20, 0, 20, 20}, {0, 1, 0, 1});  // bottom-right
+    });
+    const rt::Image image = Shoot();
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    EXPECT_EQ(PixelAt(image, 5, 5), glm::u8vec3(255, 0, 0));
+    EXPECT_EQ(PixelAt(image, kWidth - 5, kHeight - 5), glm::u8vec3(0, 255, 0));
+    EXPECT_EQ(PixelAt(image, kWidth / 2, kHeight / 2), glm::u8vec3(0, 0, 0));
+}
+
+TEST_F(GlRenderTest, ClipRectanglesCutQuads) {
+    MakeCamera()->SetBackgroundColor({0, 0, 0, 1});
+    Overlay([](rt::render::DrawList2D& list) {
+        list.AddRect({0, 0, kWidth, kHeight}, {1, 1, 1, 1}, 0, rt::Rect{0, 0, kWidth / 2.0f, kHeight});
+    });
+    const rt::Image image = Shoot();
+    EXPECT_EQ(PixelAt(image, kWidth / 4, kHeight / 2), glm::u8vec3(255, 255, 255));
+    EXPECT_EQ(PixelAt(image, 3 * kWidth / 4, kHeight / 2), glm::u8vec3(0, 0, 0));
+}
+
+TEST_F(GlRenderTest, ImagePassesFilterTheCamerasPictureInOrder) {
+    rt::Camera* camera = MakeCamera();
+    camera->SetBackgroundColor({1, 1, 1, 1});
+    auto red = rt::Material::Create(rt::MaterialShader::Image, {1.0f, 0.0f, 0.0f, 1.0f});
+    auto half = rt::Material::Create(rt::MaterialShader::Image, {0.5f, 0.5f, 0.5f, 1.0f});
+    camera->gameObject()->AddComponent<rt::ImagePass>()->SetMaterial(red);
+    camera->gameObject()->AddComponent<rt::ImagePass>()->SetMaterial(half);
+    const glm::u8vec3 centre = PixelAt(Shoot(), kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(centre.r, 128, 2);
+    EXPECT_EQ(centre.g, 0);
+    EXPECT_EQ(centre.b, 0);
+}
+
+TEST_F(GlRenderTest, LaterCamerasDrawIntoTheirViewportOverEarlierOnes) {
+    MakeCamera()->SetBackgroundColor({0, 0, 1, 1});
+    rt::Camera* right = MakeCamera();
+    right->SetDepth(1.0f);
+    right->SetRect({0.5f, 0.0f, 0.5f, 1.0f});
+    right->SetBackgroundColor({1, 1, 0, 1});
+    const rt::Image image = Shoot();
+    EXPECT_EQ(PixelAt(image, 10, kHeight / 2), glm::u8vec3(0, 0, 255));
+    EXPECT_EQ(PixelAt(image, kWidth - 10, kHeight / 2), glm::u8vec3(255, 255, 0));
+}
+
+TEST_F(GlRenderTest, LightFacingASurfaceBrightensIt) {
+    rt::RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
+    MakeCamera({0, 0, -3})->SetBackgroundColor({0, 0, 0, 1});
+    auto white = rt::Material::Create(rt::MaterialShader::Lit, glm::vec4(1.0f));
+    white->specular = 0.0f;
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Quad), white, {0, 0, 0})->transform()->SetLocalScale(glm::vec3(4.0f));
+    rt::Light* light = rt::GameObject::Create("Light")->AddComponent<rt::Light>();
+    // The quad faces -Z, towards the camera. A light travelling along +Z shines on its face.
+    const int lit = PixelAt(Shoot(), kWidth / 2, kHeight / 2).r;
+    light->transform()->SetEulerAngles({0.0f, 180.0f, 0.0f}); // now it shines on the back
+    const int unlit = PixelAt(Shoot(), kWidth / 2, kHeight / 2).r;
+    EXPECT_GT(lit, 200);
+    EXPECT_LT(unlit, 70);
+}
+
+TEST_F(GlRenderTest, MergedPiecesDrawLikeTheSameShapesInstanced) {
+    MakeCamera({0, 0, -6})->SetBackgroundColor({0, 0, 0, 1});
+    rt::GameObject::Create("Light")->AddComponent<rt::Light>()->transform()->SetEulerAngles({40.0f, 30.0f, 0.0f});
+    auto material = rt::Material::Create();
+    std::vector<rt::MeshRenderer*> renderers;
+    std::vector<std::shared_ptr<rt::Mesh>> pieces;
+    for (int i = 0; i < 6; ++i) {
+        pieces.push_back(rt::Primitives::MakeCube());
+        rt::MeshRenderer* r = MakeRenderer(pieces.back(), material, {static_cast<float>(i % 3) - 1.0f, static_cast<float>(i / 3) - 0.5f, 0.0f});
+        r->transform()->SetEulerAngles({10.0f * static_cast<float>(i), 25.0f, 0.0f});
+        r->transform()->SetLocalScale(glm::vec3(0.6f));
+        r->SetColor({1.0f, 0.2f * static_cast<float>(i), 0.5f, 1.0f});
+        renderers.push_back(r);
+    }
+    const rt::Image merged = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    auto shared = rt::Primitives::Get(rt::PrimitiveType::Cube);
+    for (rt::MeshRenderer* r : renderers) r->gameObject()->GetComponent<rt::MeshFilter>()->SetMesh(shared);
+    const rt::Image instanced = Shoot();
+    ASSERT_FALSE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    const Difference d = Compare(merged, instanced);
+    EXPECT_LT(d.meanError, 0.05);
+    EXPECT_EQ(d.badFraction, 0.0);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "rt/core/Log.h"
+#include "rt/core/Paths.h"
+#include "rt/core/Resources.h"
+#include "rt/render/Material.h"
+#include "rt/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+const std::filesystem::path kFixture = std::filesystem::path(WRECKONING_TEST_DATA) / "golden" / "texture-2x2.png";
+
+// Resources rooted in a scratch folder for the test's files.
+class ResourceFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = rt::Paths::AssetsDir();
+        m_root = rt::Paths::DataDir() / ("render-assets-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(m_root / "Resources");
+        rt::Paths::SetAssetsDir(m_root);
+        rt::Resources::UnloadAll();
+    }
+    void TearDown() override {
+        rt::Resources::UnloadAll();
+        rt::Paths::SetAssetsDir(m_saved);
+        std::filesystem::remove_all(m_root);
+    }
+    void Write(const std::string& resource, const std::string& text) {
+        const auto file = m_root / "Resources" / resource;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    void CopyFixture(const std::string& resource) {
+        const auto file = m_root / "Resources" / resource;
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::copy_file(kFixture, file, std::filesystem::copy_options::overwrite_existing);
+    }
+
+private:
+    std::filesystem::path m_saved;
+    std::filesystem::path m_root;
+};
+
+TEST(TextureFromPng, PixelsCountFromTheBottomLeft) {
+    auto t = rt::Texture::LoadPng(kFixture);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->width(), 2);
+    ASSERT_EQ(t->height(), 2);
+    // The file's top row is red, green; its bottom row blue, white at half alpha.
+    EXPECT_EQ(t->GetPixel(0, 1), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(t->GetPixel(1, 1), glm::u8vec4(0, 255, 0, 255));
+    EXPECT_EQ(t->GetPixel(0, 0), glm::u8vec4(0, 0, 255, 255));
+    EXPECT_EQ(t->GetPixel(1, 0), glm::u8vec4(255, 255, 255, 128));
+}
+
+TEST(TextureFromPng, ChangesReachDrawingThroughApply) {
+    auto t = rt::Texture::Create(2, 2, {0, 0, 0, 255});
+    const uint32_t version = t->Version();
+    t->SetPixel(1, 0, {9, 8, 7, 6});
+    t->SetPixel(5, 5, {1, 1, 1, 1}); // outside: ignored
+    EXPECT_EQ(t->Version(), version);
+    t->Apply();
+    EXPECT_GT(t->Version(), version);
+    EXPECT_EQ(t->GetPixel(1, 0), glm::u8vec4(9, 8, 7, 6));
+}
+
+TEST_F(ResourceFolderTest, TexturesLoadByResourcePathAndBrokenFilesAreLogged) {
+    CopyFixture("Textures/Tiles.png");
+    Write("Textures/Broken.png", "not a png at all");
+    auto t = rt::Resources::Load<rt::Texture>("Textures/Tiles");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t, rt::Resources::Load<rt::Texture>("Textures/Tiles"));
+    rt::LogCapture log;
+    EXPECT_EQ(rt::Resources::Load<rt::Texture>("Textures/Broken"), nullptr);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "[Texture]"), 1);
+    EXPECT_EQ(rt::Resources::Load<rt::Texture>("Textures/Missing"), nullptr);
+}
+
+TEST_F(ResourceFolderTest, MaterialsLoadFromMatFilesWithTheirTexture) {
+    CopyFixture("Textures/Tiles.png");
+    Write("Materials/Tiles.mat", R"({"shader": "glow", "color": [1, 0.5, 0.25], "texture": "Textures/Tiles",
+                                     "textureScale": [4, 2], "emission": [2, 0, 0], "blend": "transparent", "cull": "off"})");
+    auto m = rt::Resources::Load<rt::Material>("Materials/Tiles");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->shader, rt::MaterialShader::Glow);
+    EXPECT_EQ(m->color, glm::vec4(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_EQ(m->texture, rt::Resources::Load<rt::Texture>("Textures/Tiles"));
+    EXPECT_EQ(m->textureScale, glm::vec2(4.0f, 2.0f));
+    EXPECT_EQ(m->emission, glm::vec3(2.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(m->IsTransparent());
+    EXPECT_EQ(m->cull, rt::CullMode::Off);
+}
+
+TEST_F(ResourceFolderTest, MaterialFaultsNameTheFileAndTheFault) {
+    struct Case {
+        const char* text;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"{", "not valid JSON"},
+        {"[1, 2]", "expected a JSON object"},
+        {R"({"shader": "toon"})", "\"shader\" must be"},
+        {R"({"colour": [1, 1, 1]})", "unknown key \"colour\""},
+        {R"({"color": [1]})", "\"color\" must be"},
+        {R"({"texture": "Textures/Nowhere"})", "no texture at 'Textures/Nowhere'"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Materials/Bad" + std::to_string(n++);
+        Write(name + ".mat", c.text);
+        rt::LogCapture log;
+        EXPECT_EQ(rt::Resources::Load<rt::Material>(name), nullptr) << c.text;
+        EXPECT_EQ(log.Count(rt::LogLevel::Error, name + ".mat: " + c.fault), 1) << c.text;
+    }
+}
+
+TEST(MaterialProperties, TextureOffsetByNameAndCloneIsPrivate) {
+    auto m = rt::Material::Create(rt::MaterialShader::Unlit, {1, 0, 0, 1});
+    EXPECT_TRUE(m->SetTextureOffset("_MainTex", {0.5f, 0.25f}));
+    EXPECT_FALSE(m->SetTextureOffset("_BumpMap", {1.0f, 1.0f}));
+    EXPECT_EQ(m->textureOffset, glm::vec2(0.5f, 0.25f));
+    auto copy = m->Clone();
+    copy->color = {0, 1, 0, 1};
+    EXPECT_EQ(m->color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(copy->textureOffset, m->textureOffset);
+    EXPECT_NE(copy->Id(), m->Id());
+}
+
+} // namespace
