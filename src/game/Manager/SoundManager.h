@@ -25,7 +25,7 @@ public:
     void Awake() override;
 
     // The effects a sound manager made at run time (not placed in a scene) holds, by index.
-    static constexpr const char* EffectPaths[] = {"Sounds/Gun/shell_insert", "Sounds/UI/button_confirm", "Sounds/UI/button_close"};
+    static constexpr const char* EffectPaths[] = {"Sounds/Gun/shell_reload", "Sounds/UI/button_click", "Sounds/UI/button_back"};
     void Reflect(rt::FieldVisitor& v) override;
 
 private:
