@@ -1,0 +1,292 @@
+// Connectivity. Sections: binding, queries, shots, processing (call-backs and new clusters).
+#include "kits/fracture/Connectivity.h"
+
+#include "kits/fracture/FractureAssetCache.h"
+#include "kits/fracture/FractureManager.h"
+#include "kits/fracture/FractureShard.h"
+#include "kits/fracture/LooseCluster.h"
+#include "kits/fracture/RigidRoot.h"
+
+#include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
+#include "rt/core/TypeRegistry.h"
+#include "rt/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <string>
+
+RT_REGISTER_COMPONENT(kits::fracture::Connectivity, "kits.fracture.Connectivity");
+
+namespace kits::fracture {
+namespace {
+
+// Calls a game call-back; a failure is logged and the kit goes on.
+template <class F, class... Args>
+void Notify(const F& callback, Args&&... args) {
+    if (!callback) return;
+    try {
+        callback(std::forward<Args>(args)...);
+    } catch (const std::exception& e) {
+        rt::Log::Error(std::string("[Connectivity] a fracture call-back failed: ") + e.what());
+    }
+}
+
+} // namespace
+
+Connectivity::Connectivity() = default;
+Connectivity::~Connectivity() = default;
+
+// ----- Binding -----
+
+void Connectivity::SetAsset(std::shared_ptr<FractureAsset> asset) {
+    assert(!m_graph && "change a Connectivity's asset before it binds");
+    m_asset = rt::AssetRef<FractureAsset>(std::move(asset));
+    m_bindFailed = false;
+}
+
+void Connectivity::SetPieceHealth(float health) {
+    assert(!m_graph && "change a Connectivity's piece health before it binds");
+    assert(health > 0.0f && "pieces start with some health");
+    m_pieceHealth = health;
+}
+
+bool Connectivity::Bind() {
+    if (m_graph) return true;
+    if (m_bindFailed) return false;
+    const std::string who = "[Connectivity] '" + gameObject()->name() + "' ";
+    RigidRoot* root = gameObject()->GetComponent<RigidRoot>();
+    if (!root) root = gameObject()->GetComponentInChildren<RigidRoot>(true);
+    if (!root) {
+        m_bindFailed = true;
+        rt::Log::Error(who + "has no RigidRoot on its object or below");
+        return false;
+    }
+    if (!m_asset) m_asset = rt::AssetRef<FractureAsset>(root->sharedAsset());
+    std::shared_ptr<FractureAsset> asset = m_asset.Shared();
+    if (asset && !root->asset() && !root->IsInitialised()) root->SetAsset(asset); // one model named once is enough
+    if (!asset || !asset->IsFinalized()) {
+        m_bindFailed = true;
+        rt::Log::Error(who + "has no fractured model");
+        return false;
+    }
+    if (root->asset() != asset.get() && (!root->asset() || root->asset()->pieces.size() != asset->pieces.size())) {
+        m_bindFailed = true;
+        rt::Log::Error(who + "names another model than its RigidRoot '" + root->gameObject()->name() + "'");
+        return false;
+    }
+    if (!root->Initialise()) {
+        m_bindFailed = true;
+        return false;
+    }
+    if (!(m_pieceHealth > 0.0f)) {
+        rt::Log::Warning(who + "has a piece health that is not positive; using 100");
+        m_pieceHealth = 100.0f;
+    }
+    m_root = root;
+    m_graph = std::make_unique<ConnectivityGraph>(FractureAssetCache::Bonds(asset), ConnectivitySettings{m_pieceHealth});
+    m_graph->SetListener(this);
+    const uint32_t count = root->PieceCount();
+    m_pieces.resize(count);
+    m_masses.resize(count);
+    for (uint32_t p = 0; p < count; ++p) {
+        rt::Transform* t = root->Piece(p);
+        m_pieces[p] = t;
+        m_masses[p] = asset->pieces[p].mass;
+        if (FractureShard* shard = t ? t->gameObject()->GetComponent<FractureShard>() : nullptr) shard->m_owner = this;
+    }
+    m_clusters.assign(1, {});
+    return true;
+}
+
+// ----- Queries -----
+
+float Connectivity::Integrity() { return Bind() ? m_graph->Integrity(kMainCluster) : 0.0f; }
+
+std::vector<rt::Transform*> Connectivity::ClusterPieces() {
+    std::vector<rt::Transform*> pieces;
+    if (!Bind()) return pieces;
+    const auto main = m_graph->ClusterPieces(kMainCluster);
+    pieces.reserve(main.size());
+    for (uint32_t p : main) {
+        if (rt::Transform* t = m_pieces[p].Get(); t && !t->IsDestroyRequested()) pieces.push_back(t);
+    }
+    return pieces;
+}
+
+std::vector<LooseCluster*> Connectivity::LooseClusters() const {
+    std::vector<LooseCluster*> clusters;
+    for (const rt::Ref<LooseCluster>& ref : m_clusters) {
+        if (LooseCluster* c = ref.Get(); c && !c->IsDestroyRequested()) clusters.push_back(c);
+    }
+    return clusters;
+}
+
+LooseCluster* Connectivity::FindCluster(ClusterId cluster) const {
+    if (cluster >= m_clusters.size()) return nullptr;
+    LooseCluster* c = m_clusters[cluster].Get();
+    return c && !c->IsDestroyRequested() ? c : nullptr;
+}
+
+rt::Transform* Connectivity::PieceTransform(uint32_t piece) const {
+    assert(piece < m_pieces.size() && "ask about a piece of this model");
+    return m_pieces[piece].Get();
+}
+
+float Connectivity::PieceMass(uint32_t piece) const {
+    assert(piece < m_masses.size() && "ask about a piece of this model");
+    return m_masses[piece];
+}
+
+rt::Transform* Connectivity::RestFrame(ClusterId cluster) const {
+    if (cluster == kMainCluster) {
+        RigidRoot* root = m_root.Get();
+        return root ? root->transform() : nullptr;
+    }
+    LooseCluster* c = FindCluster(cluster);
+    return c ? c->transform() : nullptr;
+}
+
+glm::vec3 Connectivity::ToRestFrame(ClusterId cluster, const glm::vec3& world) const {
+    const rt::Transform* frame = RestFrame(cluster);
+    return frame ? frame->InverseTransformPoint(world) : world;
+}
+
+// ----- Shots -----
+
+DamageReport Connectivity::ApplyShot(uint32_t hitPiece, const glm::vec3& worldPoint, const glm::vec3& worldImpulse,
+                                     const DamageSettings& damage) {
+    DamageReport report;
+    if (!Bind()) return report;
+    assert(hitPiece < m_graph->PieceCount() && "shoot a piece of this model");
+    assert(damage.radius >= 0.0f && damage.amount >= 0.0f && "damage needs a radius and an amount that are not negative");
+    const ClusterId cluster = m_graph->ClusterOf(hitPiece);
+    const glm::vec3 point = ToRestFrame(cluster, worldPoint);
+    const std::span<const glm::vec3> centroids = m_graph->Bonds().Centroids();
+    const float radius2 = damage.radius * damage.radius;
+    const std::span<const uint32_t> pieces = m_graph->ClusterPieces(cluster);
+    PendingShot shot{worldImpulse, worldPoint, {}};
+    // Damage changes health and bonds, never a piece list: walking the list is safe.
+    for (uint32_t p : pieces) {
+        float amount = damage.amount;
+        if (p != hitPiece) {
+            const glm::vec3 d = centroids[p] - point;
+            const float distance2 = glm::dot(d, d);
+            if (distance2 > radius2) continue;
+            if (damage.falloff == DamageFalloff::Linear && damage.radius > 0.0f) {
+                amount *= std::max(0.0f, 1.0f - std::sqrt(distance2) / damage.radius);
+            }
+        }
+        if (amount <= 0.0f || m_graph->Health(p) <= 0.0f) continue;
+        ++report.damaged;
+        if (m_graph->DamagePiece(p, amount)) shot.broken.push_back(p);
+    }
+    report.broken = static_cast<uint32_t>(shot.broken.size());
+
+    // A lone piece breaks off nothing: what it hits is the piece's own body.
+    const bool breaksOff = !shot.broken.empty() && !(cluster != kMainCluster && pieces.size() == 1);
+    if (breaksOff) {
+        m_pendingShots.push_back(std::move(shot));
+    } else if (LooseCluster* hit = FindCluster(cluster); hit && !hit->IsFrozen() && glm::dot(worldImpulse, worldImpulse) > 0.0f) {
+        if (rt::physics::Rigidbody* rb = hit->body()) rb->AddImpulseAtPosition(worldImpulse, worldPoint);
+    }
+    return report;
+}
+
+// ----- Processing -----
+
+size_t Connectivity::Process() {
+    // Shots fired from a call-back during this pass wait in m_pendingShots for the next one.
+    m_resolvingShots.clear();
+    m_resolvingShots.swap(m_pendingShots);
+    if (!m_graph || !m_graph->HasPendingBreaks()) return 0;
+    return m_graph->Resolve().size();
+}
+
+void Connectivity::OnPieceBrokeLoose(uint32_t piece) {
+    rt::Transform* t = m_pieces[piece].Get();
+    if (!t || t->IsDestroyRequested()) return;
+    const auto& own = m_callbacks.onPieceBrokeLoose;
+    Notify(own ? own : FractureCallbacks::Global().onPieceBrokeLoose, t);
+}
+
+void Connectivity::OnClusterCreated(ClusterId cluster) { MakeCluster(cluster); }
+
+void Connectivity::MakeCluster(ClusterId id) {
+    namespace physics = rt::physics;
+    const std::span<const uint32_t> pieces = m_graph->ClusterPieces(id);
+    const ClusterId parentId = m_graph->ParentCluster(id);
+    LooseCluster* parent = parentId == kMainCluster ? nullptr : FindCluster(parentId);
+    const rt::Transform* frame = parent ? parent->transform() : RestFrame(kMainCluster);
+    assert(frame && "a model that breaks has a frame to break from");
+
+    // Pieces leaving a moving body keep its motion: read it before they leave it.
+    bool inherit = false;
+    glm::vec3 velocity(0.0f), spin(0.0f), centre(0.0f);
+    if (parent && !parent->IsFrozen()) {
+        if (physics::Rigidbody* rb = parent->body(); rb && rb->bodyType() == physics::BodyType::Dynamic) {
+            inherit = true;
+            velocity = rb->velocity();
+            spin = rb->angularVelocity();
+            centre = rb->worldCenterOfMass();
+        }
+    }
+
+    FractureManager& manager = FractureManager::Instance();
+    rt::GameObject* go = rt::GameObject::Create("Cluster_" + std::to_string(id), manager.transform());
+    go->SetLayer(gameObject()->layer());
+    rt::Transform* t = go->transform();
+    // The cluster's object takes the frame the pieces are in, so their local poses stay the cut ones.
+    t->SetPosition(frame->position());
+    t->SetRotation(frame->rotation());
+    t->SetLocalScale(frame->lossyScale());
+
+    auto* cluster = go->AddComponent<LooseCluster>();
+    cluster->m_owner = this;
+    cluster->m_id = id;
+    cluster->m_pieces.reserve(pieces.size());
+    for (uint32_t p : pieces) {
+        if (rt::Transform* piece = m_pieces[p].Get()) piece->SetParent(t, true);
+        cluster->m_pieces.emplace_back(m_pieces[p]);
+        cluster->m_mass += m_masses[p];
+    }
+    auto* rb = go->AddComponent<physics::Rigidbody>();
+    rb->SetMass(std::max(cluster->m_mass, 1e-3f));
+    cluster->m_body = rb;
+    rb->HasBody(); // builds the compound body now: the game hears of the cluster once it exists
+    if (inherit) {
+        rb->SetAngularVelocity(spin);
+        rb->SetVelocity(velocity + glm::cross(spin, rb->worldCenterOfMass() - centre));
+    }
+    for (const PendingShot& shot : m_resolvingShots) {
+        size_t shared = 0;
+        auto it = shot.broken.begin();
+        for (uint32_t p : pieces) {
+            it = std::lower_bound(it, shot.broken.end(), p);
+            if (it == shot.broken.end()) break;
+            if (*it == p) ++shared;
+        }
+        if (shared == 0) continue;
+        rb->AddImpulseAtPosition(shot.impulse * (static_cast<float>(shared) / static_cast<float>(shot.broken.size())), shot.point);
+    }
+
+    if (m_clusters.size() <= id) m_clusters.resize(size_t{id} + 1);
+    m_clusters[id] = cluster;
+    if (parent) parent->Refresh();
+    manager.Track(cluster);
+
+    const auto& own = m_callbacks.onClusterCreated;
+    Notify(own ? own : FractureCallbacks::Global().onClusterCreated, *cluster);
+}
+
+void Connectivity::OnEnable() { FractureManager::Register(this); }
+
+void Connectivity::OnDisable() { FractureManager::Unregister(this); }
+
+void Connectivity::Reflect(rt::FieldVisitor& v) {
+    v("asset", m_asset);
+    v("pieceHealth", m_pieceHealth);
+}
+
+} // namespace kits::fracture

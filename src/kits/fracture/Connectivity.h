@@ -1,0 +1,133 @@
+#pragma once
+// Connectivity: the live state of one fractured model — which pieces still hold together and rest
+// on the ground (the main cluster), which have broken off (loose clusters), each piece's health —
+// and the model's integrity.
+//
+// Binding. The component works on the pieces of a RigidRoot: the one on its own object, else the
+// first one below it. Bind (done on first use of anything below, or by the game's call) initialises
+// that RigidRoot, builds the ConnectivityGraph over the asset's bonds (shared per asset) and takes
+// the piece objects. "asset" may be named on either component (or both, alike). Binding
+// fails, with one logged error, without a RigidRoot or asset; an unbound component has integrity 0
+// and no pieces.
+//
+// Processing. Shots (Gun, or ApplyShot) change health and bonds at once; Process, run by the kit
+// once per fixed step right after physics (FractureManager), resolves them: the game hears about
+// every piece leaving its cluster (before it leaves) and every new cluster (after its body is
+// built), in the order FractureCallbacks.h gives. Every new cluster, even a single piece, becomes
+// one LooseCluster object under the FractureManager with one dynamic compound body; a shot's
+// impulse is shared among the new clusters holding the pieces it broke, in proportion to how many
+// of them each holds, and applied at the hit point. A shot that hits a loose cluster still moving
+// and breaks nothing off it pushes that cluster at once.
+//
+// Template fields: "asset", "pieceHealth" (health of every piece, > 0; a shot's damage is taken
+// from it). Main thread only.
+
+#include "kits/fracture/ConnectivityGraph.h"
+#include "kits/fracture/ConnectivityListener.h"
+#include "kits/fracture/FractureAsset.h"
+#include "kits/fracture/FractureCallbacks.h"
+
+#include "rt/core/Component.h"
+#include "rt/core/Object.h"
+#include "rt/core/Reflect.h"
+#include "rt/core/Transform.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kits::fracture {
+
+class LooseCluster;
+class RigidRoot;
+
+// What one shot did to a model.
+struct DamageReport {
+    uint32_t damaged = 0; // pieces that lost health
+    uint32_t broken = 0;  // pieces brought to 0 health (they break loose at the next Process)
+};
+
+class Connectivity final : public rt::Behaviour, private ConnectivityListener {
+public:
+    Connectivity();
+    ~Connectivity() override;
+
+    // Before binding only.
+    void SetAsset(std::shared_ptr<FractureAsset> asset);
+    float pieceHealth() const { return m_pieceHealth; }
+    void SetPieceHealth(float health);
+
+    // Takes the model's pieces (see the header). True when bound, now or before.
+    bool Bind();
+    bool IsBound() const { return m_graph != nullptr; }
+
+    // Pieces in the main cluster ÷ pieces of the model × 100, 0..100; 0 when unbound.
+    float Integrity();
+    // The transforms of the pieces still in the main cluster, by increasing piece index (skipping
+    // destroyed ones); empty when unbound.
+    std::vector<rt::Transform*> ClusterPieces();
+    // The live loose clusters, by increasing cluster id.
+    std::vector<LooseCluster*> LooseClusters() const;
+    // The loose cluster of that id, or null (the main cluster, an unknown id, a destroyed object).
+    LooseCluster* FindCluster(ClusterId cluster) const;
+
+    // Null until bound. Breaking through the graph directly is allowed; Process resolves it.
+    ConnectivityGraph* Graph() const { return m_graph.get(); }
+    uint32_t PieceCount() const { return static_cast<uint32_t>(m_pieces.size()); }
+    rt::Transform* PieceTransform(uint32_t piece) const;
+    float PieceMass(uint32_t piece) const; // kg
+    // Where a cluster's pieces keep their cut poses: the RigidRoot's transform for the main
+    // cluster, the cluster's object for a loose one; null when there is none.
+    rt::Transform* RestFrame(ClusterId cluster) const;
+    // A world point in the cluster's rest frame (the model frame the graph's centroids are in).
+    glm::vec3 ToRestFrame(ClusterId cluster, const glm::vec3& world) const;
+
+    // One shot's effect at a world point on piece `hitPiece`: the hit piece loses damage.amount;
+    // the other pieces of its cluster whose centroids lie within damage.radius of the point lose
+    // damage.amount, times (1 − distance / radius) with linear falloff. `worldImpulse` (N·s) goes
+    // to what the shot breaks off (see the header). Binds first; nothing happens when unbound.
+    DamageReport ApplyShot(uint32_t hitPiece, const glm::vec3& worldPoint, const glm::vec3& worldImpulse,
+                           const DamageSettings& damage);
+
+    // Replaces this component's call-backs; empty slots fall back to FractureCallbacks::Global().
+    void SetCallbacks(FractureCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    const FractureCallbacks& callbacks() const { return m_callbacks; }
+
+    // Resolves the breaks made since the last call and makes the new clusters (see the header).
+    // The kit calls it once per fixed step; tests and benchmarks may call it directly. Never from
+    // a call-back. Returns the number of clusters made.
+    size_t Process();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Reflect(rt::FieldVisitor& v) override;
+
+private:
+    // A shot's impulse waiting for the clusters it broke off.
+    struct PendingShot {
+        glm::vec3 impulse{0.0f}; // world, N·s
+        glm::vec3 point{0.0f};   // world, m
+        std::vector<uint32_t> broken; // increasing
+    };
+
+    void OnPieceBrokeLoose(uint32_t piece) override;
+    void OnClusterCreated(ClusterId cluster) override;
+    void MakeCluster(ClusterId cluster);
+
+    rt::AssetRef<FractureAsset> m_asset;
+    float m_pieceHealth = 100.0f;
+    FractureCallbacks m_callbacks;
+
+    rt::Ref<RigidRoot> m_root;
+    std::unique_ptr<ConnectivityGraph> m_graph;
+    std::vector<rt::Ref<rt::Transform>> m_pieces; // by piece index
+    std::vector<float> m_masses;                  // by piece index, kg
+    std::vector<rt::Ref<LooseCluster>> m_clusters; // by cluster id; entry 0 (main) stays empty
+    std::vector<PendingShot> m_pendingShots;   // fired since the last Process
+    std::vector<PendingShot> m_resolvingShots; // of the pass Process is running
+    bool m_bindFailed = false; // logged once
+};
+
+} // namespace kits::fracture

@@ -1,0 +1,73 @@
+#include "kits/fracture/FractureAssetCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cassert>
+#include <string>
+
+namespace kits::fracture {
+namespace {
+
+struct Entry {
+    std::weak_ptr<const FractureAsset> asset;
+    std::vector<std::shared_ptr<rt::Mesh>> meshes; // built on first request
+    std::shared_ptr<const BondGraph> bonds;        // built on first request
+};
+
+std::vector<Entry>& Entries() {
+    static auto* entries = new std::vector<Entry>(); // lives for the process, like the assets' users
+    return *entries;
+}
+
+bool Same(const std::weak_ptr<const FractureAsset>& a, const std::shared_ptr<const FractureAsset>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+Entry& EntryFor(const std::shared_ptr<const FractureAsset>& asset) {
+    assert(asset && asset->IsFinalized() && "ask the cache about a finalized asset");
+    auto& entries = Entries();
+    // Assets unloaded since the last request leave their entries here.
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.asset.expired(); }),
+                  entries.end());
+    for (Entry& e : entries) {
+        if (Same(e.asset, asset)) return e;
+    }
+    entries.push_back({asset, {}, {}});
+    return entries.back();
+}
+
+} // namespace
+
+std::span<const std::shared_ptr<rt::Mesh>> FractureAssetCache::Meshes(const std::shared_ptr<const FractureAsset>& asset) {
+    Entry& e = EntryFor(asset);
+    if (e.meshes.empty()) {
+        e.meshes.reserve(asset->pieces.size());
+        std::vector<uint32_t> indices;
+        for (uint32_t p = 0; p < asset->pieces.size(); ++p) {
+            const auto triangles = asset->PieceTriangles(p);
+            indices.clear();
+            for (const FractureTriangle& t : triangles) indices.insert(indices.end(), {t[0], t[1], t[2]});
+            auto mesh = rt::Mesh::FromTrianglesFlat(asset->PieceVertices(p), indices);
+            char name[32];
+            std::snprintf(name, sizeof name, "Piece_%03u", p);
+            mesh->SetName(asset->name + " " + name);
+            e.meshes.push_back(std::move(mesh));
+        }
+    }
+    return e.meshes;
+}
+
+std::shared_ptr<const BondGraph> FractureAssetCache::Bonds(const std::shared_ptr<const FractureAsset>& asset) {
+    Entry& e = EntryFor(asset);
+    if (!e.bonds) e.bonds = BondGraph::FromAsset(*asset);
+    return e.bonds;
+}
+
+size_t FractureAssetCache::EntryCount() {
+    auto& entries = Entries();
+    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.asset.expired(); }));
+}
+
+void FractureAssetCache::Clear() { Entries().clear(); }
+
+} // namespace kits::fracture

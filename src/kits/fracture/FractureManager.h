@@ -1,0 +1,91 @@
+#pragma once
+// FractureManager: the one parent of every fragment of the run, the debris budget, and the kit's
+// per-step processing.
+//
+// One per run: Instance() makes it on first use — a root object "FractureManager" kept across
+// scene loads — and again after it was destroyed (App::Shutdown). Every LooseCluster object and
+// every impact effect the kit spawns is its child, so DestroyFragments clears them all.
+//
+// The kit's step, once per fixed step right after physics (a FixedStep hook installed once per
+// process, after the physics world's): every enabled Connectivity processes its breaks, in the
+// order they were enabled; then the debris budget runs; then impact effects past their lifetime go.
+//
+// Debris budget (settings in `budget`): a moving loose cluster is frozen — its body made static,
+// out of the simulation for good — once its body sleeps, once its speeds stay below restSpeed and
+// restAngularSpeed for restSteps steps in a row, or once it is maxLifetime seconds old. Then, while
+// the physics world holds more than maxDynamicBodies dynamic bodies (every dynamic body counts, the
+// kit's or not), the oldest moving clusters are frozen first.
+// Main thread only.
+
+#include "rt/core/Component.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Object.h"
+#include "rt/core/Reflect.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace kits::fracture {
+
+class Connectivity;
+class LooseCluster;
+
+struct DebrisBudget {
+    int32_t maxDynamicBodies = 150; // dynamic bodies allowed in the world; < 0: no cap
+    float restSpeed = 0.15f;        // m/s, of the centre of mass
+    float restAngularSpeed = 0.5f;  // rad/s
+    int32_t restSteps = 20;         // fixed steps in a row at rest before freezing
+    float maxLifetime = 6.0f;       // s of scaled time; ≤ 0: no limit
+
+    void Reflect(rt::FieldVisitor& v);
+};
+
+class FractureManager final : public rt::Component {
+public:
+    // The manager, made when there is none (see the header).
+    static FractureManager& Instance();
+    // The manager if one exists; never makes one.
+    static FractureManager* Find();
+
+    DebrisBudget budget;
+
+    // Destroys (at the end of the frame) every object parented under the manager: every loose
+    // cluster with its pieces and every impact effect.
+    void DestroyFragments();
+    // Destroys an object (at the end of the frame), such as the model itself. Null is harmless.
+    void DestroyObject(rt::GameObject* object);
+
+    // Loose clusters still moving (not frozen, not destroyed).
+    size_t MovingClusterCount() const;
+    // Spawns a copy of `effect` (a template root or scene object) under the manager at `point`,
+    // facing along `normal` (its +Z), destroyed after `lifetime` seconds (≤ 0: kept until
+    // DestroyFragments).
+    rt::GameObject* SpawnEffect(const rt::GameObject& effect, const glm::vec3& point, const glm::vec3& normal,
+                                float lifetime);
+
+    // One step of the kit (see the header); the frame calls it, tests and benchmarks may too.
+    static void Step(float seconds);
+
+    void Reflect(rt::FieldVisitor& v) override;
+
+private:
+    friend class Connectivity;
+    // Connectivities join while enabled.
+    static void Register(Connectivity* connectivity);
+    static void Unregister(Connectivity* connectivity);
+    // A new loose cluster enters the budget (newest last).
+    void Track(LooseCluster* cluster);
+    void StepBudget(float seconds);
+    void StepEffects(float seconds);
+
+    struct Effect {
+        rt::Ref<rt::GameObject> object;
+        float remaining = 0.0f; // s
+    };
+    std::vector<rt::Ref<LooseCluster>> m_moving; // oldest first
+    std::vector<Effect> m_effects;
+};
+
+} // namespace kits::fracture
