@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 dir=build
-flags=(-DCMAKE_BUILD_TYPE=Release -DWRECKONING_WERROR=ON)
+flags=(-DCMAKE_BUILD_TYPE=Release -DWRECKONING_WERROR=ON -DWRECKONING_BENCH=OFF)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   flags=(-DCMAKE_BUILD_TYPE=Debug -DWRECKONING_WERROR=ON -DWRECKONING_SANITIZE=ON -DWRECKONING_BENCH=OFF)

@@ -1,5 +1,6 @@
 #include "app/Launcher.h"
 
+#include "app/InputCommands.h"
 #include "app/Options.h"
 #include "app/RenderDemo.h"
 #include "app/Scenario.h"
@@ -118,6 +119,7 @@ int Launcher::Main(int argc, char** argv) {
         }
     }
     RegisterScreenshotCommand();
+    RegisterInputCommands();
 
     // A scenario is checked completely before the game starts.
     std::optional<ScenarioScript> script;

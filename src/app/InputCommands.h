@@ -1,0 +1,22 @@
+#pragma once
+// Scripted pointer and text input for scenarios (`wreckoning --scenario FILE`):
+//   press X Y / move X Y / release        one pointer event, applied in the next frame (runs it)
+//   drag X0 Y0 X1 Y1 FRAMES               press, move evenly over FRAMES frames, release
+//   hold X Y SECONDS                      press, keep it down for SECONDS of unscaled time, release
+//   tap X Y                               press and release in two consecutive frames
+//   tap Class.field                       taps the centre of the button that field of the shown
+//                                         component of that class refers to
+//   type Class.field TEXT                 selects that input field, replaces its text with TEXT
+//                                         ("quoted" or the rest of the line) and submits it
+// Pointer positions are screen pixels, origin bottom-left. Events go through rt::Input, so they
+// reach the UI and the gesture layer exactly as a finger would.
+// A target that is not shown, not interactable, covered by other UI or not clicked by the tap is
+// a failed step (exit 1); a Class.field that does not exist or does not refer to the right kind
+// of control is a script error (exit 2).
+
+namespace app {
+
+// Registers the commands with the scenario runner; call once at start-up, before parsing a scenario.
+void RegisterInputCommands();
+
+} // namespace app
