@@ -151,6 +151,8 @@ void App::Shutdown() {
     Lifecycle::FlushDestroyed();
     State().fixedAccumulator = 0.0;
     State().quitStatus.reset();
+    State().focus = true;
+    State().pendingFocus.reset();
 }
 
 } // namespace rt

@@ -10,13 +10,29 @@
 
 namespace rt {
 
+namespace {
+uint64_t g_lastVersion = 0; // the newest stamp handed out
+}
+
 Transform::~Transform() = default;
+
+void Transform::Touch() {
+    m_version = ++g_lastVersion;
+    OnLocalChanged();
+}
+
+uint64_t Transform::worldPoseVersion() const {
+    uint64_t newest = m_version;
+    for (const Transform* p = m_parent; p; p = p->m_parent) newest = std::max(newest, p->m_version);
+    return newest;
+}
 
 void Transform::DetachFromParent() {
     if (m_parent) {
         auto& siblings = m_parent->m_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         m_parent = nullptr;
+        m_version = ++g_lastVersion;
     } else if (Scene* scene = gameObject()->scene()) {
         scene->RemoveRoot(gameObject());
     }
@@ -53,7 +69,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         m_localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                         safeDiv(worldScale.z, parentScale.z)};
     }
-    OnLocalChanged();
+    Touch();
     Lifecycle::RefreshActive(go);
 }
 
@@ -184,7 +200,7 @@ void Transform::Reflect(FieldVisitor& v) {
     v("rotation", euler);
     if (euler != before) m_localRotation = EulerToQuat(euler);
     v("scale", m_localScale);
-    OnLocalChanged();
+    Touch();
 }
 
 } // namespace rt

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +35,11 @@ public:
     Transform* root();
 
     const glm::vec3& localPosition() const { return m_localPosition; }
-    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; OnLocalChanged(); }
+    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; Touch(); }
     const glm::quat& localRotation() const { return m_localRotation; }
-    void SetLocalRotation(const glm::quat& q) { m_localRotation = q; OnLocalChanged(); }
+    void SetLocalRotation(const glm::quat& q) { m_localRotation = q; Touch(); }
     const glm::vec3& localScale() const { return m_localScale; }
-    void SetLocalScale(const glm::vec3& s) { m_localScale = s; OnLocalChanged(); }
+    void SetLocalScale(const glm::vec3& s) { m_localScale = s; Touch(); }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -50,6 +51,14 @@ public:
     void SetEulerAngles(const glm::vec3& degrees);
     // The product of the scales up the chain (ignores rotation skew).
     glm::vec3 lossyScale() const;
+
+    // Change stamps, for caches of world values (physics bodies following their objects). Every
+    // change of this transform's local values or parent takes a fresh stamp from one process-wide
+    // counter that only grows. worldPoseVersion() is the newest stamp up the parent chain: while it
+    // is unchanged, so are position(), rotation(), lossyScale() and the matrices. It may change
+    // without the pose changing (a value set to itself). Main thread only.
+    uint64_t localVersion() const { return m_version; }
+    uint64_t worldPoseVersion() const;
 
     glm::mat4 localToWorldMatrix() const;
     glm::mat4 worldToLocalMatrix() const;
@@ -78,12 +87,15 @@ private:
     friend class SceneManager;
     friend class TemplateBuilder;
     void DetachFromParent();
+    // Takes a fresh stamp, then tells the subclass (every local change goes through here).
+    void Touch();
 
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
+    uint64_t m_version = 0; // see localVersion()
 };
 
 } // namespace rt

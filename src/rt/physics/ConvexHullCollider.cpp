@@ -9,7 +9,11 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 RT_REGISTER_COMPONENT(rt::physics::ConvexHullCollider, "rt.ConvexHullCollider");
 
@@ -48,41 +52,110 @@ HullMass MassOf(const btConvexHullComputer& hull) {
 
 } // namespace
 
-void ConvexHullCollider::SetPoints(std::span<const glm::vec3> points) {
-    m_points.assign(points.begin(), points.end());
-    m_centroidValid = false;
-    ShapeChanged();
+namespace detail {
+
+// One set of points and what was computed from it, shared by the colliders with those points.
+struct HullRecord {
+    // The hull built for one world scale and collision margin: vertices around the scaled centre
+    // of volume, ready to go into a btConvexHullShape.
+    struct Variant {
+        glm::vec3 scale{1.0f};
+        float margin = 0.0f;
+        btAlignedObjectArray<btVector3> vertices;
+        btScalar shapeMargin = 0;
+        float volume = 0.0f; // m³, > 0
+    };
+
+    std::vector<glm::vec3> points; // object space, never empty
+    glm::vec3 centroid{0.0f};      // centre of volume (the points' average for a flat hull)
+    bool centroidReady = false;
+    std::vector<std::unique_ptr<Variant>> variants; // usually one
+
+    const Variant& VariantFor(const glm::vec3& scale, float margin);
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::HullRecord;
+
+// Hulls in use, by a hash of their points. Entries go when their last collider lets go (expired
+// entries are swept as the table grows). Main thread only, like the rest of the physics layer.
+class HullTable {
+public:
+    std::shared_ptr<HullRecord> Find(const std::vector<glm::vec3>& points) {
+        const size_t key = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(glm::vec3)));
+        std::vector<std::weak_ptr<HullRecord>>& bucket = m_table[key];
+        for (const std::weak_ptr<HullRecord>& weak : bucket) {
+            std::shared_ptr<HullRecord> record = weak.lock();
+            if (record && record->points == points) return record;
+        }
+        auto record = std::make_shared<HullRecord>();
+        record->points = points;
+        bucket.erase(std::remove_if(bucket.begin(), bucket.end(), [](const auto& w) { return w.expired(); }), bucket.end());
+        bucket.push_back(record);
+        if (m_table.size() > m_sweepAt) Sweep();
+        return record;
+    }
+
+private:
+    void Sweep() {
+        for (auto it = m_table.begin(); it != m_table.end();) {
+            auto& bucket = it->second;
+            bucket.erase(std::remove_if(bucket.begin(), bucket.end(), [](const auto& w) { return w.expired(); }), bucket.end());
+            it = bucket.empty() ? m_table.erase(it) : std::next(it);
+        }
+        m_sweepAt = std::max<size_t>(256, m_table.size() * 2);
+    }
+
+    std::unordered_map<size_t, std::vector<std::weak_ptr<HullRecord>>> m_table;
+    size_t m_sweepAt = 256;
+};
+
+HullTable& Hulls() {
+    static auto* table = new HullTable(); // lives for the whole process, like the physics globals
+    return *table;
 }
 
-glm::vec3 ConvexHullCollider::ShapeOrigin() const {
-    if (m_centroidValid || m_points.empty()) return m_centroid;
+std::vector<btScalar> Coordinates(const std::vector<glm::vec3>& points, const glm::vec3& scale, const glm::vec3& origin) {
     std::vector<btScalar> coords;
-    coords.reserve(m_points.size() * 3);
-    for (const glm::vec3& p : m_points) coords.insert(coords.end(), {p.x, p.y, p.z});
+    coords.reserve(points.size() * 3);
+    for (const glm::vec3& p : points) {
+        const glm::vec3 q = p * scale - origin;
+        coords.insert(coords.end(), {q.x, q.y, q.z});
+    }
+    return coords;
+}
+
+void ComputeCentroid(HullRecord& record) {
+    const std::vector<btScalar> coords = Coordinates(record.points, glm::vec3(1.0f), glm::vec3(0.0f));
     btConvexHullComputer hull;
-    hull.compute(coords.data(), 3 * sizeof(btScalar), static_cast<int>(m_points.size()), 0, 0);
+    hull.compute(coords.data(), 3 * sizeof(btScalar), static_cast<int>(record.points.size()), 0, 0);
     const HullMass mass = MassOf(hull);
     if (mass.volume > 0) {
-        m_centroid = detail::ToGlm(mass.centroid);
+        record.centroid = detail::ToGlm(mass.centroid);
     } else { // flat: the points' average
         glm::vec3 sum(0.0f);
-        for (const glm::vec3& p : m_points) sum += p;
-        m_centroid = sum / static_cast<float>(m_points.size());
+        for (const glm::vec3& p : record.points) sum += p;
+        record.centroid = sum / static_cast<float>(record.points.size());
     }
-    m_centroidValid = true;
-    return m_centroid;
+    record.centroidReady = true;
 }
 
-float ConvexHullCollider::BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const {
-    // Points around the centre of volume (an affine map keeps centroids: scale it too).
-    const glm::vec3 origin = ShapeOrigin() * scale;
-    std::vector<btScalar> coords;
-    coords.reserve(m_points.size() * 3);
-    for (const glm::vec3& p : m_points) {
-        const glm::vec3 scaled = p * scale - origin;
-        coords.insert(coords.end(), {scaled.x, scaled.y, scaled.z});
+} // namespace
+
+const HullRecord::Variant& HullRecord::VariantFor(const glm::vec3& scale, float margin) {
+    for (const auto& v : variants) {
+        if (v->scale == scale && v->margin == margin) return *v;
     }
-    const int count = static_cast<int>(m_points.size());
+    auto& v = *variants.emplace_back(std::make_unique<Variant>());
+    v.scale = scale;
+    v.margin = margin;
+    // Points around the centre of volume (an affine map keeps centroids: scale it too).
+    const std::vector<btScalar> coords = Coordinates(points, scale, centroid * scale);
+    const int count = static_cast<int>(points.size());
     const int stride = 3 * sizeof(btScalar);
 
     btConvexHullComputer full;
@@ -93,30 +166,58 @@ float ConvexHullCollider::BuildShape(detail::ShapeSlot& slot, const glm::vec3& s
     // (which cannot shrink) keep their points and a small margin.
     btConvexHullComputer shrunk;
     const btScalar shrinkBy = shrunk.compute(coords.data(), stride, count, margin, 0.25f);
-    auto shape = std::make_unique<btConvexHullShape>();
     if (volume > 0 && shrinkBy > 0 && shrunk.vertices.size() >= 4) {
-        for (int i = 0; i < shrunk.vertices.size(); ++i) shape->addPoint(shrunk.vertices[i], false);
-        shape->setMargin(shrinkBy);
+        v.vertices = shrunk.vertices;
+        v.shapeMargin = shrinkBy;
     } else {
         const auto& source = full.vertices.size() > 0 ? full.vertices : shrunk.vertices;
-        for (int i = 0; i < source.size(); ++i) shape->addPoint(source[i], false);
+        v.vertices = source;
         if (source.size() == 0) {
-            for (int i = 0; i < count; ++i) shape->addPoint(btVector3(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]), false);
+            for (int i = 0; i < count; ++i) v.vertices.push_back(btVector3(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]));
         }
-        shape->setMargin(std::min<btScalar>(margin, 0.005f));
+        v.shapeMargin = std::min<btScalar>(margin, 0.005f);
     }
+    if (volume > 0) {
+        v.volume = static_cast<float>(volume);
+    } else {
+        // Flat hull: weigh it by its bounding box with a sliver of thickness.
+        btVector3 lo(coords[0], coords[1], coords[2]), hi = lo;
+        for (int i = 1; i < count; ++i) {
+            const btVector3 p(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]);
+            lo.setMin(p);
+            hi.setMax(p);
+        }
+        const btVector3 extent = (hi - lo) + btVector3(1e-3f, 1e-3f, 1e-3f);
+        v.volume = static_cast<float>(extent.x() * extent.y() * extent.z());
+    }
+    return v;
+}
+
+void ConvexHullCollider::SetPoints(std::span<const glm::vec3> points) {
+    m_points.assign(points.begin(), points.end());
+    m_hull.reset();
+    ShapeChanged();
+}
+
+HullRecord& ConvexHullCollider::Hull() const {
+    assert(!m_points.empty() && "A hull without points has nothing to compute.");
+    if (!m_hull) {
+        m_hull = Hulls().Find(m_points);
+        if (!m_hull->centroidReady) ComputeCentroid(*m_hull); // new to the table
+    }
+    return *m_hull;
+}
+
+glm::vec3 ConvexHullCollider::ShapeOrigin() const { return m_points.empty() ? glm::vec3(0.0f) : Hull().centroid; }
+
+float ConvexHullCollider::BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const {
+    const HullRecord::Variant& v = Hull().VariantFor(scale, margin);
+    auto shape = std::make_unique<btConvexHullShape>();
+    for (int i = 0; i < v.vertices.size(); ++i) shape->addPoint(v.vertices[i], false);
+    shape->setMargin(v.shapeMargin);
     shape->recalcLocalAabb();
     slot.shape = std::move(shape);
-    if (volume > 0) return static_cast<float>(volume);
-    // Flat hull: weigh it by its bounding box with a sliver of thickness.
-    btVector3 lo(coords[0], coords[1], coords[2]), hi = lo;
-    for (int i = 1; i < count; ++i) {
-        const btVector3 p(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2]);
-        lo.setMin(p);
-        hi.setMax(p);
-    }
-    const btVector3 extent = (hi - lo) + btVector3(1e-3f, 1e-3f, 1e-3f);
-    return static_cast<float>(extent.x() * extent.y() * extent.z());
+    return v.volume;
 }
 
 void ConvexHullCollider::Reflect(FieldVisitor& v) {
@@ -124,7 +225,7 @@ void ConvexHullCollider::Reflect(FieldVisitor& v) {
     const std::vector<glm::vec3> points = m_points;
     v("points", m_points);
     if (points != m_points) {
-        m_centroidValid = false;
+        m_hull.reset();
         ShapeChanged();
     }
 }

@@ -2,13 +2,23 @@
 // The convex hull of a set of points in the object's local space (a shard of a pre-fractured
 // model). Points inside the hull are harmless; fewer than four points that span no volume make a
 // flat hull. A collider without points takes no part in the simulation.
+//
+// Computing a hull is costly (tens of microseconds), and a shard's collider is rebuilt each time
+// it changes bodies (breaking loose, joining or leaving a cluster). The computed hull is therefore
+// kept per set of points and shared by every collider with the same points (the identical pieces
+// of a lattice), with one reduced vertex set per scale and margin; only new points compute again.
 
 #include "rt/physics/Collider.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace rt::physics {
+
+namespace detail {
+struct HullRecord;
+}
 
 class ConvexHullCollider final : public Collider {
 public:
@@ -24,9 +34,11 @@ protected:
     glm::vec3 ShapeOrigin() const override;
 
 private:
+    // The shared hull of m_points, found or computed on first use; reset when the points change.
+    detail::HullRecord& Hull() const;
+
     std::vector<glm::vec3> m_points;
-    mutable glm::vec3 m_centroid{0.0f};
-    mutable bool m_centroidValid = false;
+    mutable std::shared_ptr<detail::HullRecord> m_hull;
 };
 
 } // namespace rt::physics

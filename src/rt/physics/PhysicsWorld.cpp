@@ -403,6 +403,7 @@ void WorldInternals::BuildStatic(Impl& w, Collider& c) {
     state.bodyFromObject = btTransform(btQuaternion::getIdentity(), ToBt(c.ShapeOrigin() * scale));
     state.syncedPosition = t.position();
     state.syncedRotation = t.rotation();
+    state.syncedVersion = t.worldPoseVersion();
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.m_shape->shape.get());
     state.body = std::make_unique<btRigidBody>(info);
@@ -531,6 +532,7 @@ void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
 
     state.syncedPosition = objectPosition;
     state.syncedRotation = objectRotation;
+    state.syncedVersion = t.worldPoseVersion();
     AddToWorld(w, state);
     if (state.motion == Motion::Dynamic) {
         if (!rb.useGravity()) body.setGravity(btVector3(0, 0, 0));
@@ -548,10 +550,18 @@ namespace {
 void SyncToBullet(PhysicsWorld::Impl& w) {
     for (BodyState* state : w.live) {
         const Transform& t = *state->transform;
-        const glm::vec3 position = t.position();
-        const glm::quat rotation = t.rotation();
-        const bool moved = position != state->syncedPosition || rotation != state->syncedRotation;
-        // Static bodies that stay put (nearly all of them) cost only the comparison.
+        // Bodies whose objects nobody touched (nearly all static ones) cost only a look at the
+        // versions up the parent chain; a touched one compares its pose.
+        const uint64_t version = t.worldPoseVersion();
+        bool moved = false;
+        glm::vec3 position = state->syncedPosition;
+        glm::quat rotation = state->syncedRotation;
+        if (version != state->syncedVersion) {
+            state->syncedVersion = version;
+            position = t.position();
+            rotation = t.rotation();
+            moved = position != state->syncedPosition || rotation != state->syncedRotation;
+        }
         if (!moved && state->motion == Motion::Static) continue;
         btRigidBody& body = *state->body;
         if (moved) {
@@ -594,6 +604,7 @@ void SyncFromBullet(PhysicsWorld::Impl& w) {
         t.SetRotation(glm::normalize(ToGlm(pose.getRotation())));
         state->syncedPosition = t.position();
         state->syncedRotation = t.rotation();
+        state->syncedVersion = t.worldPoseVersion();
     }
 }
 

@@ -73,6 +73,9 @@ struct BodyState {
     // moved the object (static/kinematic: follow it; dynamic: teleport).
     glm::vec3 syncedPosition{0.0f};
     glm::quat syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The object's Transform::worldPoseVersion() when that pose was read or written: while it
+    // holds, the pose is not read again (most static bodies never move).
+    uint64_t syncedVersion = 0;
     // Velocities at the start of the last step (what an impact reports), world, m/s and rad/s.
     btVector3 preStepVelocity{0, 0, 0};
     btVector3 preStepAngular{0, 0, 0};

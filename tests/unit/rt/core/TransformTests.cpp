@@ -4,6 +4,8 @@
 #include "rt/core/MathUtil.h"
 #include "rt/core/RectTransform.h"
 
+#include <functional>
+
 using namespace testing_rt;
 
 namespace {
@@ -80,3 +82,29 @@ TEST_F(TransformTest, RectTransformLaysOutFromAnchorsPivotAndSizeDelta) {
 }
 
 } // namespace
+
+TEST_F(TransformTest, WorldPoseVersionChangesWithAnyChangeUpTheChainOnly) {
+    rt::Transform* top = rt::GameObject::Create("Top")->transform();
+    rt::Transform* middle = rt::GameObject::Create("Middle", top)->transform();
+    rt::Transform* leaf = rt::GameObject::Create("Leaf", middle)->transform();
+    rt::Transform* other = rt::GameObject::Create("Other")->transform(); // older stamp than the leaf's
+    other->SetLocalPosition({5, 0, 0});
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool touchesLeaf;
+    } cases[] = {
+        {"an unrelated object moves", [&] { other->SetLocalPosition({6, 0, 0}); }, false},
+        {"the leaf's own scale", [&] { leaf->SetLocalScale({2, 2, 2}); }, true},
+        {"the parent turns", [&] { middle->SetLocalEulerAngles({0, 45, 0}); }, true},
+        {"the grandparent moves", [&] { top->SetPosition({0, 1, 0}); }, true},
+        {"a child of the leaf is made", [&] { rt::GameObject::Create("Below", leaf); }, false},
+        {"the leaf moves under an older parent", [&] { leaf->SetParent(other, false); }, true},
+        {"the old chain moves", [&] { top->SetLocalPosition({0, 9, 0}); }, false},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = leaf->worldPoseVersion();
+        c.change();
+        EXPECT_EQ(leaf->worldPoseVersion() != before, c.touchesLeaf) << c.what;
+    }
+}

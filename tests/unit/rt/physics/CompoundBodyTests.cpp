@@ -98,3 +98,31 @@ TEST_F(PhysicsTest, AnOffCentreHullTurnsAboutItsOwnCentreOfVolume) {
 }
 
 } // namespace
+
+TEST_F(PhysicsTest, SharedHullPointsKeepEachScaleAndStaticHullsFollowAMovedAncestor) {
+    const std::vector<glm::vec3> cube = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+                                         {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f}};
+    rt::Transform* model = rt::GameObject::Create("Model")->transform();
+    rt::GameObject* small = rt::GameObject::Create("Small", model);
+    small->AddComponent<ph::ConvexHullCollider>()->SetPoints(cube);
+    rt::GameObject* large = rt::GameObject::Create("Large", model);
+    large->transform()->SetLocalPosition({0, 0, 10});
+    large->transform()->SetLocalScale({4, 4, 4});
+    large->AddComponent<ph::ConvexHullCollider>()->SetPoints(cube);
+    ph::PhysicsWorld::Get().Step(1.0f / 60.0f);
+
+    // Same points, separate scales: the large one is 4 m wide.
+    const auto hitLarge = ph::Raycast({0, 1.5f, 20}, {0, 0, -1}, 50.0f);
+    ASSERT_TRUE(hitLarge.has_value());
+    EXPECT_EQ(hitLarge->gameObject.Get(), large);
+    EXPECT_NEAR(hitLarge->point.z, 12.0f, 0.02f);
+    EXPECT_FALSE(ph::Raycast({0, 1.5f, -5}, {0, 0, 1}, 9.0f).has_value());
+
+    // Moving the model (not the pieces) moves their static bodies at the next step.
+    model->SetPosition({0, 3, 0});
+    ph::PhysicsWorld::Get().Step(1.0f / 60.0f);
+    const auto hitSmall = ph::Raycast({0, 3, -5}, {0, 0, 1}, 9.0f);
+    ASSERT_TRUE(hitSmall.has_value());
+    EXPECT_EQ(hitSmall->gameObject.Get(), small);
+    EXPECT_NEAR(hitSmall->point.z, -0.5f, 0.02f);
+}
