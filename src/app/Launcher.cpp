@@ -111,13 +111,11 @@ int Launcher::Main(int argc, char** argv) {
                      "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";
         return 2;
     }
-    for (const auto& [given, what] : {std::pair{options.sandboxLevel.has_value(), "--sandbox"},
-                                      std::pair{options.botLevels.has_value(), "--bot"}}) {
-        if (given) {
-            std::cerr << "wreckoning: " << what << " is not available in this build yet\n";
-            return 2;
-        }
+    if (options.botLevels) {
+        std::cerr << "wreckoning: --bot is not available in this build yet\n";
+        return 2;
     }
+    Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
     RegisterScreenshotCommand();
     RegisterInputCommands();
 

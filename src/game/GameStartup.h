@@ -1,14 +1,24 @@
 #pragma once
 // How the game comes up: the scenes it registers and the one it opens first.
 
+#include <optional>
+
 namespace Quarr {
 
 class GameStartup {
 public:
-    // Registers the game's scenes with the runtime. Call once, before the first frame.
+    // Registers the game's scenes with the runtime and installs the fracture kit's call-backs.
+    // Call once, before the first frame.
     static void RegisterScenes();
     // The scene opened at start-up; it loads the game's data and then opens "GameScene".
     static const char* InitialScene() { return "InitScene"; }
+
+    // Sandbox mode (--sandbox LEVEL): the game scene starts that level at once, without screens.
+    static void SetSandboxLevel(std::optional<int> level) { s_sandboxLevel = level; }
+    static std::optional<int> SandboxLevel() { return s_sandboxLevel; }
+
+private:
+    static inline std::optional<int> s_sandboxLevel;
 };
 
 } // namespace Quarr

@@ -1,15 +1,48 @@
 #pragma once
-// The level's demolition target: which model is being played. (The model's creation, the marking
-// of loose pieces and the single completion come with the destruction layer.)
+// The level's demolition target: creates the model of a level under the scene anchor's model
+// pivot, marks every piece that breaks loose (retag, glow material, shrink), deletes the model,
+// and ends the level once when the model's integrity falls below the threshold.
+
+#include "kits/task/Task.h"
+#include "rt/core/Object.h"
+
+#include <vector>
+
+class DemolitionModel;
+namespace rt {
+class Transform;
+}
+namespace kits::fracture {
+class LooseCluster;
+}
 
 namespace Quarr::Control {
 
 class ModelControl {
 public:
-    // 0-based index of the current model in the model list; the screens show it plus one.
+    static DemolitionModel* GetModel();
     static int CurrentModelLevel() { return m_modelLevel; }
 
+    // Creates the model of index `level` (the last one when past the end).
+    static kits::task::Task<> Init(int level);
+    static kits::task::Task<> Release();
+    // Ends the current model once: starts the level's completion.
+    static void EndModel();
+    // Marks one loose piece: once per piece, whatever reports it.
+    static void AddUnSards(rt::Transform* transform);
+    static void AddCluster(kits::fracture::LooseCluster& cluster);
+
+    // Installs the fracture kit's call-backs (start-up).
+    static void InstallFractureCallbacks();
+    static size_t UnShardCount();
+    static bool IsModelEnd() { return m_isModelEnd; }
+
     static inline int m_modelLevel = 0;
+    static inline bool m_isModelEnd = false;
+
+    // Seconds a loose piece keeps its size, then the seconds it takes to shrink to 0.01.
+    static constexpr float ShrinkDelay = 2.0f;
+    static constexpr float ShrinkDuration = 2.0f;
 };
 
 } // namespace Quarr::Control

@@ -8,7 +8,10 @@ RT_REGISTER_COMPONENT(Quarr::Manager::LoadManager, "Quarr.Manager.LoadManager");
 
 namespace Quarr::Manager {
 
-void LoadManager::Awake() { rt::SceneManager::DontDestroyOnLoad(gameObject()); }
+void LoadManager::Awake() {
+    rt::SceneManager::DontDestroyOnLoad(gameObject());
+    if (!m_glowMat) m_glowMat = rt::Resources::Load<rt::Material>("Materials/LoosePieceGlow");
+}
 
 kits::task::Task<> LoadManager::LoadAll() {
     kits::task::Task<> cached = Control::TabulaControl::LoadCached();

@@ -5,6 +5,8 @@
 
 #include "M/Core/MSingletonWithMono.h"
 #include "kits/task/Task.h"
+#include "rt/core/Reflect.h"
+#include "rt/render/Material.h"
 
 namespace Quarr::Manager {
 
@@ -14,6 +16,12 @@ public:
 
     // Caches both game tables; fails when the content is broken.
     kits::task::Task<> LoadAll();
+
+    void Reflect(rt::FieldVisitor& v) override { v("m_glowMat", m_glowMat); }
+
+    // Given to every piece that breaks loose from the model. Set in the scene; a loader made at
+    // run time takes "Materials/LoosePieceGlow".
+    rt::AssetRef<rt::Material> m_glowMat;
 };
 
 } // namespace Quarr::Manager

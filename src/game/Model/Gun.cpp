@@ -16,11 +16,15 @@ void Gun::Init(std::shared_ptr<WeaponRecord> data) {
     m_bulletCount = m_data->bulletCount;
 }
 
-void Gun::SetTarget(rt::Transform* target) { m_target = target; }
+void Gun::SetTarget(rt::Transform* target) {
+    m_target = target;
+    if (kits::fracture::Gun* kit = m_fracturegun.Get()) kit->SetTarget(target);
+}
 
 void Gun::Fire() {
     if (!m_isReady || m_isReload) return;
     m_isReady = false;
+    if (kits::fracture::Gun* kit = m_fracturegun.Get()) kit->Shoot(1);
     if (rt::Animator* anim = m_anim.Get()) {
         anim->SetTrigger("fire");
         if (m_data) Manager::SoundManager::instance()->PlaySound(m_data->m_audioClipFire);
@@ -71,6 +75,7 @@ void Gun::Reflect(rt::FieldVisitor& v) {
     v("m_cartridgePivot", m_cartridgePivot);
     v("cartridge", cartridge);
     v("m_fireTrans", m_fireTrans);
+    v("m_fracturegun", m_fracturegun);
 }
 
 } // namespace Quarr::Model

@@ -3,6 +3,7 @@
 // a shell, and reloads magazine-wise or shell by shell ("SPAS12", "Bennelli_M4", "sawed gun").
 
 #include "game/Model/Weapon.h"
+#include "kits/fracture/Gun.h"
 #include "rt/core/GameObject.h"
 
 namespace Quarr::Model {
@@ -26,6 +27,7 @@ private:
     rt::Ref<rt::Transform> m_cartridgePivot;
     rt::Ref<rt::GameObject> cartridge;
     rt::Ref<rt::Transform> m_fireTrans;
+    rt::Ref<kits::fracture::Gun> m_fracturegun; // performs the shot and its effect on the model
     rt::Ref<rt::Transform> m_target; // the aim point the shots go toward
 };
 

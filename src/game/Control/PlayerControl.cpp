@@ -1,0 +1,92 @@
+#include "game/Control/PlayerControl.h"
+
+#include "M/Pool/MObjectPool.h"
+#include "game/Control/UserControl.h"
+#include "game/Game/Player.h"
+#include "game/Game/VisualGroup.h"
+#include "game/Model/Weapon.h"
+#include "game/Manager/GameManager.h"
+#include "kits/task/LoadAsync.h"
+#include "rt/app/StateReport.h"
+#include "rt/core/MathUtil.h"
+#include "rt/core/Template.h"
+
+#include <stdexcept>
+
+namespace Quarr::Control {
+namespace {
+
+rt::Ref<Player>& Current() {
+    static auto* player = new rt::Ref<Player>();
+    return *player;
+}
+
+rt::Transform* PlayerPivot() {
+    VisualGroup* group = Manager::GameManager::instance()->GetVisualGroup();
+    return group ? group->PlayerPivot.Get() : nullptr;
+}
+
+nlohmann::ordered_json PlayerPart() {
+    Player* p = Current().Get();
+    if (!p) return nullptr;
+    nlohmann::ordered_json weapon = nullptr;
+    if (Model::Weapon* w = p->Weapon()) {
+        weapon = {{"id", w->Data() ? w->Data()->id : ""}, {"bullets", w->BulletCount()}, {"reserve", w->BulletMaxCount()},
+                  {"capacity", w->Data() ? w->Data()->bulletCount : 0}, {"ready", w->IsReady()}};
+    }
+    return {{"yaw", p->Yaw()}, {"pitch", p->Pitch()}, {"reload", p->IsReload()}, {"dragOn", p->IsDragOn()},
+            {"aimAlpha", p->AimAlpha()}, {"weapon", weapon}};
+}
+
+} // namespace
+
+Player* PlayerControl::GetPlyare() { return Current().Get(); }
+
+kits::task::Task<> PlayerControl::Init() {
+    rt::Transform* pivot = PlayerPivot();
+    if (!pivot) throw std::runtime_error("the scene anchor has no player pivot");
+    pivot->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    kits::task::Task<std::shared_ptr<rt::Prefab>> loading = kits::task::LoadResourceAsync<rt::Prefab>(PlayerTemplate);
+    std::shared_ptr<rt::Prefab> prefab = co_await loading;
+    if (!prefab || !prefab->root() || !prefab->root()->GetComponent<Player>()) {
+        throw std::runtime_error(std::string("no player template at ") + PlayerTemplate);
+    }
+    Player* player = MObjectPool::Spawn(prefab->root()->GetComponent<Player>(), PlayerPivot());
+    Current() = player;
+    player->transform()->SetLocalPosition({0, 0, -5});
+    player->transform()->SetLocalScale({1, 1, 1});
+    player->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    const std::string& equipped = UserControl::MyData().equipWeapon;
+    std::shared_ptr<TabulaControl::WeaponRecord> record = TabulaControl::GetWeaponData(equipped);
+    if (!record) throw std::runtime_error("no weapon record has the equipped id '" + equipped + "'");
+    player->EquipWeapon(record);
+    player->Init();
+    rt::StateReport::Register("player", &PlayerPart);
+    co_await kits::task::NextFrame();
+}
+
+kits::task::Task<> PlayerControl::Release() {
+    if (Player* player = Current().Get()) {
+        player->Release();
+        Current().Reset();
+    }
+    co_await kits::task::NextFrame();
+}
+
+void PlayerControl::TryEquipWeapon(std::shared_ptr<TabulaControl::WeaponRecord> data) {
+    if (Player* player = Current().Get()) player->EquipWeapon(std::move(data));
+}
+
+void PlayerControl::EquipWeapon(const std::string& id) {
+    UserControl::EquipWeapon(id);
+    if (auto record = TabulaControl::GetWeaponData(id)) TryEquipWeapon(record);
+}
+
+void PlayerControl::RotatePivot(float value) {
+    rt::Transform* pivot = PlayerPivot();
+    if (!pivot) return;
+    const float y = pivot->localEulerAngles().y;
+    pivot->SetLocalEulerAngles({0, y - value, 0});
+}
+
+} // namespace Quarr::Control

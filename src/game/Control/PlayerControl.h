@@ -1,0 +1,30 @@
+#pragma once
+// Creates the player rig at each level start under the scene anchor's player pivot, arms it with
+// the saved weapon (or a trial weapon for one run), and releases it at the end of a level run.
+
+#include "game/Control/TabulaControl.h"
+#include "kits/task/Task.h"
+
+#include <memory>
+#include <string>
+
+class Player;
+
+namespace Quarr::Control {
+
+class PlayerControl {
+public:
+    static Player* GetPlyare();
+    // Fails when no weapon record has the saved equipWeapon id.
+    static kits::task::Task<> Init();
+    static kits::task::Task<> Release();
+    // For this level run only; the saved weapon does not change.
+    static void TryEquipWeapon(std::shared_ptr<TabulaControl::WeaponRecord> data);
+    // Saves `id` as equipped when owned, then equips its record whether owned or not.
+    static void EquipWeapon(const std::string& id);
+    static void RotatePivot(float value);
+
+    static constexpr const char* PlayerTemplate = "Prefabs/Player/Player";
+};
+
+} // namespace Quarr::Control

@@ -1,0 +1,89 @@
+#pragma once
+// The first-person rig on the root of "Prefabs/Player/Player": turns the camera by one-finger
+// drags, keeps the aim point on what the camera looks at, fires automatically while a drag is held
+// on the model for more than m_intervalTime, and orchestrates the held weapon's shots and reloads.
+// All per-frame work and drag handling run only while the level-run status is PLAYING (the end of
+// a drag is always handled).
+
+#include "game/Control/TabulaControl.h"
+#include "kits/gesture/OneFingerTransformGesture.h"
+#include "kits/gesture/FullscreenInputLayer.h"
+#include "kits/rx/CompositeDisposable.h"
+#include "rt/anim/Animator.h"
+#include "rt/core/Component.h"
+#include "rt/core/Reflect.h"
+#include "rt/core/Routine.h"
+#include "rt/physics/RaycastHit.h"
+#include "rt/render/Camera.h"
+#include "rt/ui/Image.h"
+
+#include <memory>
+#include <optional>
+
+namespace Quarr::Model {
+class Weapon;
+}
+
+class Player : public rt::Behaviour {
+public:
+    using WeaponRecord = Quarr::Control::TabulaControl::WeaponRecord;
+
+    void Init();
+    void Release();
+    void EquipWeapon(std::shared_ptr<WeaponRecord> weaponData);
+    void Fire();
+    void Reload();
+    // The weapon can still shoot: bullets in the magazine, or reserve to reload from.
+    bool ConfirmWeaponFire() const;
+
+    bool IsReload() const { return m_reload; }
+    Quarr::Model::Weapon* Weapon() const;
+
+    // For the state line and tests.
+    float Yaw() const { return _yaw; }
+    float Pitch() const { return _pitch; }
+    bool IsDragOn() const { return m_isDragOn; }
+    float AimAlpha() const;
+    rt::Camera* ViewCamera() const { return m_camera.Get(); }
+
+    static float ClampAngle(float value, float angle);
+
+    void Reflect(rt::FieldVisitor& v) override;
+    void OnDestroy() override;
+
+private:
+    void TransformStartedHandler(const kits::gesture::TransformEventArgs& e);
+    void TransformedHandler(const kits::gesture::TransformEventArgs& e);
+    void TransformCompletedHandler(const kits::gesture::TransformEventArgs& e);
+    void ObservableUpdate();
+    void Step();
+    bool IsFireReady() const { return m_touchLateTime > m_intervalTime && m_isDragOn; }
+    void SetAimColor(float value);
+    void UnEquipWeapon();
+    void Unsubscribe();
+    rt::Routine IReload();
+
+    rt::Ref<kits::gesture::OneFingerTransformGesture> m_oneFingerMoveGestrue;
+    rt::Ref<rt::Camera> m_camera;
+    rt::Ref<rt::ui::Image> m_aim;
+    rt::Ref<rt::ui::Image> m_aimOn;
+    rt::Ref<rt::GameObject> m_fireGuideGO;
+    rt::Ref<kits::gesture::FullscreenInputLayer> m_fullscreenlayer;
+    glm::vec2 _limitAngle{70.0f, 65.0f};
+    float _rotationSpeed = 0.1f;
+    glm::vec2 _currentPointerPosition{0.0f};
+    glm::vec2 _previousPointerPosition{0.0f};
+    float _yaw = 0.0f;
+    float _pitch = 0.0f;
+    rt::Ref<rt::Transform> m_handTrans;
+    rt::Ref<rt::Transform> m_target;
+    std::optional<rt::physics::RaycastHit> hit;
+    rt::Ref<Quarr::Model::Weapon> m_myWeapon;
+    bool m_reload = false;
+    rt::Ref<rt::Animator> m_anim;
+    bool m_isDragOn = false;
+    float m_touchLateTime = 0.0f;
+    float m_intervalTime = 1.0f;
+    std::unique_ptr<kits::rx::CompositeDisposable> m_rx;
+    kits::gesture::ListenerId m_startedId = 0, m_movedId = 0, m_completedId = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The game scene's bootstrap: sets up the level-run controller (the scene anchor, status READY).
+// In sandbox mode it then starts the chosen level at once: the rig with the equipped weapon, the
+// model, status PLAYING, no screens.
+
+#include "game/View/Scenes/SceneActiveBase.h"
+#include "kits/task/Task.h"
+
+namespace Quarr::View::Scenes {
+
+class SceneActiveGame : public SceneActiveBase {
+public:
+    void AwakeScene() override {}
+    void ShowScene() override;
+    void DestroyScene() override {}
+
+    kits::task::Task<> InitTask();
+};
+
+} // namespace Quarr::View::Scenes

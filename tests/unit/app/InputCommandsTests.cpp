@@ -1,0 +1,122 @@
+// Scripted taps on buttons by Class.field: clicked when shown and on top; failed steps and script
+// errors otherwise.
+#include "RuntimeFixture.h"
+
+#include "app/InputCommands.h"
+#include "app/Scenario.h"
+#include "app/ScenarioRunner.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Paths.h"
+#include "rt/core/RectTransform.h"
+#include "rt/core/TypeRegistry.h"
+#include "rt/render/Screen.h"
+#include "rt/ui/Button.h"
+#include "rt/ui/Canvas.h"
+#include "rt/ui/CanvasScaler.h"
+#include "rt/ui/GraphicRaycaster.h"
+#include "rt/ui/Image.h"
+#include "rt/ui/InputField.h"
+
+#include <sstream>
+
+namespace {
+
+// A screen with one button field, as the game's screens hold theirs.
+class TapScreen : public rt::Behaviour {
+public:
+    rt::Ref<rt::ui::Button> m_ok;
+    rt::Ref<rt::ui::InputField> m_name;
+    int32_t m_count = 0;
+    void Reflect(rt::FieldVisitor& v) override {
+        v("m_ok", m_ok);
+        v("m_name", m_name);
+        v("m_count", m_count);
+    }
+};
+RT_REGISTER_COMPONENT(TapScreen, "Test.TapScreen");
+
+class InputCommandsTest : public testing_rt::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        rt::Screen::SetSize(720, 1280);
+        app::RegisterInputCommands();
+        rt::GameObject* canvasGo = rt::GameObject::CreateUI("Canvas");
+        canvasGo->AddComponent<rt::ui::Canvas>();
+        canvasGo->AddComponent<rt::ui::CanvasScaler>();
+        canvasGo->AddComponent<rt::ui::GraphicRaycaster>();
+        screen = canvasGo->AddComponent<TapScreen>();
+        button = MakeRect(canvasGo->transform(), {100, 100, 200, 100}, "Ok")->AddComponent<rt::ui::Button>();
+        button->AddClickListener([this] { ++clicks; });
+        screen->m_ok = button;
+        field = MakeRect(canvasGo->transform(), {100, 400, 400, 80}, "Name")->AddComponent<rt::ui::InputField>();
+        field->AddSubmitListener([this](const std::string& t) { submitted = t; });
+        screen->m_name = field;
+        canvas = canvasGo->transform();
+    }
+    static rt::GameObject* MakeRect(rt::Transform* parent, const rt::Rect& r, const std::string& name) {
+        rt::GameObject* go = rt::GameObject::CreateUI(name, parent);
+        go->rectTransform()->SetAnchorMin({0, 0});
+        go->rectTransform()->SetAnchorMax({0, 0});
+        go->rectTransform()->SetPivot({0, 0});
+        go->rectTransform()->SetAnchoredPosition(r.min());
+        go->rectTransform()->SetSizeDelta(r.size());
+        go->AddComponent<rt::ui::Image>();
+        return go;
+    }
+    int Run(const std::string& text) {
+        app::ScenarioError error;
+        auto script = app::ParseScenarioText(text, "t.scn", [](const std::string& c) { return app::ScenarioRunner::IsAvailable(c); }, error);
+        EXPECT_TRUE(script) << error.Text();
+        if (!script) return -1;
+        out.str("");
+        err.str("");
+        app::ScenarioRunner runner([this] { Frames(1); }, out, err);
+        return runner.Run(*script);
+    }
+    TapScreen* screen = nullptr;
+    rt::ui::Button* button = nullptr;
+    rt::ui::InputField* field = nullptr;
+    rt::Transform* canvas = nullptr;
+    int clicks = 0;
+    std::string submitted;
+    std::ostringstream out, err;
+};
+
+TEST_F(InputCommandsTest, TapClicksAShownButtonAndFailsOtherwise) {
+    EXPECT_EQ(Run("tap TapScreen.m_ok\n"), 0) << out.str() << err.str();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Run("tap 150 150\n"), 0);
+    EXPECT_EQ(clicks, 2);
+
+    EXPECT_EQ(Run("tap TapScreen.m_nope\n"), 2);
+    EXPECT_NE(err.str().find("TapScreen has no field 'm_nope'"), std::string::npos) << err.str();
+    EXPECT_EQ(Run("tap TapScreen.m_count\n"), 2);
+    EXPECT_EQ(Run("tap TapScreen.m_name\n"), 2) << "an input field is not a button";
+
+    button->SetInteractable(false);
+    EXPECT_EQ(Run("tap TapScreen.m_ok\n"), 1);
+    EXPECT_NE(out.str().find("not interactable"), std::string::npos) << out.str();
+    button->SetInteractable(true);
+
+    MakeRect(canvas, {0, 0, 720, 1280}, "Dim");
+    EXPECT_EQ(Run("tap TapScreen.m_ok\n"), 1);
+    EXPECT_NE(out.str().find("covered by 'Dim'"), std::string::npos) << out.str();
+
+    button->gameObject()->SetActive(false);
+    EXPECT_EQ(Run("tap TapScreen.m_ok\n"), 1);
+    EXPECT_NE(out.str().find("not shown"), std::string::npos) << out.str();
+    screen->m_ok.Reset();
+    EXPECT_EQ(Run("tap TapScreen.m_ok\n"), 1);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(InputCommandsTest, TypeFillsAndSubmitsAField) {
+    field->SetText("old");
+    EXPECT_EQ(Run("type TapScreen.m_name \"Ann Lee\"\n"), 0) << out.str() << err.str();
+    EXPECT_EQ(submitted, "Ann Lee");
+    EXPECT_EQ(field->text(), "Ann Lee");
+    EXPECT_FALSE(field->isFocused());
+}
+
+} // namespace

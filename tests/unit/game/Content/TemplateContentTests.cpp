@@ -1,0 +1,61 @@
+// The game's shipped templates load, with the components and references the code relies on.
+#include "RuntimeFixture.h"
+
+#include "game/Game/Player.h"
+#include "game/Model/Gun.h"
+#include "rt/core/Paths.h"
+#include "rt/core/Resources.h"
+#include "rt/core/Template.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class TemplateContentTest : public testing_rt::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        m_saved = rt::Paths::AssetsDir();
+        rt::Paths::SetAssetsDir(WRECKONING_ASSET_DIR);
+        rt::Resources::UnloadAll();
+    }
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        rt::Paths::SetAssetsDir(m_saved);
+    }
+    std::filesystem::path m_saved;
+};
+
+TEST_F(TemplateContentTest, ThePlayerRigHasEverythingItAimsAndShootsWith) {
+    rt::LogCapture log;
+    auto prefab = rt::Resources::Load<rt::Prefab>("Prefabs/Player/Player");
+    ASSERT_TRUE(prefab) << (log.Entries().empty() ? "" : log.Entries().back().text);
+    Player* player = prefab->root()->GetComponent<Player>();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->ViewCamera());
+    EXPECT_FLOAT_EQ(player->ViewCamera()->fieldOfView(), 60.0f);
+    EXPECT_FLOAT_EQ(player->AimAlpha(), 0.3f);
+}
+
+TEST_F(TemplateContentTest, EveryWeaponOfTheTableHasAGunTemplateNamedAsTheTableSays) {
+    std::string text;
+    ASSERT_TRUE(rt::ReadFileText(std::filesystem::path(WRECKONING_ASSET_DIR) / "Resources/Database/GameDatabase.json", text));
+    const nlohmann::json db = nlohmann::json::parse(text);
+    int weapons = 0;
+    for (const auto& table : db["tables"]) {
+        if (table["name"] != "WeaponData") continue;
+        for (const auto& row : table["rows"]) {
+            const std::string path = row["values"]["prefab"];
+            rt::LogCapture log;
+            auto prefab = rt::Resources::Load<rt::Prefab>(path);
+            ASSERT_TRUE(prefab) << path << ": " << (log.Entries().empty() ? "" : log.Entries().back().text);
+            EXPECT_TRUE(prefab->root()->GetComponent<Quarr::Model::Gun>()) << path;
+            EXPECT_EQ(prefab->root()->name(), path.substr(path.rfind('/') + 1)) << "the root is named after its template";
+            ++weapons;
+        }
+    }
+    EXPECT_GE(weapons, 8);
+    for (const char* name : {"SPAS12", "Bennelli_M4", "sawed gun"}) EXPECT_TRUE(Quarr::Model::Gun::IsShellByShell(name));
+}
+
+} // namespace
