@@ -18,7 +18,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = device.get();
     SDL_AudioSpec have{};
-    // The mixer is made from the spec SDL grants, before the callback can run (the device starts paused).
+    // The mixer is made from the audio format SDL grants, before the callback can run (the device starts paused).
     // The rate may differ (the mixer resamples); format and channels are converted by SDL if needed.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
