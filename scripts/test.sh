@@ -9,7 +9,9 @@ dir=build
 flags=(-DCMAKE_BUILD_TYPE=Release -DWRECKONING_WERROR=ON -DWRECKONING_BENCH=OFF)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DWRECKONING_WERROR=ON -DWRECKONING_SANITIZE=ON -DWRECKONING_BENCH=OFF)
+  # -g1: line tables for the sanitizers' stack traces, without the cost of full debug info.
+  flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DWRECKONING_WERROR=ON -DWRECKONING_SANITIZE=ON
+         -DWRECKONING_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
