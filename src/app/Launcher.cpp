@@ -99,6 +99,7 @@ int Launcher::Main(int argc, char** argv) {
         return 2;
     }
     rt::Paths::SetAssetsDir(assets);
+    if (options.verbose) rt::Log::SetPrintLevel(rt::LogLevel::Debug);
     rt::Paths::SetDataDir(options.dataDir.empty() ? rt::Paths::DefaultDataDir() : options.dataDir);
 
     // --offscreen is SDL_VIDEODRIVER=offscreen, set before SDL starts. With the offscreen driver

@@ -41,6 +41,7 @@ const char* UsageText() {
            "  --sandbox LEVEL        start that level at once, without screens\n"
            "  --bot N                let the autoplayer clear N levels\n"
            "  --reset-save           move an unreadable save aside and start a new one\n"
+           "  --verbose              print debug messages too (warnings and errors are always printed)\n"
            "  --offscreen            render without a display, offscreen through EGL (sets SDL_VIDEODRIVER=offscreen);\n"
            "                         with --headless the run keeps its fixed step and can take screenshots\n"
            "  --demo                 show the renderer's demo scene instead of the game\n";
@@ -67,6 +68,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.headless = true;
         } else if (arg == "--reset-save") {
             o.resetSave = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--offscreen") {
             o.offscreen = true;
         } else if (arg == "--demo") {

@@ -21,6 +21,7 @@ struct Options {
     std::optional<int> sandboxLevel;
     std::optional<int> botLevels;
     bool resetSave = false;
+    bool verbose = false;              // print debug-level log messages
     bool offscreen = false;            // render through SDL's offscreen driver (SDL_VIDEODRIVER=offscreen)
     bool demo = false;                 // open the renderer's demo scene instead of the game
 };

@@ -187,6 +187,11 @@ void Player::Unsubscribe() {
 void Player::Release() {
     if (m_rx) m_rx->Dispose();
     m_rx.reset();
+    // A level can end mid-reload or mid-drag; the pooled rig must come back able to fire.
+    rt::Routines::StopAll(this);
+    m_reload = false;
+    m_isDragOn = false;
+    m_touchLateTime = 0.0f;
     UnEquipWeapon();
     Unsubscribe();
     _currentPointerPosition = _previousPointerPosition = {0, 0};

@@ -11,6 +11,9 @@ namespace Quarr::Model {
 bool Gun::IsShellByShell(const std::string& name) { return name == "SPAS12" || name == "Bennelli_M4" || name == "sawed gun"; }
 
 void Gun::Init(std::shared_ptr<WeaponRecord> data) {
+    // A pooled gun may have been put away in the middle of a reload: start clean.
+    rt::Routines::StopAll(this);
+    m_isReload = false;
     m_data = std::move(data);
     m_bulletMaxCount = m_data->bulletMaxCount;
     m_bulletCount = m_data->bulletCount;

@@ -1,0 +1,228 @@
+// The player rig on a small stage: a camera looking down +z at a block 5 units ahead, a gun without
+// a model, and the pointer driven through the input queue as a finger would.
+#include "GameFixture.h"
+
+#include "game/Control/PlayerControl.h"
+#include "game/Control/UserControl.h"
+#include "game/Game/Player.h"
+#include "game/Game/VisualGroup.h"
+#include "game/Manager/GameManager.h"
+#include "game/Model/Weapon.h"
+#include "M/Pool/MObjectPool.h"
+#include "rt/app/Input.h"
+#include "rt/audio/Audio.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Template.h"
+#include "rt/physics/BoxCollider.h"
+
+#include <cmath>
+
+using namespace testing_game;
+using Quarr::Manager::GameManager;
+using Quarr::Manager::GameStatus;
+
+namespace {
+
+// An angle in degrees as -180 … 180.
+float SignedDegrees(float degrees) { return std::remainder(degrees, 360.0f); }
+
+constexpr const char* kRig = R"({
+  "name": "Rig",
+  "components": [
+    {"type": "Player", "fields": {"m_oneFingerMoveGestrue": "/", "m_camera": "/Camera", "m_aim": "/HUD/Aim",
+                                  "m_aimOn": "/HUD/AimOn", "m_handTrans": "/Camera/Hand", "m_target": "/AimPoint"}},
+    {"type": "kits.gesture.FullscreenInputLayer"},
+    {"type": "kits.gesture.OneFingerTransformGesture", "fields": {"movementThreshold": 5}}
+  ],
+  "children": [
+    {"name": "Camera", "components": [{"type": "rt.Camera", "fields": {"fieldOfView": 60}}], "children": [{"name": "Hand"}]},
+    {"name": "AimPoint"},
+    {"name": "HUD", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1]}, "components": [{"type": "rt.Canvas"}],
+     "children": [
+       {"name": "Aim", "rectTransform": {"sizeDelta": [18, 18]}, "components": [{"type": "rt.Image", "fields": {"color": [1, 1, 1, 0.3], "raycastTarget": false}}]},
+       {"name": "AimOn", "active": false, "rectTransform": {"sizeDelta": [34, 34]}, "components": [{"type": "rt.Image", "fields": {"raycastTarget": false}}]}
+     ]}
+  ]
+})";
+
+class PlayerTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        rt::Audio::UseNullDevice();
+        rt::Input::Reset();
+        WriteResource("Prefabs/Test/Rig.json", kRig);
+        WriteResource("Prefabs/Test/FastGun.json", R"({"name": "FastGun", "components": [{"type": "Quarr.Model.Gun", "fields": {"fireDuration": 0.2}}]})");
+        WriteResource("Prefabs/Test/Smg.json", R"({"name": "Smg", "components": [{"type": "Quarr.Model.Gun", "fields": {"fireDuration": 0.21}}]})");
+        WriteResource("Prefabs/Test/Rifle.json", R"({"name": "Rifle", "components": [{"type": "Quarr.Model.Gun", "fields": {"fireDuration": 0.2}}]})");
+        WriteResource("Prefabs/VisualGroup.json", R"({"name": "VisualGroup", "components": [{"type": "VisualGroup", "fields": {"PlayerPivot": "/PlayerPivot"}}],
+                                                     "children": [{"name": "PlayerPivot"}]})");
+        WriteResource("Prefabs/Player/Player.json", kRig);
+        UseDatabase({{"Shed", "M1", "Prefabs/Test/Model"}},
+                    {{"Pistol", "GUN0001", "Prefabs/Test/FastGun", "C", 0, 3, 2}, {"Rifle", "RIFLE", "Prefabs/Test/Rifle", "C", 0, 0, 2},
+                     {"Smg", "SMG", "Prefabs/Test/Smg", "C", 0, 0, 30}});
+        CacheTables();
+        LoadUser();
+        manager = GameManager::instance();
+        manager->SetStatus(GameStatus::PLAYING);
+    }
+
+    // A rig holding weapon `id`, initialised as a level start does.
+    Player* MakeRig(const std::string& id) {
+        auto prefab = rt::Resources::Load<rt::Prefab>("Prefabs/Test/Rig");
+        Player* player = MObjectPool::Spawn(prefab->root()->GetComponent<Player>(), nullptr);
+        player->EquipWeapon(Quarr::Control::TabulaControl::GetWeaponData(id));
+        player->Init();
+        Frames(1);
+        return player;
+    }
+    // A static block 5 units ahead of the camera, tagged as `tag`.
+    rt::GameObject* Block(const char* tag) {
+        rt::GameObject* block = rt::GameObject::Create("Block");
+        block->transform()->SetPosition({0, 0, 5});
+        block->AddComponent<rt::physics::BoxCollider>()->SetSize({4, 4, 1});
+        block->SetTag(tag);
+        return block;
+    }
+    // Finger down, a small move that starts the drag, then held for `seconds`.
+    void HoldFor(float seconds) {
+        rt::Input::QueuePress({360, 640});
+        Frames(1);
+        rt::Input::QueueMove({366, 640});
+        Frames(static_cast<int>(seconds * 60.0f));
+    }
+    void Lift() {
+        rt::Input::QueueRelease({366, 640});
+        Frames(1);
+    }
+
+    GameManager* manager = nullptr;
+};
+
+TEST_F(PlayerTest, AHeldDragFiresAtModelPiecesOnlyAtTheWeaponsRate) {
+    struct Case {
+        const char* tag; // of the block in view; null: nothing in view
+        int shotsAfter1_2s, shotsInNext65Frames;
+    };
+    // Fire starts once the hold passes 1 s; then the rig tries every frame and a shot leaves
+    // whenever more than the 0.21 s cooldown has passed: every 13 frames at 60 Hz.
+    const Case cases[] = {{GameManager::Tag_DemolitionModel, 1, 5}, {GameManager::Tag_UnDemolitionModel, 0, 0}, {nullptr, 0, 0}};
+    for (const Case& c : cases) {
+        const char* what = c.tag ? c.tag : "empty space";
+        rt::GameObject* block = c.tag ? Block(c.tag) : nullptr;
+        Player* player = MakeRig("SMG");
+        HoldFor(1.2f);
+        EXPECT_EQ(30 - player->Weapon()->BulletCount(), c.shotsAfter1_2s) << what;
+        EXPECT_GE(player->AimAlpha(), 1.0f) << "the hold is complete";
+        Frames(65);
+        EXPECT_EQ(30 - player->Weapon()->BulletCount(), c.shotsAfter1_2s + c.shotsInNext65Frames) << what;
+        Lift();
+        EXPECT_FLOAT_EQ(player->AimAlpha(), 0.3f);
+        if (block) rt::Destroy(block);
+        player->Release();
+        Frames(1);
+    }
+    EXPECT_EQ(manager->GameOverCount(), 0);
+}
+
+TEST_F(PlayerTest, TheLastBulletReloadsAtOnceWithReserveAndLosesTheLevelWithout) {
+    Block(GameManager::Tag_DemolitionModel);
+    Player* player = MakeRig("GUN0001"); // magazine 2, reserve 3
+    Quarr::Model::Weapon* gun = player->Weapon();
+    player->Fire();
+    Frames(15);
+    player->Fire();
+    // The last bullet of the magazine starts the reload in the same call; without animators to
+    // wait for, it has already moved two bullets from the reserve.
+    EXPECT_EQ(gun->BulletCount(), 2);
+    EXPECT_EQ(gun->BulletMaxCount(), 1);
+    EXPECT_EQ(manager->GameOverCount(), 0);
+    player->Release();
+    Frames(1);
+
+    // The same pooled rig again, put away while its reload was finishing: it must fire again.
+    player = MakeRig("RIFLE"); // magazine 2, no reserve
+    player->Fire();
+    Frames(15);
+    EXPECT_EQ(manager->GameOverCount(), 0);
+    player->Fire();
+    EXPECT_EQ(player->Weapon()->BulletCount(), 0);
+    EXPECT_FALSE(player->IsReload());
+    EXPECT_EQ(manager->GameOverCount(), 1) << "the last bullet with nothing in reserve ends the level as lost";
+    EXPECT_EQ(manager->Status(), GameStatus::GAMEOVER);
+}
+
+TEST_F(PlayerTest, AnEmptyMagazineWithReserveReloadsInsteadOfFiring) {
+    Player* player = MakeRig("GUN0001");
+    Quarr::Model::Weapon* gun = player->Weapon();
+    // Empty the magazine on the weapon itself: the rig's reload never started.
+    gun->Fire();
+    Frames(15);
+    gun->Fire();
+    Frames(15);
+    ASSERT_EQ(gun->BulletCount(), 0);
+    ASSERT_FALSE(player->IsReload());
+    // Without animators the reload runs through at once: the magazine is full again and nothing fired.
+    player->Fire();
+    EXPECT_EQ(gun->BulletCount(), 2);
+    EXPECT_EQ(gun->BulletMaxCount(), 1);
+    EXPECT_TRUE(gun->IsReady()) << "no shot left the weapon";
+    EXPECT_EQ(manager->GameOverCount(), 0);
+}
+
+TEST_F(PlayerTest, WhileNotPlayingTheViewAndFireFreezeButLiftingStillResetsTheCrosshair) {
+    Block(GameManager::Tag_DemolitionModel);
+    Player* player = MakeRig("GUN0001");
+    rt::Input::QueuePress({360, 640});
+    Frames(1);
+    rt::Input::QueueMove({380, 640});
+    Frames(30);
+    EXPECT_FLOAT_EQ(player->Yaw(), 2.0f);
+    const float halfway = player->AimAlpha();
+    EXPECT_GT(halfway, 0.4f);
+
+    manager->SetStatus(GameStatus::READY);
+    rt::Input::QueueMove({480, 600});
+    Frames(90);
+    EXPECT_FLOAT_EQ(player->Yaw(), 2.0f) << "no aiming while paused";
+    EXPECT_FLOAT_EQ(player->AimAlpha(), halfway) << "the hold does not count on while paused";
+    EXPECT_EQ(player->Weapon()->BulletCount(), 2) << "no automatic fire while paused";
+    rt::Input::QueueRelease({480, 600});
+    Frames(1);
+    EXPECT_FLOAT_EQ(player->AimAlpha(), 0.3f) << "the end of a drag is handled even while paused";
+    EXPECT_FALSE(player->IsDragOn());
+}
+
+TEST_F(PlayerTest, PlayerControlRotatesThePivotAndATrialWeaponIsNotSaved) {
+    kits::task::Task<> init = manager->InitializeAsync();
+    Frames(3);
+    ASSERT_TRUE(init.IsCompleted());
+    manager->SetStatus(GameStatus::PLAYING);
+    kits::task::Task<> start = Quarr::Control::PlayerControl::Init();
+    Frames(3);
+    ASSERT_TRUE(start.IsCompleted());
+    Player* player = Quarr::Control::PlayerControl::GetPlyare();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->Weapon()->Data()->id, "GUN0001");
+
+    rt::Transform* pivot = manager->GetVisualGroup()->PlayerPivot.Get();
+    Quarr::Control::PlayerControl::RotatePivot(30.0f);
+    EXPECT_NEAR(SignedDegrees(pivot->localEulerAngles().y), -30.0f, 1e-3f);
+
+    Quarr::Control::PlayerControl::TryEquipWeapon(Quarr::Control::TabulaControl::GetWeaponData("RIFLE"));
+    EXPECT_EQ(player->Weapon()->Data()->id, "RIFLE");
+    EXPECT_EQ(Quarr::Control::UserControl::MyData().equipWeapon, "GUN0001") << "a trial leaves the saved weapon alone";
+
+    kits::task::Task<> release = Quarr::Control::PlayerControl::Release();
+    Frames(2);
+    ASSERT_TRUE(release.IsCompleted());
+    start = Quarr::Control::PlayerControl::Init();
+    Frames(3);
+    ASSERT_TRUE(start.IsCompleted());
+    EXPECT_EQ(Quarr::Control::PlayerControl::GetPlyare()->Weapon()->Data()->id, "GUN0001") << "the next level arms the saved weapon";
+    EXPECT_NEAR(SignedDegrees(pivot->localEulerAngles().y), 0.0f, 1e-3f) << "a level start faces the pivot forward again";
+    release = Quarr::Control::PlayerControl::Release();
+    Frames(2);
+}
+
+} // namespace
