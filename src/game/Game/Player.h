@@ -48,6 +48,10 @@ public:
 
     static float ClampAngle(float value, float angle);
 
+    // The per-frame step: the view ray, the aim point, the hold and automatic fire. The per-frame
+    // stream runs it once a frame while the status is PLAYING.
+    void Step();
+
     void Reflect(rt::FieldVisitor& v) override;
     void OnDestroy() override;
 
@@ -56,7 +60,6 @@ private:
     void TransformedHandler(const kits::gesture::TransformEventArgs& e);
     void TransformCompletedHandler(const kits::gesture::TransformEventArgs& e);
     void ObservableUpdate();
-    void Step();
     bool IsFireReady() const { return m_touchLateTime > m_intervalTime && m_isDragOn; }
     void SetAimColor(float value);
     void UnEquipWeapon();

@@ -28,21 +28,22 @@ namespace {
 // Progress within this much of the end counts as the end (frame steps summed in float).
 constexpr double kEndSlack = 1e-6;
 
+// The fields the Tweens phase reads every frame come first, within one cache line.
 struct Entry {
     uint32_t generation = 1;
     bool alive = false;
-    std::unique_ptr<detail::Driver> driver;
-    rt::ObjectId target; // empty: no target to watch
-    float duration = 0.0f;
-    float delay = 0.0f;
-    double delayElapsed = 0.0;
-    double elapsed = 0.0; // playing time since the start, over all loops
-    Ease ease = Ease::Unset;
-    bool unscaled = false;
-    int loops = 1; // -1: forever
-    LoopType loopType = LoopType::Restart;
     bool started = false;
     bool paused = false;
+    bool unscaled = false;
+    rt::ObjectId target; // empty: no target to watch
+    std::unique_ptr<detail::Driver> driver;
+    double delayElapsed = 0.0;
+    double elapsed = 0.0; // playing time since the start, over all loops
+    float duration = 0.0f;
+    float delay = 0.0f;
+    Ease ease = Ease::Unset;
+    int loops = 1; // -1: forever
+    LoopType loopType = LoopType::Restart;
     std::function<void()> onComplete;
 };
 
@@ -123,6 +124,7 @@ bool CallDriver(uint32_t index, F&& call) {
 // Eased progress at `elapsed` playing seconds.
 float ProgressAt(const Entry& e, double elapsed) {
     if (e.duration <= 0.0f) return 1.0f;
+    if (e.loops == 1) return Evaluate(e.ease, static_cast<float>(std::min(elapsed / e.duration, 1.0))); // the usual case
     double loop = std::floor(elapsed / e.duration);
     double within = (elapsed - loop * e.duration) / e.duration;
     if (e.loops >= 0 && loop >= e.loops) { // at or past the very end
@@ -332,8 +334,18 @@ void Tweens::Tick() {
     assert(!s.ticking && "Tweens::Tick is not re-entrant.");
     s.ticking = true;
     // Tweens made during the walk are appended and wait for the next frame.
+    // Entries, drivers and targets are spread over memory: ask for the ones a few tweens ahead
+    // while this one runs.
+    constexpr size_t kPrefetchAhead = 4;
     const size_t count = s.active.size();
-    for (size_t i = 0; i < count; ++i) Advance(s.active[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) {
+            const Entry& ahead = s.entries[s.active[i + kPrefetchAhead]];
+            __builtin_prefetch(ahead.driver.get());
+            if (i + 2 * kPrefetchAhead < count) __builtin_prefetch(&s.entries[s.active[i + 2 * kPrefetchAhead]]);
+        }
+        Advance(s.active[i]);
+    }
     s.ticking = false;
     std::erase_if(s.active, [&s](uint32_t index) { return !s.entries[index].alive; });
     if (s.driverCalls == 0) s.graveyard.clear();
