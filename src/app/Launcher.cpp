@@ -10,6 +10,7 @@
 #include "rt/app/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/Log.h"
+#include "rt/ui/TextInput.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Random.h"
 #include "rt/core/Scene.h"
@@ -50,6 +51,16 @@ std::filesystem::path FindAssets(const char* argv0) {
 struct QuitRun {
     int status;
 };
+
+// The window's keyboard goes to the focused input field.
+void ForwardTypedInput(const rt::TypedInput& typed) {
+    switch (typed.kind) {
+    case rt::TypedInput::Kind::Text: rt::ui::TextInput::QueueText(typed.text); break;
+    case rt::TypedInput::Kind::Backspace: rt::ui::TextInput::QueueBackspace(); break;
+    case rt::TypedInput::Kind::Return: rt::ui::TextInput::QueueSubmit(); break;
+    case rt::TypedInput::Kind::Escape: rt::ui::TextInput::QueueCancel(); break;
+    }
+}
 
 // --reset-save: an unreadable save is moved aside (kept, never deleted) and a new record starts.
 bool ResetUnreadableSave() {
@@ -145,6 +156,7 @@ int Launcher::Main(int argc, char** argv) {
                       << "; run with --headless, or set SDL_VIDEODRIVER=offscreen (--offscreen) to render without a display\n";
             return 2;
         }
+        window->SetTypedInputHandler(&ForwardTypedInput);
         auto renderer = rt::render::GlRenderer::Create(*window, fault);
         if (!renderer) {
             std::cerr << "wreckoning: cannot render with OpenGL: " << fault << "\n";

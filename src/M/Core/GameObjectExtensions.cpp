@@ -1,5 +1,8 @@
 #include "M/Core/GameObjectExtensions.h"
 
+#include "rt/render/MeshFilter.h"
+#include "rt/render/MeshRenderer.h"
+
 namespace Vantle::GameObjectExtensions {
 
 void ClearChildren(rt::Transform* transform) {
@@ -16,9 +19,16 @@ Bounds GetGlobalBounds(const rt::GameObject* go) {
     std::vector<rt::Component*> components;
     go->GetComponentsInChildren<rt::Component>(components);
     for (rt::Component* c : components) {
-        const auto* provider = dynamic_cast<const IBoundsProvider*>(c);
         glm::vec3 lo{0.0f}, hi{0.0f};
-        if (provider && provider->GetWorldBounds(lo, hi)) bounds.Encapsulate(lo, hi);
+        if (const auto* renderer = dynamic_cast<const rt::MeshRenderer*>(c)) {
+            // A renderer without a mesh draws nothing and encloses nothing.
+            const rt::MeshFilter* filter = renderer->filter();
+            if (!renderer->enabled() || !filter || !filter->mesh()) continue;
+            const rt::Bounds world = renderer->bounds();
+            bounds.Encapsulate(world.min(), world.max());
+        } else if (const auto* provider = dynamic_cast<const IBoundsProvider*>(c)) {
+            if (provider->GetWorldBounds(lo, hi)) bounds.Encapsulate(lo, hi);
+        }
     }
     return bounds;
 }

@@ -148,6 +148,17 @@ void Window::PollEvents() {
                 App::SetFocus(false);
             }
             break;
+        case SDL_TEXTINPUT:
+            if (m_typedInput) m_typedInput({TypedInput::Kind::Text, e.text.text});
+            break;
+        case SDL_KEYDOWN: {
+            if (!m_typedInput) break;
+            const SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_BACKSPACE) m_typedInput({TypedInput::Kind::Backspace, {}});
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) m_typedInput({TypedInput::Kind::Return, {}});
+            if (key == SDLK_ESCAPE) m_typedInput({TypedInput::Kind::Escape, {}});
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || m_mouseDown) break;
             bool inside = false;

@@ -14,6 +14,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,13 @@
 struct SDL_Window;
 
 namespace rt {
+
+// What the keyboard typed into the window: text (UTF-8), or one of the editing keys.
+struct TypedInput {
+    enum class Kind : uint8_t { Text, Backspace, Return, Escape } kind = Kind::Text;
+    std::string text; // for Kind::Text
+};
+using TypedInputHandler = std::function<void(const TypedInput&)>;
 
 struct WindowSettings {
     std::string title = "Wreckoning";
@@ -38,6 +46,8 @@ public:
 
     // Handles the window's pending events (pointer, touch, focus, close). Call once a frame, before the step.
     void PollEvents();
+    // Where typed text and the editing keys go (the UI's text input); none: they are dropped.
+    void SetTypedInputHandler(TypedInputHandler handler) { m_typedInput = std::move(handler); }
     // The user asked to close the window (or the process got SDL_QUIT).
     bool closeRequested() const { return m_closeRequested; }
 
@@ -64,6 +74,7 @@ private:
     bool m_offscreen = false;
     bool m_closeRequested = false;
     std::string m_driver;
+    TypedInputHandler m_typedInput;
     bool m_mouseDown = false;
     std::unordered_map<long long, int> m_fingers; // SDL finger id -> pointer id
     std::unordered_map<int, glm::vec2> m_lastPositions; // pointer id -> last screen position

@@ -3,6 +3,9 @@
 #include "M/Core/GameObjectExtensions.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Transform.h"
+#include "rt/render/MeshFilter.h"
+#include "rt/render/MeshPrimitives.h"
+#include "rt/render/MeshRenderer.h"
 
 #include <vector>
 
@@ -136,6 +139,27 @@ TEST_F(GameObjectExtensionsTest, GlobalBoundsEncloseProvidersAndTheOrigin) {
     EXPECT_EQ(b.min, glm::vec3(0.0f));
     EXPECT_EQ(b.max, glm::vec3(2.0f));
     EXPECT_EQ(b.center(), glm::vec3(1.0f));
+}
+
+TEST_F(GameObjectExtensionsTest, GlobalBoundsEncloseMeshRenderersThatDrawSomething) {
+    rt::GameObject* root = rt::GameObject::Create("Model");
+    rt::GameObject* cube = rt::GameObject::Create("Cube", root->transform());
+    cube->transform()->SetPosition({4, 1, 2});
+    cube->transform()->SetLocalScale({2, 2, 2});
+    cube->AddComponent<rt::MeshFilter>()->SetMesh(rt::Primitives::MakeCube());
+    cube->AddComponent<rt::MeshRenderer>();
+    // A renderer without a mesh and a disabled one enclose nothing.
+    rt::GameObject* bare = rt::GameObject::Create("Bare", root->transform());
+    bare->transform()->SetPosition({-9, -9, -9});
+    bare->AddComponent<rt::MeshRenderer>();
+    rt::GameObject* off = rt::GameObject::Create("Off", root->transform());
+    off->transform()->SetPosition({0, 30, 0});
+    off->AddComponent<rt::MeshFilter>()->SetMesh(rt::Primitives::MakeCube());
+    off->AddComponent<rt::MeshRenderer>()->SetEnabled(false);
+
+    const Vantle::Bounds b = ext::GetGlobalBounds(root);
+    EXPECT_EQ(b.min, glm::vec3(0, 0, 0));
+    EXPECT_EQ(b.max, glm::vec3(5, 2, 3)) << "the unit cube scaled by 2 around (4, 1, 2)";
 }
 
 } // namespace

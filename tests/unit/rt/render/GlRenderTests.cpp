@@ -10,6 +10,8 @@
 #include "rt/render/ImagePass.h"
 #include "rt/render/RenderSettings.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 using namespace testing_render;
@@ -278,3 +280,24 @@ TEST_F(GlRenderTest, MergedPiecesDrawLikeTheSameShapesInstanced) {
 }
 
 } // namespace
+
+TEST_F(GlRenderTest, TheWindowHandsTypedTextAndEditingKeysOnInOrder) {
+    std::vector<std::string> typed;
+    s_window->SetTypedInputHandler([&typed](const rt::TypedInput& t) {
+        static const char* names[] = {"text:", "backspace", "return", "escape"};
+        typed.push_back(names[static_cast<int>(t.kind)] + t.text);
+    });
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "GUN0");
+    SDL_PushEvent(&text);
+    for (SDL_Keycode key : {SDLK_BACKSPACE, SDLK_a, SDLK_RETURN, SDLK_ESCAPE}) {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.keysym.sym = key;
+        SDL_PushEvent(&down);
+    }
+    s_window->PollEvents();
+    s_window->SetTypedInputHandler({});
+    EXPECT_EQ(typed, (std::vector<std::string>{"text:GUN0", "backspace", "return", "escape"})) << "a letter key alone types nothing: its text comes as text input";
+}
