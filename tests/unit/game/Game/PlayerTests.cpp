@@ -225,4 +225,14 @@ TEST_F(PlayerTest, PlayerControlRotatesThePivotAndATrialWeaponIsNotSaved) {
     Frames(2);
 }
 
+TEST_F(PlayerTest, ALevelStartWithAnEquippedIdNoRecordHasFailsNamingIt) {
+    kits::task::Task<> init = manager->InitializeAsync();
+    Frames(3);
+    Quarr::Control::UserControl::MyData().equipWeapon = "GONE";
+    kits::task::Task<> start = Quarr::Control::PlayerControl::Init();
+    Frames(3);
+    ASSERT_TRUE(start.IsFaulted());
+    EXPECT_NE(start.FailureText().find("'GONE'"), std::string::npos) << start.FailureText();
+}
+
 } // namespace
