@@ -76,24 +76,24 @@ def system(material_name, *, duration, looping=False, play_on_awake, lifetime, s
 
 def muzzle_flash():
     # Flame: moves with the gun (local space), gone in under a tenth of a second.
-    flame = system("ParticleFlash", duration=0.05, play_on_awake=False, lifetime=(0.04, 0.07), speed=(0.6, 1.8),
-                   size=(0.08, 0.16), color=[1.0, 0.8, 0.4, 1.0], max_particles=32, space=LOCAL, bursts=[(0.0, 10)],
+    flame = system("ParticleFlash", duration=0.05, play_on_awake=False, lifetime=(0.04, 0.07), speed=(0.4, 1.2),
+                   size=(0.03, 0.06), color=[1.0, 0.7, 0.3, 1.0], max_particles=32, space=LOCAL, bursts=[(0.0, 8)],
                    angle=18.0, radius=0.01, size_over=(1.0, 0.35), color_over=([1, 1, 1, 1], [1.0, 0.45, 0.15, 0.0]))
     # Sparks: left behind in the air (world space), falling a little.
-    sparks = system("ParticleSpark", duration=0.05, play_on_awake=False, lifetime=(0.12, 0.25), speed=(3.0, 6.0),
-                    size=(0.015, 0.03), color=[1.0, 0.85, 0.5, 1.0], gravity=0.5, max_particles=24, space=WORLD,
+    sparks = system("ParticleSpark", duration=0.05, play_on_awake=False, lifetime=(0.12, 0.25), speed=(2.0, 4.0),
+                    size=(0.006, 0.012), color=[1.0, 0.85, 0.5, 1.0], gravity=0.5, max_particles=24, space=WORLD,
                     bursts=[(0.0, 5)], angle=25.0, radius=0.005, color_over=([1, 1, 1, 1], [1.0, 0.6, 0.3, 0.0]))
     return {"name": "MuzzleFlash", "components": [flame], "children": [{"name": "Sparks", "components": [sparks]}]}
 
 
 def impact_dust():
     # Forward (+Z) is the surface normal: the fracture kit turns the effect out of the surface.
-    dust = system("ParticleDust", duration=0.1, play_on_awake=True, lifetime=(0.5, 1.0), speed=(0.4, 1.6),
-                  size=(0.1, 0.22), color=[0.74, 0.7, 0.63, 0.75], gravity=0.15, max_particles=32, space=WORLD,
-                  bursts=[(0.0, 14)], angle=40.0, radius=0.05, size_over=(0.6, 2.2),
+    dust = system("ParticleDust", duration=0.1, play_on_awake=True, lifetime=(0.5, 1.0), speed=(0.8, 2.2),
+                  size=(0.12, 0.25), color=[0.78, 0.74, 0.66, 0.85], gravity=0.15, max_particles=32, space=WORLD,
+                  bursts=[(0.0, 14)], angle=40.0, radius=0.05, size_over=(0.6, 2.4),
                   color_over=([1, 1, 1, 1], [1, 1, 1, 0]))
     sparks = system("ParticleSpark", duration=0.1, play_on_awake=True, lifetime=(0.15, 0.35), speed=(2.5, 5.5),
-                    size=(0.02, 0.045), color=[1.0, 0.8, 0.45, 1.0], gravity=1.0, max_particles=24, space=WORLD,
+                    size=(0.04, 0.08), color=[1.0, 0.8, 0.45, 1.0], gravity=1.0, max_particles=24, space=WORLD,
                     bursts=[(0.0, 10)], angle=50.0, radius=0.02, color_over=([1, 1, 1, 1], [1.0, 0.5, 0.2, 0.0]))
     return {"name": "ImpactDust", "components": [dust], "children": [{"name": "Sparks", "components": [sparks]}]}
 
