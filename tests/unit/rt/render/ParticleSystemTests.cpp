@@ -12,8 +12,6 @@ using rt::render::ParticleSystem;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
 class ParticleTest : public RenderTest {
 protected:
     // A system whose settings are made by `configure` before it wakes (so play on awake sees them).
