@@ -137,6 +137,10 @@ void PlanParticles(const Camera& camera, const Frustum& frustum, CameraPass& pas
         return a.depth > b.depth;
     });
 
+    size_t total = 0;
+    for (const Visible& v : visible) total += static_cast<size_t>(v.system->particleCount());
+    pass.particleVertices.reserve(total * 4);
+
     const glm::vec3 right(pass.view[0][0], pass.view[1][0], pass.view[2][0]);
     const glm::vec3 up(pass.view[0][1], pass.view[1][1], pass.view[2][1]);
     constexpr float kNoClip = 1.0e9f;
@@ -156,16 +160,22 @@ void PlanParticles(const Camera& camera, const Frustum& frustum, CameraPass& pas
         const glm::mat4 toWorld = world ? glm::mat4(1.0f) : ps.transform()->localToWorldMatrix();
         const glm::vec2 uv0 = m.textureOffset, uv1 = m.textureOffset + m.textureScale;
         const Particle* particles = ps.particles();
-        for (int32_t i = 0; i < ps.particleCount(); ++i) {
+        const size_t count = static_cast<size_t>(ps.particleCount());
+        const size_t first = pass.particleVertices.size();
+        pass.particleVertices.resize(first + count * 4);
+        Vertex2D* out = pass.particleVertices.data() + first;
+        const glm::mat3 turn(toWorld);
+        const glm::vec3 move(toWorld[3]);
+        for (size_t i = 0; i < count; ++i, out += 4) {
             const Particle& p = particles[i];
-            const glm::vec3 c = world ? p.position : glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
+            const glm::vec3 c = world ? p.position : turn[0] * p.position.x + turn[1] * p.position.y + turn[2] * p.position.z + move;
             const float half = ps.SizeOf(p) * 0.5f;
             const glm::vec3 r = right * half, u = up * half;
             const glm::vec4 color = ps.ColorOf(p) * m.color;
-            pass.particleVertices.push_back({c - r - u, {uv0.x, uv0.y}, color, noClip});
-            pass.particleVertices.push_back({c - r + u, {uv0.x, uv1.y}, color, noClip});
-            pass.particleVertices.push_back({c + r + u, {uv1.x, uv1.y}, color, noClip});
-            pass.particleVertices.push_back({c + r - u, {uv1.x, uv0.y}, color, noClip});
+            out[0] = {c - r - u, {uv0.x, uv0.y}, color, noClip};
+            out[1] = {c - r + u, {uv0.x, uv1.y}, color, noClip};
+            out[2] = {c + r + u, {uv1.x, uv1.y}, color, noClip};
+            out[3] = {c + r - u, {uv1.x, uv0.y}, color, noClip};
         }
         batch.quadCount += static_cast<uint32_t>(ps.particleCount());
         ++batch.systems;
@@ -294,11 +304,23 @@ void CountStats(FramePlan& plan) {
     }
 }
 
+// Empties a pass for reuse; its lists keep their capacity, so a steady frame allocates little.
+// PlanCamera sets every other member.
+void ResetPass(CameraPass& pass) {
+    pass.instances.clear();
+    pass.opaque.clear();
+    pass.transparent.clear();
+    pass.particleVertices.clear();
+    pass.particleBatches.clear();
+    pass.worldQuadVertices.clear();
+    pass.worldQuadBatches.clear();
+    pass.imagePasses.clear();
+}
+
 } // namespace
 
 void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
     plan.screen = Screen::size();
-    plan.cameras.clear();
     plan.overlayVertices.clear();
     plan.overlayBatches.clear();
 
@@ -312,12 +334,18 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
     plan.skyGround = glm::vec3(RenderSettings::skyGroundColor);
 
     const std::vector<Drawable> drawables = CollectDrawables();
+    size_t passes = 0;
     for (const Camera* camera : Camera::allCameras()) {
         const Rect px = camera->pixelRect();
         if (px.width < 1.0f || px.height < 1.0f) continue;
-        plan.cameras.emplace_back();
-        PlanCamera(*camera, drawables, list2D, plan.cameras.back());
+        if (passes == plan.cameras.size()) {
+            plan.cameras.emplace_back();
+        } else {
+            ResetPass(plan.cameras[passes]);
+        }
+        PlanCamera(*camera, drawables, list2D, plan.cameras[passes++]);
     }
+    plan.cameras.resize(passes);
     AddQuadBatches(SortedItems(list2D, Space2D::Screen, nullptr), plan.overlayVertices, plan.overlayBatches);
     CountStats(plan);
 }
