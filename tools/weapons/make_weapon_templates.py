@@ -2,7 +2,9 @@
 """Writes the weapon templates under assets/Resources/Prefabs/Gun from one table of tuning values.
 
 Each weapon: a root named after its template (the weapon table's f_prefab), a Quarr.Model.Gun with
-its cooldown, an animator, a model built from primitives, a cartridge pivot and the shell template.
+its cooldown, an animator, a model built from primitives, a cartridge pivot, the shell template, a
+muzzle flash (Prefabs/Effects/MuzzleFlash) at the muzzle and the bullet-impact effect
+(Prefabs/Effects/ImpactDust) on the kit gun. The effects come from tools/particles.
 Run from the repository root: python3 tools/weapons/make_weapon_templates.py
 """
 import json
@@ -43,7 +45,8 @@ def weapon(name, fire_duration, shell_by_shell, body, barrel, grip, damage, radi
         "components": [
             {"type": "Quarr.Model.Gun", "fields": {
                 "fireDuration": fire_duration, "m_anim": "/", "m_cartridgePivot": "/CartridgePivot",
-                "cartridge": "Prefabs/Gun/Shell", "m_fireTrans": "/Muzzle", "m_fracturegun": "/Muzzle"}},
+                "cartridge": "Prefabs/Gun/Shell", "m_fireTrans": "/Muzzle", "m_fracturegun": "/Muzzle",
+                "m_muzleParticle": "/Muzzle/MuzzleFlash"}},
             {"type": "rt.Animator", "fields": {
                 "controller": "Animators/" + ("ShellGun" if shell_by_shell else "Gun")}},
         ],
@@ -52,7 +55,9 @@ def weapon(name, fire_duration, shell_by_shell, body, barrel, grip, damage, radi
             {"name": "CartridgePivot", "transform": {"position": [0.06, 0.04, body * 0.6]}},
             {"name": "Muzzle", "transform": {"position": [0, 0.02, body + barrel]},
              "components": [{"type": "kits.fracture.Gun",
-                             "fields": {"damage": damage, "radius": radius, "impulse": impulse}}]},
+                             "fields": {"damage": damage, "radius": radius, "impulse": impulse,
+                                        "impactParticle": "Prefabs/Effects/ImpactDust"}}],
+             "children": [{"template": "Prefabs/Effects/MuzzleFlash", "name": "MuzzleFlash"}]},
         ],
     }
 

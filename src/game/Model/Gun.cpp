@@ -32,6 +32,7 @@ void Gun::Fire() {
         anim->SetTrigger("fire");
         if (m_data) Manager::SoundManager::instance()->PlaySound(m_data->m_audioClipFire);
     }
+    if (rt::render::ParticleSystem* flash = m_muzleParticle.Get()) flash->Play();
     if (rt::GameObject* shell = cartridge.Get(); shell && m_cartridgePivot) {
         rt::GameObject* copy = MObjectPool::Spawn(shell, m_cartridgePivot.Get());
         copy->transform()->SetPosition(m_cartridgePivot->position());
@@ -79,6 +80,7 @@ void Gun::Reflect(rt::FieldVisitor& v) {
     v("cartridge", cartridge);
     v("m_fireTrans", m_fireTrans);
     v("m_fracturegun", m_fracturegun);
+    v("m_muzleParticle", m_muzleParticle);
 }
 
 } // namespace Quarr::Model

@@ -1,10 +1,12 @@
 #pragma once
-// The game's weapon: fires through the fracture kit's gun, plays its animation and sound, ejects
-// a shell, and reloads magazine-wise or shell by shell ("SPAS12", "Bennelli_M4", "sawed gun").
+// The game's weapon: fires through the fracture kit's gun, plays its animation, sound and muzzle
+// flash, ejects a shell, and reloads magazine-wise or shell by shell ("SPAS12", "Bennelli_M4",
+// "sawed gun").
 
 #include "game/Model/Weapon.h"
 #include "kits/fracture/Gun.h"
 #include "rt/core/GameObject.h"
+#include "rt/render/ParticleSystem.h"
 
 namespace Quarr::Model {
 
@@ -18,6 +20,9 @@ public:
 
     void Reflect(rt::FieldVisitor& v) override;
 
+    // The muzzle flash, or nullptr when the template has none.
+    rt::render::ParticleSystem* muzleParticle() const { return m_muzleParticle.Get(); }
+
     // Template names of the guns that load one shell at a time.
     static bool IsShellByShell(const std::string& templateName);
     // Seconds between two shells of a shell-by-shell reload.
@@ -28,6 +33,7 @@ private:
     rt::Ref<rt::GameObject> cartridge;
     rt::Ref<rt::Transform> m_fireTrans;
     rt::Ref<kits::fracture::Gun> m_fracturegun; // performs the shot and its effect on the model
+    rt::Ref<rt::render::ParticleSystem> m_muzleParticle; // muzzle flash played by every shot; optional
     rt::Ref<rt::Transform> m_target; // the aim point the shots go toward
 };
 

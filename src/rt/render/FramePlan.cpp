@@ -6,6 +6,7 @@
 #include "rt/render/Light.h"
 #include "rt/render/MeshFilter.h"
 #include "rt/render/MeshRenderer.h"
+#include "rt/render/ParticleSystem.h"
 #include "rt/render/RenderRegistry.h"
 #include "rt/render/RenderSettings.h"
 #include "rt/render/Screen.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 namespace rt::render {
@@ -103,6 +105,87 @@ std::vector<const DrawList2D::Item*> SortedItems(const DrawList2D& list, Space2D
     return items;
 }
 
+// A material for systems without one: plain white, alpha-blended, unlit.
+const Material* DefaultParticleMaterial() {
+    static const std::shared_ptr<Material> material = [] {
+        auto m = Material::Create(MaterialShader::Unlit);
+        m->blend = BlendMode::Transparent;
+        return m;
+    }();
+    return material.get();
+}
+
+void PlanParticles(const Camera& camera, const Frustum& frustum, CameraPass& pass) {
+    struct Visible {
+        const ParticleSystem* system;
+        const Material* material;
+        float depth;
+    };
+    std::vector<Visible> visible;
+    for (const ParticleSystem* ps : detail::Registry().particleSystems) {
+        if (ps->particleCount() == 0 || !camera.RendersLayer(ps->gameObject()->layer())) continue;
+        const Bounds b = ps->bounds();
+        if (!frustum.Overlaps(b)) continue;
+        visible.push_back({ps, ps->material() ? ps->material() : DefaultParticleMaterial(), ViewDepth(pass.view, b.center)});
+    }
+    if (visible.empty()) return;
+    // By material (first seen first), then far to near.
+    std::unordered_map<const Material*, size_t> firstSeen;
+    for (const Visible& v : visible) firstSeen.try_emplace(v.material, firstSeen.size());
+    std::stable_sort(visible.begin(), visible.end(), [&](const Visible& a, const Visible& b) {
+        if (a.material != b.material) return firstSeen[a.material] < firstSeen[b.material];
+        return a.depth > b.depth;
+    });
+
+    size_t total = 0;
+    for (const Visible& v : visible) total += static_cast<size_t>(v.system->particleCount());
+    pass.particleVertices.reserve(total * 4);
+
+    const glm::vec3 right(pass.view[0][0], pass.view[1][0], pass.view[2][0]);
+    const glm::vec3 up(pass.view[0][1], pass.view[1][1], pass.view[2][1]);
+    constexpr float kNoClip = 1.0e9f;
+    const glm::vec4 noClip(-kNoClip, -kNoClip, kNoClip, kNoClip);
+    for (const Visible& v : visible) {
+        const Material& m = *v.material;
+        if (pass.particleBatches.empty() || pass.particleBatches.back().material != &m) {
+            ParticleBatch batch;
+            batch.material = &m;
+            batch.firstQuad = static_cast<uint32_t>(pass.particleVertices.size() / 4);
+            batch.farthest = v.depth;
+            pass.particleBatches.push_back(batch);
+        }
+        ParticleBatch& batch = pass.particleBatches.back();
+        const ParticleSystem& ps = *v.system;
+        const bool world = ps.simulatesInWorld();
+        const glm::mat4 toWorld = world ? glm::mat4(1.0f) : ps.transform()->localToWorldMatrix();
+        const glm::vec2 uv0 = m.textureOffset, uv1 = m.textureOffset + m.textureScale;
+        const Particle* particles = ps.particles();
+        const size_t count = static_cast<size_t>(ps.particleCount());
+        const size_t first = pass.particleVertices.size();
+        pass.particleVertices.resize(first + count * 4);
+        Vertex2D* out = pass.particleVertices.data() + first;
+        const glm::mat3 turn(toWorld);
+        const glm::vec3 move(toWorld[3]);
+        for (size_t i = 0; i < count; ++i, out += 4) {
+            const Particle& p = particles[i];
+            const glm::vec3 c = world ? p.position : turn[0] * p.position.x + turn[1] * p.position.y + turn[2] * p.position.z + move;
+            const float half = ps.SizeOf(p) * 0.5f;
+            const glm::vec3 r = right * half, u = up * half;
+            const glm::vec4 color = ps.ColorOf(p) * m.color;
+            out[0] = {c - r - u, {uv0.x, uv0.y}, color, noClip};
+            out[1] = {c - r + u, {uv0.x, uv1.y}, color, noClip};
+            out[2] = {c + r + u, {uv1.x, uv1.y}, color, noClip};
+            out[3] = {c + r - u, {uv1.x, uv0.y}, color, noClip};
+        }
+        batch.quadCount += static_cast<uint32_t>(ps.particleCount());
+        ++batch.systems;
+        batch.farthest = std::max(batch.farthest, v.depth);
+    }
+    // Batches of different materials cannot interleave; the farthest draws first.
+    std::stable_sort(pass.particleBatches.begin(), pass.particleBatches.end(),
+                     [](const ParticleBatch& a, const ParticleBatch& b) { return a.farthest > b.farthest; });
+}
+
 void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, const DrawList2D& list2D, CameraPass& pass) {
     const Rect px = camera.pixelRect();
     pass.viewport = {static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)), static_cast<int>(std::lround(px.width)),
@@ -175,6 +258,7 @@ void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, co
     std::stable_sort(pass.transparent.begin(), pass.transparent.end(),
                      [](const MeshBatch& a, const MeshBatch& b) { return a.farthest > b.farthest; });
 
+    PlanParticles(camera, frustum, pass);
     AddQuadBatches(SortedItems(list2D, Space2D::World, &camera), pass.worldQuadVertices, pass.worldQuadBatches);
 
     std::vector<ImageEffect*> effects;
@@ -200,6 +284,11 @@ void CountStats(FramePlan& plan) {
                 s.triangles += b.triangles;
             }
         }
+        for (const ParticleBatch& p : pass.particleBatches) {
+            ++s.drawCalls;
+            s.particles += p.quadCount;
+            s.triangles += p.quadCount * 2;
+        }
         for (const QuadBatch& q : pass.worldQuadBatches) {
             ++s.drawCalls;
             s.quads += q.quadCount;
@@ -215,11 +304,23 @@ void CountStats(FramePlan& plan) {
     }
 }
 
+// Empties a pass for reuse; its lists keep their capacity, so a steady frame allocates little.
+// PlanCamera sets every other member.
+void ResetPass(CameraPass& pass) {
+    pass.instances.clear();
+    pass.opaque.clear();
+    pass.transparent.clear();
+    pass.particleVertices.clear();
+    pass.particleBatches.clear();
+    pass.worldQuadVertices.clear();
+    pass.worldQuadBatches.clear();
+    pass.imagePasses.clear();
+}
+
 } // namespace
 
 void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
     plan.screen = Screen::size();
-    plan.cameras.clear();
     plan.overlayVertices.clear();
     plan.overlayBatches.clear();
 
@@ -233,12 +334,18 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
     plan.skyGround = glm::vec3(RenderSettings::skyGroundColor);
 
     const std::vector<Drawable> drawables = CollectDrawables();
+    size_t passes = 0;
     for (const Camera* camera : Camera::allCameras()) {
         const Rect px = camera->pixelRect();
         if (px.width < 1.0f || px.height < 1.0f) continue;
-        plan.cameras.emplace_back();
-        PlanCamera(*camera, drawables, list2D, plan.cameras.back());
+        if (passes == plan.cameras.size()) {
+            plan.cameras.emplace_back();
+        } else {
+            ResetPass(plan.cameras[passes]);
+        }
+        PlanCamera(*camera, drawables, list2D, plan.cameras[passes++]);
     }
+    plan.cameras.resize(passes);
     AddQuadBatches(SortedItems(list2D, Space2D::Screen, nullptr), plan.overlayVertices, plan.overlayBatches);
     CountStats(plan);
 }

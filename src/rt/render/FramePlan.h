@@ -11,6 +11,9 @@
 //     refreshes their matrices and colours each frame (no culling: the set stays stable);
 //   - a material with a single such renderer draws it as an instanced draw of one.
 // Opaque batches draw first (by material, then mesh), transparent ones after, far to near.
+// Particles: every live particle seen by a camera is a camera-facing quad; the particle systems of
+// one material make one batch (one draw call), systems far to near within it, batches far to near,
+// drawn after the transparent meshes with the material's texture, colour and blend mode.
 // Pointers in a plan are valid during the frame that built it only.
 
 #include "rt/render/Camera.h"
@@ -27,11 +30,12 @@ namespace rt::render {
 
 // What one frame issued.
 struct FrameStats {
-    uint32_t drawCalls = 0; // GPU draw calls: sky, mesh batches, 2D batches, image passes
+    uint32_t drawCalls = 0; // GPU draw calls: sky, mesh batches, particle batches, 2D batches, image passes
     uint32_t instances = 0; // mesh renderers drawn, summed over cameras
-    uint32_t triangles = 0; // triangles submitted, summed over cameras (2 per 2D quad, 1 per full-screen pass)
+    uint32_t triangles = 0; // triangles submitted, summed over cameras (2 per 2D quad or particle, 1 per full-screen pass)
     uint32_t cameras = 0;   // cameras that rendered
     uint32_t quads = 0;     // 2D quads drawn, screen and world
+    uint32_t particles = 0; // particle quads drawn, summed over cameras (2 triangles each)
     friend bool operator==(const FrameStats&, const FrameStats&) = default;
 };
 
@@ -59,6 +63,17 @@ struct QuadBatch {
     uint32_t quadCount = 0;
 };
 
+// Particles [firstQuad, firstQuad + quadCount) of CameraPass::particleVertices (4 vertices a
+// particle, corners as Quad2D's, colours already × the material colour, texture coordinates already
+// moved by the material's scale and offset), drawn with one material.
+struct ParticleBatch {
+    const Material* material = nullptr; // never null
+    uint32_t firstQuad = 0;
+    uint32_t quadCount = 0;
+    uint32_t systems = 0;  // particle systems in the batch
+    float farthest = 0.0f; // largest view depth of its systems
+};
+
 struct CameraPass {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
@@ -70,6 +85,8 @@ struct CameraPass {
     std::vector<InstanceData> instances;
     std::vector<MeshBatch> opaque;
     std::vector<MeshBatch> transparent;
+    std::vector<Vertex2D> particleVertices;
+    std::vector<ParticleBatch> particleBatches; // in draw order
     std::vector<Vertex2D> worldQuadVertices;
     std::vector<QuadBatch> worldQuadBatches;
     std::vector<const Material*> imagePasses; // in order
@@ -90,7 +107,8 @@ struct FramePlan {
     FrameStats stats;
 };
 
-// Builds this frame's plan from the enabled cameras, renderers and light and the 2D list.
+// Builds this frame's plan from the enabled cameras, renderers, particle systems and light and the
+// 2D list.
 void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan);
 
 } // namespace rt::render

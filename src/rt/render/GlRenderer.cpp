@@ -457,8 +457,8 @@ struct GlRenderer::Impl {
         }
     }
 
-    void DrawQuads(const std::vector<Vertex2D>& vertices, const std::vector<QuadBatch>& batches, const glm::mat4& matrix) {
-        if (batches.empty()) return;
+    // Puts quads (4 vertices each) into the quad buffer, growing the shared index buffer as needed.
+    void UploadQuads(const std::vector<Vertex2D>& vertices) {
         const size_t quads = vertices.size() / 4;
         glBindVertexArray(quadVao);
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -473,6 +473,11 @@ struct GlRenderer::Impl {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)),
                          scratchIndices.data(), GL_STATIC_DRAW);
         }
+    }
+
+    void DrawQuads(const std::vector<Vertex2D>& vertices, const std::vector<QuadBatch>& batches, const glm::mat4& matrix) {
+        if (batches.empty()) return;
+        UploadQuads(vertices);
         glDisable(GL_CULL_FACE);
         SetBlend(BlendMode::Transparent);
         quad.Use();
@@ -480,6 +485,22 @@ struct GlRenderer::Impl {
         quad.Set("uTex", kMainTextureUnit);
         for (const QuadBatch& b : batches) {
             BindTexture(kMainTextureUnit, b.texture);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+        }
+    }
+
+    // Particles: depth-tested against the meshes, not writing depth, blended as their material says.
+    void DrawParticles(const CameraPass& pass) {
+        if (pass.particleBatches.empty()) return;
+        UploadQuads(pass.particleVertices);
+        glDisable(GL_CULL_FACE);
+        quad.Use();
+        quad.Set("uMatrix", pass.viewProjection);
+        quad.Set("uTex", kMainTextureUnit);
+        for (const ParticleBatch& b : pass.particleBatches) {
+            SetBlend(b.material->blend);
+            BindTexture(kMainTextureUnit, b.material->texture.get());
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
         }
@@ -552,6 +573,7 @@ struct GlRenderer::Impl {
         for (const MeshBatch& b : pass.opaque) DrawMeshBatch(plan, pass, b);
         glDepthMask(GL_FALSE);
         for (const MeshBatch& b : pass.transparent) DrawMeshBatch(plan, pass, b);
+        DrawParticles(pass);
         DrawQuads(pass.worldQuadVertices, pass.worldQuadBatches, pass.viewProjection);
 
         if (post) {

@@ -1,5 +1,5 @@
 #pragma once
-// Internal to rt/render: the cameras, renderers and lights that are enabled and active, kept by
+// Internal to rt/render: the cameras, renderers, particle systems and lights that are enabled and active, kept by
 // the components themselves (they join in OnEnable and leave in OnDisable or when destroyed), so a
 // frame never walks the whole scene to find them. Template objects never join. Main thread only.
 
@@ -11,6 +11,9 @@ class Camera;
 class Light;
 class MeshRenderer;
 } // namespace rt
+namespace rt::render {
+class ParticleSystem;
+}
 
 namespace rt::render::detail {
 
@@ -18,6 +21,7 @@ struct RenderRegistry {
     std::vector<Camera*> cameras;         // in the order they were enabled
     std::vector<Light*> lights;           // in the order they were enabled
     std::vector<MeshRenderer*> renderers; // unordered (removal swaps the last one in)
+    std::vector<ParticleSystem*> particleSystems; // unordered, as renderers; stepped and drawn
 };
 
 RenderRegistry& Registry();

@@ -8,6 +8,7 @@
 #include "rt/render/DrawList2D.h"
 #include "rt/render/GlRenderer.h"
 #include "rt/render/ImagePass.h"
+#include "rt/render/ParticleSystem.h"
 #include "rt/render/RenderSettings.h"
 
 #include <SDL.h>
@@ -277,6 +278,36 @@ TEST_F(GlRenderTest, MergedPiecesDrawLikeTheSameShapesInstanced) {
     const Difference d = Compare(merged, instanced);
     EXPECT_LT(d.meanError, 0.05);
     EXPECT_EQ(d.badFraction, 0.0);
+}
+
+TEST_F(GlRenderTest, ParticlesBlendAsTheirMaterialSaysAndHideBehindMeshes) {
+    MakeCamera({0, 0, -3})->SetBackgroundColor({0.0f, 0.0f, 0.5f, 1.0f});
+    rt::GameObject* go = rt::GameObject::Create("Flash");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<rt::render::ParticleSystem>();
+    ps->main.startSpeed = {0.0f, 0.0f};
+    ps->main.startSize = {1.0f, 1.0f};
+    ps->shape.enabled = false; // from the object's origin
+    ps->emission.rateOverTime = 0.0f;
+    ps->emission.bursts = {{0.0f, 1}};
+    auto flash = rt::Material::Create(rt::MaterialShader::Unlit, {1.0f, 0.0f, 0.0f, 1.0f});
+    flash->blend = rt::BlendMode::Additive;
+    ps->SetMaterial(flash);
+    go->SetActive(true);
+    const glm::u8vec3 added = PixelAt(Shoot(), kWidth / 2, kHeight / 2);
+    EXPECT_EQ(s_gl->stats().particles, 1u);
+    EXPECT_GT(added.r, 250) << "red added";
+    EXPECT_NEAR(added.b, 128, 2) << "over the background";
+
+    flash->blend = rt::BlendMode::Transparent;
+    flash->color = {1.0f, 0.0f, 0.0f, 0.5f};
+    const glm::u8vec3 blended = PixelAt(Shoot(), kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(blended.r, 128, 3);
+    EXPECT_NEAR(blended.b, 64, 3);
+
+    auto wall = rt::Material::Create(rt::MaterialShader::Unlit, {0.0f, 1.0f, 0.0f, 1.0f});
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Quad), wall, {0, 0, -1})->transform()->SetLocalScale(glm::vec3(4.0f));
+    EXPECT_EQ(PixelAt(Shoot(), kWidth / 2, kHeight / 2), glm::u8vec3(0, 255, 0)) << "the particle is behind the wall";
 }
 
 } // namespace

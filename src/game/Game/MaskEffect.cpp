@@ -1,0 +1,5 @@
+#include "game/Game/MaskEffect.h"
+
+#include "rt/core/TypeRegistry.h"
+
+RT_REGISTER_COMPONENT(MaskEffect, "MaskEffect");
