@@ -2,6 +2,7 @@
 
 #include "rt/render/MeshFilter.h"
 #include "rt/render/MeshRenderer.h"
+#include "rt/render/ParticleSystem.h"
 
 namespace Vantle::GameObjectExtensions {
 
@@ -25,6 +26,10 @@ Bounds GetGlobalBounds(const rt::GameObject* go) {
             const rt::MeshFilter* filter = renderer->filter();
             if (!renderer->enabled() || !filter || !filter->mesh()) continue;
             const rt::Bounds world = renderer->bounds();
+            bounds.Encapsulate(world.min(), world.max());
+        } else if (const auto* particles = dynamic_cast<const rt::render::ParticleSystem*>(c)) {
+            if (!particles->isActiveAndEnabled() || particles->particleCount() == 0) continue;
+            const rt::Bounds world = particles->bounds();
             bounds.Encapsulate(world.min(), world.max());
         } else if (const auto* provider = dynamic_cast<const IBoundsProvider*>(c)) {
             if (provider->GetWorldBounds(lo, hi)) bounds.Encapsulate(lo, hi);

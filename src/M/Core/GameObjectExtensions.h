@@ -64,8 +64,9 @@ template <class T>
 T* GetInterfaceInChildren(const rt::GameObject* gObj);
 
 // Starts from an empty box at the world origin and grows it around the world bounds of every
-// renderer (an enabled MeshRenderer with a mesh, or an IBoundsProvider component) of `go` and its
-// active descendants; the result always contains the origin.
+// renderer (an enabled MeshRenderer with a mesh, a particle system with live particles, or an
+// IBoundsProvider component) of `go` and its active descendants; the result always contains the
+// origin.
 Bounds GetGlobalBounds(const rt::GameObject* go);
 
 // ---- implementation ----
