@@ -400,6 +400,7 @@ void WorldInternals::BuildStatic(Impl& w, Collider& c) {
     const Transform& t = *c.transform();
     const glm::vec3 scale = t.lossyScale();
     c.BuildShape(*c.m_shape, scale, w.settings.collisionMargin);
+    c.m_builtScale = scale;
     state.bodyFromObject = btTransform(btQuaternion::getIdentity(), ToBt(c.ShapeOrigin() * scale));
     state.syncedPosition = t.position();
     state.syncedRotation = t.rotation();
@@ -450,7 +451,8 @@ void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
             QueueBody(w, old);
         }
         const Transform& ct = *c.transform();
-        const float volume = std::max(c.BuildShape(*c.m_shape, ct.lossyScale(), w.settings.collisionMargin), 1e-9f);
+        c.m_builtScale = ct.lossyScale();
+        const float volume = std::max(c.BuildShape(*c.m_shape, c.m_builtScale, w.settings.collisionMargin), 1e-9f);
         local = worldToObject * ToBt(ct.TransformPoint(c.ShapeOrigin()), ct.rotation());
         c.m_attached = &rb;
         state.children.push_back(&c);

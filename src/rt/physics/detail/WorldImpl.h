@@ -9,6 +9,7 @@
 //   so no compound ever refers to a freed or rebuilt shape.
 
 #include "rt/core/Object.h"
+#include "rt/physics/Collider.h"
 #include "rt/physics/Collision.h"
 #include "rt/physics/PhysicsWorld.h"
 #include "rt/physics/detail/BulletTypes.h"
@@ -85,6 +86,12 @@ struct WorldInternals {
     static void Release(Impl* w, Rigidbody& rb);
     // Drops a collider from its rigidbody or drops its own static body.
     static void Detach(Impl* w, Collider& c);
+
+    // The collider's exact ray test at the scale its shape was built for (Collider::CastShapeRay).
+    static Collider::RayResult CastShapeRay(const Collider& c, const glm::vec3& from, const glm::vec3& direction,
+                                            float maxDistance, Collider::ShapeRayHit& hit) {
+        return c.CastShapeRay(c.m_builtScale, from, direction, maxDistance, hit);
+    }
 
 private:
     static void ResolveCollider(Impl& w, Collider& c);
