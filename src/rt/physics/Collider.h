@@ -1,6 +1,7 @@
 #pragma once
 // Collider: a shape on an object. It belongs to the nearest active, enabled Rigidbody on its own
-// object or above it; without one it is a static body of its own. The object's layer decides
+// object or above it; without one it is a static body of its own. Its shape takes its object's
+// world scale, and follows it when that changes (from the next step). The object's layer decides
 // which queries see it. Friction and bounciness of a compound body come from its first collider.
 
 #include "rt/core/Component.h"
