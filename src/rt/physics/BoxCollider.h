@@ -17,8 +17,13 @@ public:
 protected:
     float BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const override;
     glm::vec3 ShapeOrigin() const override { return m_center; }
+    RayResult CastShapeRay(const glm::vec3& scale, const glm::vec3& from, const glm::vec3& direction, float maxDistance,
+                           ShapeRayHit& hit) const override;
 
 private:
+    // Half extents of the shape built for world scale `scale`, metres.
+    glm::vec3 HalfExtents(const glm::vec3& scale) const;
+
     glm::vec3 m_size{1.0f};
     glm::vec3 m_center{0.0f};
 };

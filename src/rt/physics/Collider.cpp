@@ -31,6 +31,10 @@ void Collider::ShapeChanged() {
     WorldInternals::QueueCollider(*w, this);
 }
 
+Collider::RayResult Collider::CastShapeRay(const glm::vec3&, const glm::vec3&, const glm::vec3&, float, ShapeRayHit&) const {
+    return RayResult::Unsupported;
+}
+
 void Collider::Detach() { WorldInternals::Detach(CurrentImpl(), *this); }
 
 void Collider::OnEnable() { WorldInternals::QueueCollider(PhysicsWorld::Get().impl(), this); }

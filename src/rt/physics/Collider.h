@@ -1,6 +1,7 @@
 #pragma once
 // Collider: a shape on an object. It belongs to the nearest active, enabled Rigidbody on its own
-// object or above it; without one it is a static body of its own. The object's layer decides
+// object or above it; without one it is a static body of its own. Its shape takes its object's
+// world scale, and follows it when that changes (from the next step). The object's layer decides
 // which queries see it. Friction and bounciness of a compound body come from its first collider.
 
 #include "rt/core/Component.h"
@@ -30,6 +31,13 @@ public:
     float bounciness() const { return m_bounciness; } // restitution, [0, 1]
     void SetBounciness(float bounciness);
 
+    // What an exact ray test of the shape found (see CastShapeRay).
+    enum class RayResult { Miss, Hit, Unsupported };
+    struct ShapeRayHit {
+        float distance = 0.0f;  // metres along the ray
+        glm::vec3 normal{0.0f}; // outward, shape frame, unit length
+    };
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -48,6 +56,14 @@ protected:
     // False when there is nothing to build (a hull without points).
     virtual bool HasShape() const { return true; }
 
+    // An exact ray test against the shape BuildShape made for world scale `scale`, in the shape's
+    // own frame (origin at ShapeOrigin() * scale, the object's axes, metres): the ray
+    // `from` + t * `direction` (unit length) for 0 <= t < maxDistance. A ray that starts inside the
+    // shape does not hit it. Shapes without an exact test answer Unsupported and the world uses
+    // Bullet's general convex cast instead.
+    virtual RayResult CastShapeRay(const glm::vec3& scale, const glm::vec3& from, const glm::vec3& direction,
+                                   float maxDistance, ShapeRayHit& hit) const;
+
 private:
     friend class PhysicsWorld;
     friend struct WorldInternals;
@@ -57,6 +73,7 @@ private:
     float m_bounciness = 0.0f;
     std::unique_ptr<detail::ShapeSlot> m_shape;
     std::unique_ptr<detail::BodyState> m_static; // its own body while static
+    glm::vec3 m_builtScale{1.0f};                // the world scale its shape was last built for
     Rigidbody* m_attached = nullptr;             // while part of that rigidbody's built shape
     bool m_queued = false;                       // in the world's list of colliders to resolve
 };

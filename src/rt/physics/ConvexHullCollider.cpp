@@ -68,9 +68,14 @@ struct HullRecord {
 
     std::vector<glm::vec3> points; // object space, never empty
     glm::vec3 centroid{0.0f};      // centre of volume (the points' average for a flat hull)
+    // The hull's face planes, (outward unit normal, offset) with normal · (p - centroid) <= offset
+    // for every point p of the hull, object space before scale; empty for a flat hull.
+    std::vector<glm::vec4> planes;
     bool centroidReady = false;
     std::vector<std::unique_ptr<Variant>> variants; // usually one
 
+    // The variant computed for exactly this scale and margin, else the first one for this margin
+    // (which the caller rescales), else a new one.
     const Variant& VariantFor(const glm::vec3& scale, float margin);
 };
 
@@ -129,6 +134,41 @@ std::vector<btScalar> Coordinates(const std::vector<glm::vec3>& points, const gl
     return coords;
 }
 
+// The outward face planes of a hull with volume, relative to `centre` (a point inside it);
+// coplanar faces give one plane.
+std::vector<glm::vec4> FacePlanes(const btConvexHullComputer& hull, const glm::vec3& centre) {
+    std::vector<glm::vec4> planes;
+    for (int f = 0; f < hull.faces.size(); ++f) {
+        // Newell's normal of the face polygon, robust for slightly uneven faces.
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        glm::dvec3 normal(0.0), sum(0.0);
+        int corners = 0;
+        const btConvexHullComputer::Edge* e = first;
+        do {
+            const glm::dvec3 a(detail::ToGlm(hull.vertices[e->getSourceVertex()]));
+            const glm::dvec3 b(detail::ToGlm(hull.vertices[e->getTargetVertex()]));
+            normal += glm::dvec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+            sum += a;
+            ++corners;
+            e = e->getNextEdgeOfFace();
+        } while (e != first && corners < 1024);
+        const double length = glm::length(normal);
+        if (corners < 3 || length < 1e-12) continue;
+        glm::dvec3 n = normal / length;
+        double offset = glm::dot(n, sum / static_cast<double>(corners) - glm::dvec3(centre));
+        if (offset < 0.0) { // the face's winding pointed inwards
+            n = -n;
+            offset = -offset;
+        }
+        const glm::vec4 plane(glm::vec3(n), static_cast<float>(offset));
+        const bool known = std::any_of(planes.begin(), planes.end(), [&plane](const glm::vec4& q) {
+            return glm::dot(glm::vec3(q), glm::vec3(plane)) > 1.0f - 1e-6f && std::abs(q.w - plane.w) < 1e-6f;
+        });
+        if (!known) planes.push_back(plane);
+    }
+    return planes;
+}
+
 void ComputeCentroid(HullRecord& record) {
     const std::vector<btScalar> coords = Coordinates(record.points, glm::vec3(1.0f), glm::vec3(0.0f));
     btConvexHullComputer hull;
@@ -136,6 +176,7 @@ void ComputeCentroid(HullRecord& record) {
     const HullMass mass = MassOf(hull);
     if (mass.volume > 0) {
         record.centroid = detail::ToGlm(mass.centroid);
+        record.planes = FacePlanes(hull, record.centroid);
     } else { // flat: the points' average
         glm::vec3 sum(0.0f);
         for (const glm::vec3& p : record.points) sum += p;
@@ -144,11 +185,20 @@ void ComputeCentroid(HullRecord& record) {
     record.centroidReady = true;
 }
 
+bool Rescalable(const glm::vec3& scale) { return glm::all(glm::greaterThan(glm::abs(scale), glm::vec3(1e-6f))); }
+
 } // namespace
 
 const HullRecord::Variant& HullRecord::VariantFor(const glm::vec3& scale, float margin) {
     for (const auto& v : variants) {
         if (v->scale == scale && v->margin == margin) return *v;
+    }
+    // A shrinking or growing piece asks for a new scale every step: scale what exists instead of
+    // computing (and keeping) a hull per step.
+    if (Rescalable(scale)) {
+        for (const auto& v : variants) {
+            if (v->margin == margin && Rescalable(v->scale)) return *v;
+        }
     }
     auto& v = *variants.emplace_back(std::make_unique<Variant>());
     v.scale = scale;
@@ -214,10 +264,58 @@ float ConvexHullCollider::BuildShape(detail::ShapeSlot& slot, const glm::vec3& s
     const HullRecord::Variant& v = Hull().VariantFor(scale, margin);
     auto shape = std::make_unique<btConvexHullShape>();
     for (int i = 0; i < v.vertices.size(); ++i) shape->addPoint(v.vertices[i], false);
-    shape->setMargin(v.shapeMargin);
+    float volume = v.volume;
+    if (v.scale == scale) {
+        shape->setMargin(v.shapeMargin);
+    } else {
+        // Another scale's hull, scaled by the ratio (the vertices sit around the centre of volume,
+        // which scales with them). Scaling hull and margin alike keeps hull plus margin on the
+        // points; the margin never grows past the configured one.
+        const glm::vec3 ratio = scale / v.scale;
+        const glm::vec3 size = glm::abs(ratio);
+        shape->setLocalScaling(detail::ToBt(ratio));
+        shape->setMargin(std::min<btScalar>(v.shapeMargin * std::min(size.x, std::min(size.y, size.z)), std::max<btScalar>(margin, 1e-5f)));
+        volume = std::max(v.volume * size.x * size.y * size.z, 1e-12f);
+    }
     shape->recalcLocalAabb();
     slot.shape = std::move(shape);
-    return v.volume;
+    return volume;
+}
+
+Collider::RayResult ConvexHullCollider::CastShapeRay(const glm::vec3& scale, const glm::vec3& from, const glm::vec3& direction,
+                                                     float maxDistance, ShapeRayHit& hit) const {
+    const HullRecord& hull = Hull();
+    if (hull.planes.empty() || !Rescalable(scale)) return RayResult::Unsupported;
+    // In the unscaled frame the planes are in: p = q / scale (q: the shape frame). The ray stays
+    // a ray there, with the same parameter t.
+    const glm::vec3 o = from / scale;
+    const glm::vec3 d = direction / scale;
+    float enter = 0.0f, exit = maxDistance;
+    const glm::vec4* entered = nullptr;
+    for (const glm::vec4& plane : hull.planes) {
+        const glm::vec3 n(plane);
+        const float towards = glm::dot(n, d);
+        const float room = plane.w - glm::dot(n, o); // >= 0 on the inner side
+        if (std::abs(towards) < 1e-12f) {
+            if (room < 0.0f) return RayResult::Miss; // parallel and outside
+            continue;
+        }
+        const float t = room / towards;
+        if (towards < 0.0f) { // entering through this plane (ahead only when the origin is outside it)
+            if (t > enter) {
+                enter = t;
+                entered = &plane;
+            }
+        } else {
+            exit = std::min(exit, t);
+        }
+        if (enter > exit) return RayResult::Miss;
+    }
+    // No plane with the origin outside it: the ray starts inside, which is no hit.
+    if (!entered || enter >= maxDistance) return RayResult::Miss;
+    hit.distance = enter;
+    hit.normal = glm::normalize(glm::vec3(*entered) / scale);
+    return RayResult::Hit;
 }
 
 void ConvexHullCollider::Reflect(FieldVisitor& v) {

@@ -6,7 +6,9 @@
 // Computing a hull is costly (tens of microseconds), and a shard's collider is rebuilt each time
 // it changes bodies (breaking loose, joining or leaving a cluster). The computed hull is therefore
 // kept per set of points and shared by every collider with the same points (the identical pieces
-// of a lattice), with one reduced vertex set per scale and margin; only new points compute again.
+// of a lattice), with one reduced vertex set per margin, scaled to each collider's world scale
+// (a piece that shrinks never computes again); only new points compute again. Rays test the
+// hull's exact faces.
 
 #include "rt/physics/Collider.h"
 
@@ -32,6 +34,8 @@ protected:
     bool HasShape() const override { return !m_points.empty(); }
     // The hull's centre of volume: the shape is built around it.
     glm::vec3 ShapeOrigin() const override;
+    RayResult CastShapeRay(const glm::vec3& scale, const glm::vec3& from, const glm::vec3& direction, float maxDistance,
+                           ShapeRayHit& hit) const override;
 
 private:
     // The shared hull of m_points, found or computed on first use; reset when the points change.

@@ -14,6 +14,7 @@
 #include "rt/core/Transform.h"
 #include "rt/physics/Collider.h"
 #include "rt/physics/Rigidbody.h"
+#include "rt/physics/detail/DynamicsWorld.h"
 #include "rt/physics/detail/WorldImpl.h"
 
 #include <algorithm>
@@ -68,8 +69,8 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     w.dispatcher = std::make_unique<btCollisionDispatcher>(w.configuration.get());
     w.broadphase = std::make_unique<btDbvtBroadphase>();
     w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
-                                                        w.configuration.get());
+    w.world = std::make_unique<detail::DynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
+                                                      w.configuration.get());
     w.world->setGravity(ToBt(w.settings.gravity));
     w.world->getSolverInfo().m_numIterations = std::max(1, w.settings.solverIterations);
     // Static bodies update their bounds when they move (see the step); sleeping ones need none.
@@ -93,6 +94,8 @@ PhysicsWorld::~PhysicsWorld() {
         if (slot.state) slot.state->id = {};
     }
     w.live.clear();
+    w.statics.clear();
+    w.rigidbodies.clear();
 }
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -140,7 +143,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     w.settings.gravity = gravity;
     w.world->setGravity(ToBt(gravity));
     // Bodies take the world's gravity when added; refresh those already in.
-    for (BodyState* state : w.live) {
+    for (BodyState* state : w.rigidbodies) {
         if (state->motion != Motion::Dynamic) continue;
         if (state->rigidbody && !state->rigidbody->useGravity()) continue;
         state->body->setGravity(ToBt(gravity));
@@ -161,7 +164,7 @@ size_t PhysicsWorld::DynamicBodyCount() const {
 size_t PhysicsWorld::AwakeDynamicBodyCount() const {
     WorldInternals::Flush(*m_impl);
     size_t n = 0;
-    for (const BodyState* state : m_impl->live) n += state->motion == Motion::Dynamic && state->body->isActive();
+    for (const BodyState* state : m_impl->rigidbodies) n += state->motion == Motion::Dynamic && state->body->isActive();
     return n;
 }
 
@@ -203,9 +206,31 @@ void WorldInternals::AddToWorld(Impl& w, BodyState& state) {
     state.body->setUserPointer(&state);
     w.world->addRigidBody(state.body.get());
     state.inWorld = true;
+    state.liveIndex = w.live.size();
     w.live.push_back(&state);
+    if (state.staticCollider) {
+        state.watchIndex = w.statics.size();
+        w.statics.push_back({state.transform, state.syncedVersion, &state});
+    } else {
+        state.watchIndex = w.rigidbodies.size();
+        w.rigidbodies.push_back(&state);
+    }
     if (state.motion == Motion::Dynamic) ++w.dynamicCount;
 }
+
+namespace {
+
+// Takes the entry at `index` out of a list by moving the last one into its place; `place` gives
+// the moved entry's index field.
+template <class T, class Place>
+void SwapRemove(std::vector<T>& list, size_t index, const Place& place) {
+    assert(index < list.size() && "A body in the world is missing from its list.");
+    list[index] = list.back();
+    list.pop_back();
+    if (index < list.size()) place(list[index]) = index;
+}
+
+} // namespace
 
 void WorldInternals::RemoveFromWorld(Impl* w, BodyState& state) {
     if (!state.inWorld) return;
@@ -213,10 +238,13 @@ void WorldInternals::RemoveFromWorld(Impl* w, BodyState& state) {
     if (!w || state.worldEpoch != w->epoch) return; // its world is gone
     assert(!w->stepping && "Bodies change only outside the step.");
     w->world->removeRigidBody(state.body.get());
-    auto it = std::find(w->live.begin(), w->live.end(), &state);
-    assert(it != w->live.end() && "A body in the world is missing from the live list.");
-    *it = w->live.back();
-    w->live.pop_back();
+    assert(w->live[state.liveIndex] == &state && "A body in the world is missing from the live list.");
+    SwapRemove(w->live, state.liveIndex, [](BodyState* s) -> size_t& { return s->liveIndex; });
+    if (state.staticCollider) {
+        SwapRemove(w->statics, state.watchIndex, [](Impl::StaticWatch& s) -> size_t& { return s.state->watchIndex; });
+    } else {
+        SwapRemove(w->rigidbodies, state.watchIndex, [](BodyState* s) -> size_t& { return s->watchIndex; });
+    }
     if (state.motion == Motion::Dynamic) --w->dynamicCount;
 }
 
@@ -349,6 +377,7 @@ void WorldInternals::DropObjects(Impl* w, Rigidbody& rb) {
         if (c->m_attached == &rb) c->m_attached = nullptr;
     }
     state->children.clear();
+    state->childWatches.clear();
 }
 
 void WorldInternals::Invalidate(Impl* w, Rigidbody& rb) {
@@ -400,6 +429,7 @@ void WorldInternals::BuildStatic(Impl& w, Collider& c) {
     const Transform& t = *c.transform();
     const glm::vec3 scale = t.lossyScale();
     c.BuildShape(*c.m_shape, scale, w.settings.collisionMargin);
+    c.m_builtScale = scale;
     state.bodyFromObject = btTransform(btQuaternion::getIdentity(), ToBt(c.ShapeOrigin() * scale));
     state.syncedPosition = t.position();
     state.syncedRotation = t.rotation();
@@ -450,10 +480,12 @@ void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
             QueueBody(w, old);
         }
         const Transform& ct = *c.transform();
-        const float volume = std::max(c.BuildShape(*c.m_shape, ct.lossyScale(), w.settings.collisionMargin), 1e-9f);
+        c.m_builtScale = ct.lossyScale();
+        const float volume = std::max(c.BuildShape(*c.m_shape, c.m_builtScale, w.settings.collisionMargin), 1e-9f);
         local = worldToObject * ToBt(ct.TransformPoint(c.ShapeOrigin()), ct.rotation());
         c.m_attached = &rb;
         state.children.push_back(&c);
+        state.childWatches.push_back({&ct, ct.worldPoseVersion()});
         return volume;
     };
     if (colliders.empty()) {
@@ -510,7 +542,9 @@ void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
     if (!colliders.empty()) ApplyContactMaterial(body, *colliders.front());
     int flags = body.getCollisionFlags();
     if (colliders.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (state.motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    // Bullet marks every massless body static; a kinematic one is not, so that it counts among the
+    // moving bodies the world walks each step (detail::DynamicsWorld).
+    if (state.motion == Motion::Kinematic) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
     if (state.motion == Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
     body.setCollisionFlags(flags);
     if (state.motion == Motion::Kinematic) body.setActivationState(DISABLE_DEACTIVATION);
@@ -545,13 +579,91 @@ void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
 // ---------------------------------------------------------------------------------------------
 // 4. The step
 
+// Lone static colliders: follow their objects' moves; those whose world scale changed are listed
+// in w.scratchColliders for a rebuild.
+void WorldInternals::WatchStatics(Impl& w) {
+    w.scratchColliders.clear();
+    // Pieces of one model are made one after another under one parent: its stamp is read once per
+    // run of them (nothing changes transforms while the world syncs).
+    const Transform* parent = nullptr;
+    uint64_t parentVersion = 0;
+    for (Impl::StaticWatch& watch : w.statics) {
+        const Transform* t = watch.transform;
+        uint64_t version = t->localVersion();
+        if (const Transform* p = t->parent()) {
+            if (p != parent) {
+                parent = p;
+                parentVersion = p->worldPoseVersion();
+            }
+            version = std::max(version, parentVersion);
+        }
+        if (version == watch.version) continue;
+        watch.version = version;
+        BodyState& state = *watch.state;
+        state.syncedVersion = version;
+        Collider& c = *state.staticCollider;
+        if (t->lossyScale() != c.m_builtScale) {
+            w.scratchColliders.push_back(&c);
+            continue;
+        }
+        const glm::vec3 position = t->position();
+        const glm::quat rotation = t->rotation();
+        if (position == state.syncedPosition && rotation == state.syncedRotation) continue;
+        state.syncedPosition = position;
+        state.syncedRotation = rotation;
+        btRigidBody& body = *state.body;
+        const btTransform pose = ToBt(position, rotation) * state.bodyFromObject;
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+        w.world->updateSingleAabb(&body);
+    }
+}
+
+// Rigidbodies whose colliders' world scales changed since their shapes were built, listed in
+// w.scratchBodies for a rebuild.
+void WorldInternals::WatchScales(Impl& w) {
+    w.scratchBodies.clear();
+    for (BodyState* state : w.rigidbodies) {
+        for (size_t i = 0; i < state->children.size(); ++i) {
+            BodyState::ChildWatch& watch = state->childWatches[i];
+            const uint64_t version = watch.transform->worldPoseVersion();
+            if (version == watch.version) continue;
+            watch.version = version;
+            if (watch.transform->lossyScale() != state->children[i]->m_builtScale) {
+                w.scratchBodies.push_back(state->rigidbody);
+                break;
+            }
+        }
+    }
+}
+
+// Shapes whose scale changed are built again (the lists were gathered by the watches).
+void WorldInternals::RebuildRescaled(Impl& w) {
+    if (w.scratchColliders.empty() && w.scratchBodies.empty()) return;
+    // Static bodies keep their ids (and so their contacts), rigidbodies their motion.
+    for (Collider* c : w.scratchColliders) {
+        DropStatic(&w, *c, false);
+        BuildStatic(w, *c);
+    }
+    for (Rigidbody* rb : w.scratchBodies) {
+        Invalidate(&w, *rb);
+        QueueBody(w, rb);
+    }
+    w.scratchColliders.clear();
+    w.scratchBodies.clear();
+    Flush(w);
+}
+
+
 namespace {
 
+// Rigidbodies' bodies: static and kinematic ones follow their objects, a dynamic one whose object
+// was moved by game code is teleported; dynamic ones note their velocities before the step.
 void SyncToBullet(PhysicsWorld::Impl& w) {
-    for (BodyState* state : w.live) {
+    for (BodyState* state : w.rigidbodies) {
         const Transform& t = *state->transform;
-        // Bodies whose objects nobody touched (nearly all static ones) cost only a look at the
-        // versions up the parent chain; a touched one compares its pose.
+        // Bodies whose objects nobody touched cost only a look at the versions up the parent
+        // chain; a touched one compares its pose.
         const uint64_t version = t.worldPoseVersion();
         bool moved = false;
         glm::vec3 position = state->syncedPosition;
@@ -593,7 +705,7 @@ void SyncToBullet(PhysicsWorld::Impl& w) {
 }
 
 void SyncFromBullet(PhysicsWorld::Impl& w) {
-    for (BodyState* state : w.live) {
+    for (BodyState* state : w.rigidbodies) {
         if (state->motion != Motion::Dynamic) continue;
         const btRigidBody& body = *state->body;
         // A body that fell asleep in this step still moved in it.
@@ -731,6 +843,9 @@ void PhysicsWorld::Step(float seconds) {
     if (seconds <= 0.0f) return;
     w.inStep = true;
     WorldInternals::Flush(w);
+    WorldInternals::WatchStatics(w);
+    WorldInternals::WatchScales(w);
+    WorldInternals::RebuildRescaled(w);
     SyncToBullet(w);
     w.stepping = true;
     w.world->stepSimulation(seconds, 0, seconds);

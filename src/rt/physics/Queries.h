@@ -3,7 +3,8 @@
 // closest hit) and RaycastAll with a callback for everything else.
 //
 // Queries see bodies as of the last step plus body changes made since (new and removed bodies);
-// an object moved since the last step is found where the world last saw it. Objects whose
+// an object moved or scaled since the last step is found where and as the world last saw it.
+// Boxes and convex hulls are met on their exact faces (a hull's faces are those of its points). Objects whose
 // destruction was requested count as gone. A collider's object's layer must be in `layerMask`.
 // Directions need not be unit length but must not be zero. Without a world nothing is hit.
 

@@ -4,7 +4,9 @@
 // Every active, enabled collider on the object and its descendants belongs to the body, down to
 // (not into) a descendant that has a rigidbody of its own; several colliders make one compound
 // shape whose centre of mass is the volume-weighted centre of its pieces. Scale is taken from
-// each collider's object when the shape is built. A body without colliders moves but touches
+// each collider's object when the shape is built, and the shape is built again (keeping the body's
+// motion) at the next step after a collider's world scale changed: a piece that shrinks shrinks
+// its collider. A body without colliders moves but touches
 // nothing. Colliders without any rigidbody above them are static.
 //
 // The Bullet body is made lazily: at the next step, query or call on the rigidbody after it was
@@ -100,8 +102,8 @@ public:
     bool IsSleeping() const;
 
     // Rebuilds the shape now from the current colliders, their sizes and scales. Needed only after
-    // moving or scaling a collider inside the body; the world notices additions, removals,
-    // enabling, disabling and size changes by itself.
+    // moving a collider inside the body (or for a scale change to count before the next step); the
+    // world notices additions, removals, enabling, disabling, size and scale changes by itself.
     void RefreshShape();
     // True once the body is in the world.
     bool HasBody() const;

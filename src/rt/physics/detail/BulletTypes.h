@@ -81,6 +81,17 @@ struct BodyState {
     btVector3 preStepAngular{0, 0, 0};
     bool activeBeforeStep = false;
     bool inWorld = false;
+    // While in the world: its place in the world's list of all bodies, and in the list it is
+    // watched from (lone static colliders' bodies, or rigidbodies' bodies).
+    size_t liveIndex = 0;
+    size_t watchIndex = 0;
+    // Rigidbodies: each child collider's transform and its Transform::worldPoseVersion() when its
+    // world scale was last compared with the scale its shape was built for (as `children`).
+    struct ChildWatch {
+        const Transform* transform = nullptr;
+        uint64_t version = 0;
+    };
+    std::vector<ChildWatch> childWatches;
 };
 
 // The collider of a body hit at compound child `childIndex` (-1 for a body without a compound).

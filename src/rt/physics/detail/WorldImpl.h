@@ -9,6 +9,7 @@
 //   so no compound ever refers to a freed or rebuilt shape.
 
 #include "rt/core/Object.h"
+#include "rt/physics/Collider.h"
 #include "rt/physics/Collision.h"
 #include "rt/physics/PhysicsWorld.h"
 #include "rt/physics/detail/BulletTypes.h"
@@ -25,7 +26,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btDiscreteDynamicsWorld> world; // a detail::DynamicsWorld
 
     struct Slot {
         detail::BodyState* state = nullptr;
@@ -34,6 +35,19 @@ struct PhysicsWorld::Impl {
     std::vector<Slot> slots{1}; // slot 0 is never used
     std::vector<uint32_t> freeSlots;
     std::vector<detail::BodyState*> live; // bodies in the Bullet world, in no particular order
+    // The bodies of `live` as the step watches them. Lone static colliders (most of a level, every
+    // piece of an intact model) sit in a compact list read once per step: a look at the stamp of
+    // their transform and (once per run of bodies with one parent) their parent's. Everything
+    // made by a rigidbody is looked at in full.
+    struct StaticWatch {
+        const Transform* transform = nullptr;
+        uint64_t version = 0; // the transform's worldPoseVersion() when last looked at
+        detail::BodyState* state = nullptr;
+    };
+    std::vector<StaticWatch> statics;
+    std::vector<detail::BodyState*> rigidbodies;
+    std::vector<Collider*> scratchColliders;
+    std::vector<Rigidbody*> scratchBodies;
     size_t dynamicCount = 0;
 
     std::vector<Ref<Rigidbody>> pendingBodies;
@@ -85,6 +99,18 @@ struct WorldInternals {
     static void Release(Impl* w, Rigidbody& rb);
     // Drops a collider from its rigidbody or drops its own static body.
     static void Detach(Impl* w, Collider& c);
+
+    // The collider's exact ray test at the scale its shape was built for (Collider::CastShapeRay).
+    static Collider::RayResult CastShapeRay(const Collider& c, const glm::vec3& from, const glm::vec3& direction,
+                                            float maxDistance, Collider::ShapeRayHit& hit) {
+        return c.CastShapeRay(c.m_builtScale, from, direction, maxDistance, hit);
+    }
+
+    // The step's watches (see PhysicsWorld.cpp): static colliders following their objects, and
+    // shapes built again when their objects' world scales changed.
+    static void WatchStatics(Impl& w);
+    static void WatchScales(Impl& w);
+    static void RebuildRescaled(Impl& w);
 
 private:
     static void ResolveCollider(Impl& w, Collider& c);
