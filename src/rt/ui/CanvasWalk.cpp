@@ -25,7 +25,7 @@ struct Roles {
     bool graphic = false;
 };
 
-const Roles& RolesOf(Component& c) {
+Roles RolesOf(Component& c) {
     struct Known {
         const std::type_info* type;
         Roles roles;
@@ -41,7 +41,7 @@ const Roles& RolesOf(Component& c) {
     r.mask = dynamic_cast<RectMask2D*>(&c) != nullptr;
     r.graphic = dynamic_cast<Graphic*>(&c) != nullptr;
     known.push_back({&type, r});
-    return known.back().roles;
+    return r;
 }
 
 struct WalkState {
@@ -86,7 +86,7 @@ void Walk(const Transform* t, WalkState state, Canvas* root, size_t group, std::
         }
     }
     for (const auto& c : go->Components()) {
-        const Roles& roles = RolesOf(*c);
+        const Roles roles = RolesOf(*c);
         if (!roles.group && !roles.mask) continue;
         if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->isActiveAndEnabled()) state.group = g->Combine(state.group);
         if (auto* m = dynamic_cast<RectMask2D*>(c.get()); m && m->isActiveAndEnabled() && go->rectTransform()) {
