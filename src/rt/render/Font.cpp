@@ -38,8 +38,13 @@ std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<Font> Font::Default() {
+    // Texts ask for it every frame; a resource look-up builds a key string each time, so the font
+    // is remembered for as long as anyone holds it.
+    static std::weak_ptr<Font> remembered;
+    if (std::shared_ptr<Font> font = remembered.lock()) return font;
     auto font = Resources::Load<Font>("Fonts/DejaVuSans");
     if (!font) Log::Error("[Font] the default font Fonts/DejaVuSans is missing from the resources");
+    remembered = font;
     return font;
 }
 

@@ -40,7 +40,8 @@ public:
     // Bakes a font from TrueType bytes. On a fault logs "[Font] <sourceName>: <fault>" and returns nullptr.
     static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> ttf, std::string_view sourceName, float bakeSize = 64.0f);
     static std::shared_ptr<Font> LoadFile(const std::filesystem::path& file);
-    // "Fonts/DejaVuSans" from the resources, or nullptr (logged) when it is missing.
+    // "Fonts/DejaVuSans" from the resources, or nullptr (logged) when it is missing. While anyone
+    // holds the default font, the same one comes back without a resource look-up.
     static std::shared_ptr<Font> Default();
 
     float bakeSize() const { return m_bakeSize; }

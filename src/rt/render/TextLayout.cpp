@@ -1,10 +1,13 @@
 #include "rt/render/TextLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace rt {
 namespace {
+
+std::atomic<uint64_t> g_layouts{0};
 
 bool IsBlank(uint32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
 
@@ -113,7 +116,10 @@ std::vector<uint32_t> DecodeUtf8(std::string_view text) {
     return out;
 }
 
+uint64_t TextLayoutCount() { return g_layouts.load(std::memory_order_relaxed); }
+
 TextLayout LayoutText(const std::shared_ptr<Font>& font, std::string_view text, const Rect& box, const TextSettings& settings) {
+    g_layouts.fetch_add(1, std::memory_order_relaxed);
     TextLayout layout;
     layout.font = font;
     layout.color = settings.color;

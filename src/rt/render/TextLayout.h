@@ -14,6 +14,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,9 @@ struct TextLayout {
 
 // Lays out `text` in `box`. A null font gives an empty layout.
 TextLayout LayoutText(const std::shared_ptr<Font>& font, std::string_view text, const Rect& box, const TextSettings& settings);
+// How many layouts LayoutText has made since the program started, from any thread: a statistic
+// for benchmarks and tests (a text that has not changed should cost none from frame to frame).
+uint64_t TextLayoutCount();
 // The size `text` needs: width of its widest line and height of its lines, wrapped at `maxWidth`
 // when settings.wrap is set and maxWidth > 0.
 glm::vec2 MeasureText(const Font& font, std::string_view text, const TextSettings& settings, float maxWidth = 0.0f);

@@ -17,7 +17,9 @@ void EnsureCanvasDrawing() {
 }
 
 void DrawCanvases(render::DrawList2D& list) {
-    UiMesh mesh;
+    // Kept between calls so that its quad storage is reused frame after frame; emptied at the end
+    // so that it holds no texture in between.
+    static UiMesh mesh;
     for (const SortGroup& group : CollectSortGroups()) {
         const Canvas& root = *group.root;
         const RenderMode mode = root.effectiveRenderMode();
@@ -54,6 +56,7 @@ void DrawCanvases(render::DrawList2D& list) {
             }
         }
     }
+    mesh.Clear();
 }
 
 } // namespace rt::ui::detail

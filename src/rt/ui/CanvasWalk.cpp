@@ -10,9 +10,39 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 namespace rt::ui::detail {
 namespace {
+
+// What a component is to the walk. Worked out once per component type (one dynamic_cast for each
+// role), because the walk asks it of every component of every UI object on every hit-test and
+// frame, and failed dynamic_casts are slow.
+struct Roles {
+    bool canvas = false;
+    bool group = false;
+    bool mask = false;
+    bool graphic = false;
+};
+
+Roles RolesOf(Component& c) {
+    struct Known {
+        const std::type_info* type;
+        Roles roles;
+    };
+    static std::vector<Known> known; // a handful of UI types; main thread only
+    const std::type_info& type = typeid(c);
+    for (const Known& k : known) {
+        if (k.type == &type) return k.roles;
+    }
+    Roles r;
+    r.canvas = dynamic_cast<Canvas*>(&c) != nullptr;
+    r.group = dynamic_cast<CanvasGroup*>(&c) != nullptr;
+    r.mask = dynamic_cast<RectMask2D*>(&c) != nullptr;
+    r.graphic = dynamic_cast<Graphic*>(&c) != nullptr;
+    known.push_back({&type, r});
+    return r;
+}
 
 struct WalkState {
     Canvas* canvas = nullptr;
@@ -45,8 +75,9 @@ void Walk(const Transform* t, WalkState state, Canvas* root, size_t group, std::
     const GameObject* go = t->gameObject();
     if (!go->activeInHierarchy() || go->IsDestroyRequested()) return;
     for (const auto& c : go->Components()) {
-        auto* canvas = dynamic_cast<Canvas*>(c.get());
-        if (!canvas || canvas->IsDestroyRequested()) continue;
+        if (!RolesOf(*c).canvas) continue;
+        auto* canvas = static_cast<Canvas*>(c.get());
+        if (canvas->IsDestroyRequested()) continue;
         if (!canvas->enabled()) return; // a disabled canvas hides its tree
         state.canvas = canvas;
         if (canvas != root && canvas->overrideSorting()) {
@@ -55,6 +86,8 @@ void Walk(const Transform* t, WalkState state, Canvas* root, size_t group, std::
         }
     }
     for (const auto& c : go->Components()) {
+        const Roles roles = RolesOf(*c);
+        if (!roles.group && !roles.mask) continue;
         if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->isActiveAndEnabled()) state.group = g->Combine(state.group);
         if (auto* m = dynamic_cast<RectMask2D*>(c.get()); m && m->isActiveAndEnabled() && go->rectTransform()) {
             if (const std::optional<Rect> bounds = ScreenBounds(*go->rectTransform(), *root)) {
@@ -63,8 +96,9 @@ void Walk(const Transform* t, WalkState state, Canvas* root, size_t group, std::
         }
     }
     for (const auto& c : go->Components()) {
-        auto* graphic = dynamic_cast<Graphic*>(c.get());
-        if (!graphic || !graphic->isActiveAndEnabled() || c->IsDestroyRequested()) continue;
+        if (!RolesOf(*c).graphic) continue;
+        auto* graphic = static_cast<Graphic*>(c.get());
+        if (!graphic->isActiveAndEnabled() || c->IsDestroyRequested()) continue;
         groups[group].entries.push_back({graphic, state.canvas, state.group.alpha, state.group.blocksRaycasts, state.clip});
     }
     for (const Transform* child : t->children()) Walk(child, state, root, group, groups);

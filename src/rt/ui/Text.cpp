@@ -20,10 +20,33 @@ TextSettings Text::Settings() const {
     return s;
 }
 
-TextLayout Text::Layout() const {
+const TextLayout& Text::CurrentLayout() const {
+    static const TextLayout kEmpty;
     const RectTransform* rt = rectTransform();
-    if (!rt) return {};
-    return LayoutText(font(), m_text, rt->rect(), Settings());
+    if (!rt) return kEmpty;
+    const std::shared_ptr<Font> f = font();
+    const Rect box = rt->rect();
+    const bool same = m_hasLayout && m_layoutKey.font == f.get() && m_layoutKey.box == box && m_layoutKey.fontSize == m_fontSize &&
+                      m_layoutKey.alignment == m_alignment && m_layoutKey.wrap == m_wrap && m_layoutKey.lineSpacing == m_lineSpacing &&
+                      m_layoutKey.text == m_text;
+    if (same) return m_layout;
+    m_layoutKey.text = m_text; // reuses the kept string's storage
+    m_layoutKey.font = f.get();
+    m_layoutKey.fontSize = m_fontSize;
+    m_layoutKey.alignment = m_alignment;
+    m_layoutKey.wrap = m_wrap;
+    m_layoutKey.lineSpacing = m_lineSpacing;
+    m_layoutKey.box = box;
+    m_layout = LayoutText(f, m_text, box, Settings());
+    m_hasLayout = true;
+    return m_layout;
+}
+
+TextLayout Text::Layout() const {
+    if (!rectTransform()) return {};
+    TextLayout layout = CurrentLayout();
+    layout.color = m_color;
+    return layout;
 }
 
 glm::vec2 Text::preferredSize() const {
@@ -36,7 +59,7 @@ glm::vec2 Text::preferredSize() const {
 void Text::Populate(UiMesh& out) const {
     out.Clear();
     if (m_text.empty()) return;
-    const TextLayout layout = Layout();
+    const TextLayout& layout = CurrentLayout();
     if (!layout.font) return;
     out.texture = layout.font->atlas();
     for (const TextGlyph& g : layout.glyphs) {

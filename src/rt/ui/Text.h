@@ -3,7 +3,9 @@
 // units, alignment, colour, word wrapping at the rectangle's width, line spacing. The font is the
 // bundled DejaVu Sans (rt::Font::Default) unless one is set. Text that does not fit overflows the
 // rectangle vertically. Layout is pure arithmetic on the font's metrics, so a headless run
-// measures exactly what a window draws.
+// measures exactly what a window draws. The layout is kept between frames and made again only when
+// the text, font, size, alignment, wrapping, line spacing or the rectangle changes, so an unchanged
+// text costs no glyph work per frame (a colour change needs no new layout either).
 // Template fields: text, font (a font's resource path), fontSize, alignment (rt::TextAnchor, 0..8),
 // color, wrap, lineSpacing, raycastTarget.
 
@@ -33,7 +35,7 @@ public:
     float lineSpacing() const { return m_lineSpacing; }
     void SetLineSpacing(float spacing) { m_lineSpacing = spacing; }
 
-    // The layout in the rectangle's local space, as drawn.
+    // The layout in the rectangle's local space, as drawn (a copy of the kept one).
     TextLayout Layout() const;
     // The size the text needs at its settings: unwrapped, or wrapped at the rectangle's width.
     glm::vec2 preferredSize() const;
@@ -43,6 +45,21 @@ public:
 
 private:
     TextSettings Settings() const;
+    // The kept layout, made again first when anything it depends on has changed. Its colour is
+    // whatever it was made with: callers apply m_color.
+    const TextLayout& CurrentLayout() const;
+
+    // What the kept layout was made from.
+    struct LayoutKey {
+        std::string text;
+        Font* font = nullptr; // kept alive by the layout itself
+        int32_t fontSize = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        bool wrap = true;
+        float lineSpacing = 1.0f;
+        Rect box;
+        friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
+    };
 
     std::string m_text;
     AssetRef<Font> m_font;
@@ -50,6 +67,10 @@ private:
     TextAnchor m_alignment = TextAnchor::UpperLeft;
     bool m_wrap = true;
     float m_lineSpacing = 1.0f;
+
+    mutable LayoutKey m_layoutKey;
+    mutable TextLayout m_layout;
+    mutable bool m_hasLayout = false;
 };
 
 } // namespace rt::ui

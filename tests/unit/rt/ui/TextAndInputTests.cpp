@@ -40,6 +40,36 @@ TEST_F(UiTest, TextWrapsInsideItsRectangleAndIsReadAsItsTextField) {
     EXPECT_EQ(HitName({150, 450}), "Label") << "a text is a ray target by default";
 }
 
+TEST_F(UiTest, AnUnchangedTextIsLaidOutOnceWhateverTheFrames) {
+    rt::ui::Canvas* canvas = MakeCanvas();
+    auto* text = MakeRect(canvas->transform(), {20, 600, 680, 60}, "Score")->AddComponent<rt::ui::Text>();
+    text->SetText("SCORE 12,450");
+    Frames(1);
+    const uint64_t drawn = rt::render::RenderSystem::Active()->stats().quads;
+    ASSERT_GT(drawn, 0u);
+
+    const uint64_t before = rt::TextLayoutCount();
+    Frames(5);
+    EXPECT_EQ(rt::TextLayoutCount(), before) << "five frames of the same text lay nothing out";
+    EXPECT_EQ(rt::render::RenderSystem::Active()->stats().quads, drawn);
+
+    text->SetColor({1, 0, 0, 1});
+    Frames(1);
+    EXPECT_EQ(rt::TextLayoutCount(), before) << "a colour needs no new layout";
+    rt::ui::UiMesh mesh;
+    text->Populate(mesh);
+    ASSERT_FALSE(mesh.quads.empty());
+    EXPECT_EQ(mesh.quads[0].color, glm::vec4(1, 0, 0, 1));
+
+    text->SetText("SCORE 12,500");
+    Frames(2);
+    EXPECT_EQ(rt::TextLayoutCount(), before + 1) << "a new string is laid out once";
+    text->rectTransform()->SetSizeDelta({100, 60});
+    Frames(2);
+    EXPECT_EQ(rt::TextLayoutCount(), before + 2) << "so is a new rectangle";
+    EXPECT_GT(text->Layout().lines.size(), 1u) << "and the layout follows it: the narrow box wraps";
+}
+
 class InputFieldTest : public UiTest {
 protected:
     void SetUp() override {

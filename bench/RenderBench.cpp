@@ -1,0 +1,304 @@
+// Rendering a game frame: an intact 2,000-piece model (the lattice, built by RigidRoot and bound by
+// Connectivity as a level does, with the model's material) under a lit sky, and a 50-element HUD
+// (one screen-space canvas with a scaler: 25 images, 25 texts, panels with labels on them).
+//   BM_RenderDrawCalls_Lattice2000Hud50  one headless frame (null back end: it plans and counts
+//                                        exactly what the GL back end issues). Counters: draw calls
+//                                        and the rest of FrameStats. Goal: ≤ 50 draw calls; the
+//                                        run fails when it issues more.
+//   BM_RenderGlFrame_Lattice2000Hud50    one whole frame of that scene drawn by the GL back end at
+//                                        720 × 1280 offscreen (SDL's offscreen driver, EGL, Mesa's
+//                                        llvmpipe), waited for with glFinish. Percentiles in
+//                                        microseconds. Goal: median ≤ 25 ms. Skipped with the reason
+//                                        when no offscreen GL context can be made. llvmpipe draws
+//                                        with threads: run it pinned to one core and unpinned.
+#include "kits/fracture/Connectivity.h"
+#include "kits/fracture/LatticeAsset.h"
+#include "kits/fracture/RigidRoot.h"
+
+#include "rt/app/App.h"
+#include "rt/app/Window.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/RectTransform.h"
+#include "rt/core/Time.h"
+#include "rt/core/Transform.h"
+#include "rt/physics/PhysicsWorld.h"
+#include "rt/render/Camera.h"
+#include "rt/render/GlRenderer.h"
+#include "rt/render/Light.h"
+#include "rt/render/NullRenderer.h"
+#include "rt/render/Renderer.h"
+#include "rt/render/Screen.h"
+#include "rt/render/Texture.h"
+#include "rt/ui/Canvas.h"
+#include "rt/ui/CanvasScaler.h"
+#include "rt/ui/GraphicRaycaster.h"
+#include "rt/ui/Image.h"
+#include "rt/ui/Text.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fr = kits::fracture;
+using Clock = std::chrono::steady_clock;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr uint32_t kDrawCallBudget = 50;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
+
+double Percentile(std::vector<double>& sorted, double q) {
+    const auto rank = static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(rank, sorted.size() - 1)];
+}
+
+void Report(benchmark::State& state, std::vector<double>& us) {
+    if (us.empty()) return;
+    std::sort(us.begin(), us.end());
+    state.counters["p50_us"] = Percentile(us, 0.50);
+    state.counters["p95_us"] = Percentile(us, 0.95);
+    state.counters["p99_us"] = Percentile(us, 0.99);
+    state.counters["max_us"] = us.back();
+}
+
+// How many HUD graphics the scene holds, by kind.
+struct HudCount {
+    int images = 0;
+    int texts = 0;
+};
+
+// Builds the HUD: panels with labels, icons with counts, a row of weapon slots, a crosshair.
+// Sprites are separate textures, as the game's icons are.
+class HudBuilder {
+public:
+    explicit HudBuilder(HudCount& count) : m_count(count) {
+        rt::GameObject* go = rt::GameObject::CreateUI("HUD");
+        go->AddComponent<rt::ui::Canvas>();
+        go->AddComponent<rt::ui::CanvasScaler>(); // 720 × 1280 reference, matched by width
+        go->AddComponent<rt::ui::GraphicRaycaster>();
+        m_root = go->transform();
+    }
+
+    rt::Transform* root() const { return m_root; }
+
+    // An object whose rectangle is `r` in the parent's, counted from its bottom-left corner (canvas units).
+    static rt::GameObject* Rect(rt::Transform* parent, const rt::Rect& r, const std::string& name) {
+        rt::GameObject* go = rt::GameObject::CreateUI(name, parent);
+        rt::RectTransform* rt = go->rectTransform();
+        rt->SetAnchorMin({0.0f, 0.0f});
+        rt->SetAnchorMax({0.0f, 0.0f});
+        rt->SetPivot({0.0f, 0.0f});
+        rt->SetAnchoredPosition(r.min());
+        rt->SetSizeDelta(r.size());
+        return go;
+    }
+
+    rt::ui::Image* Image(rt::Transform* parent, const rt::Rect& r, const glm::vec4& color, std::shared_ptr<rt::Texture> sprite = nullptr) {
+        auto* image = Rect(parent, r, "Image" + std::to_string(m_count.images))->AddComponent<rt::ui::Image>();
+        image->SetColor(color);
+        if (sprite) image->SetSprite(std::move(sprite));
+        ++m_count.images;
+        return image;
+    }
+
+    rt::ui::Text* Text(rt::Transform* parent, const rt::Rect& r, std::string text, int size = 28,
+                       rt::TextAnchor alignment = rt::TextAnchor::MiddleCenter) {
+        auto* label = Rect(parent, r, "Text" + std::to_string(m_count.texts))->AddComponent<rt::ui::Text>();
+        label->SetText(std::move(text));
+        label->SetFontSize(size);
+        label->SetAlignment(alignment);
+        label->SetRaycastTarget(false);
+        ++m_count.texts;
+        return label;
+    }
+
+private:
+    HudCount& m_count;
+    rt::Transform* m_root = nullptr;
+};
+
+std::shared_ptr<rt::Texture> Sprite(const glm::u8vec4& color) { return rt::Texture::Create(64, 64, color); }
+
+HudCount MakeHud() {
+    HudCount count;
+    HudBuilder hud(count);
+    rt::Transform* root = hud.root();
+    const glm::vec4 panel(0.08f, 0.09f, 0.12f, 0.75f);
+    const glm::vec4 white(1.0f);
+
+    // Top bar: level, score, the model's integrity, coins, pause.
+    rt::Transform* bar = hud.Image(root, {0, 1160, 720, 120}, panel)->transform();
+    hud.Text(bar, {16, 64, 220, 48}, "LEVEL 7", 32, rt::TextAnchor::MiddleLeft);
+    hud.Text(bar, {16, 12, 260, 44}, "SCORE 12,450", 26, rt::TextAnchor::MiddleLeft);
+    rt::Transform* integrity = hud.Image(bar, {290, 30, 220, 28}, glm::vec4(0.2f, 0.2f, 0.2f, 1.0f))->transform();
+    rt::ui::Image* fill = hud.Image(integrity, {2, 2, 216, 24}, glm::vec4(0.9f, 0.3f, 0.2f, 1.0f));
+    fill->SetType(rt::ui::ImageType::Filled);
+    fill->SetFillMethod(rt::ui::FillMethod::Horizontal);
+    fill->SetFillAmount(0.8f);
+    hud.Text(bar, {290, 64, 220, 40}, "INTEGRITY 80%", 22);
+    hud.Image(bar, {530, 40, 40, 40}, white, Sprite({250, 200, 40, 255}));
+    hud.Text(bar, {572, 36, 70, 48}, "1,280", 24, rt::TextAnchor::MiddleLeft);
+    hud.Image(bar, {650, 40, 56, 56}, white, Sprite({230, 230, 230, 255}));
+
+    // Objective and timer under the bar.
+    hud.Text(root, {40, 1100, 640, 48}, "Bring the tower down", 30);
+    hud.Text(root, {300, 1060, 120, 40}, "00:42", 28);
+
+    // The crosshair: four ticks around the middle of the screen.
+    for (const rt::Rect& tick : {rt::Rect{356, 650, 8, 24}, rt::Rect{356, 606, 8, 24}, rt::Rect{316, 636, 24, 8}, rt::Rect{380, 636, 24, 8}}) {
+        hud.Image(root, tick, glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    }
+
+    // Messages on the left.
+    for (int i = 0; i < 5; ++i) {
+        hud.Text(root, {20, 980 - 36.0f * static_cast<float>(i), 420, 32}, "Piece " + std::to_string(41 + i * 7) + " broke loose", 20,
+                 rt::TextAnchor::MiddleLeft);
+    }
+    hud.Text(root, {480, 980, 220, 40}, "x3 COMBO", 30, rt::TextAnchor::MiddleRight);
+    hud.Text(root, {480, 940, 220, 32}, "BEST 15,000", 22, rt::TextAnchor::MiddleRight);
+
+    // A hint panel above the weapons.
+    rt::Transform* hint = hud.Image(root, {110, 330, 500, 60}, panel)->transform();
+    hud.Text(hint, {10, 6, 480, 48}, "Aim low: the base holds it up", 24);
+
+    // Ammo, shots left and the reload button on the right.
+    rt::Transform* ammo = hud.Image(root, {500, 220, 200, 90}, panel)->transform();
+    hud.Text(ammo, {10, 40, 180, 44}, "12 / 36", 34);
+    hud.Text(ammo, {10, 6, 180, 32}, "Desert Eagle", 22);
+    rt::Transform* reload = hud.Image(root, {20, 220, 180, 90}, white, Sprite({60, 120, 220, 255}))->transform();
+    hud.Text(reload, {0, 20, 180, 50}, "RELOAD", 32);
+    hud.Text(root, {220, 250, 120, 40}, "SHOTS", 22);
+    hud.Text(root, {340, 250, 120, 40}, "8", 30);
+
+    // Weapon slots along the bottom: a frame, the gun's icon and its name.
+    for (int i = 0; i < 6; ++i) {
+        const float x = 12.0f + 118.0f * static_cast<float>(i);
+        rt::Transform* slot = hud.Image(root, {x, 40, 110, 150}, panel)->transform();
+        const auto shade = static_cast<uint8_t>(90 + 25 * i);
+        hud.Image(slot, {15, 50, 80, 80}, white, Sprite({shade, 180, static_cast<uint8_t>(255 - shade), 255}));
+        hud.Text(slot, {0, 8, 110, 34}, "GUN " + std::to_string(i + 1), 20);
+    }
+    hud.Image(root, {590, 1000, 120, 120}, white, Sprite({40, 160, 90, 200})); // minimap
+    return count;
+}
+
+// The scene: a sun, a camera 14 m in front of the model looking at
+// it, the model and the HUD. Returns the model.
+fr::Connectivity* MakeScene(HudCount& hud) {
+    rt::GameObject* light = rt::GameObject::Create("Sun");
+    light->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
+    light->AddComponent<rt::Light>()->SetType(rt::LightType::Directional);
+
+    rt::GameObject* cameraGo = rt::GameObject::Create("Main Camera");
+    cameraGo->transform()->SetPosition({0.0f, 4.0f, -14.0f});
+    cameraGo->transform()->SetEulerAngles({8.0f, 0.0f, 0.0f});
+    cameraGo->AddComponent<rt::Camera>()->SetClearFlags(rt::CameraClearFlags::Skybox);
+
+    rt::GameObject* modelGo = rt::GameObject::Create("Model");
+    modelGo->AddComponent<fr::RigidRoot>()->SetAsset(fr::MakeLatticeAsset({20, 20, 5}, glm::vec3(0.4f)));
+    auto* model = modelGo->AddComponent<fr::Connectivity>();
+    model->Bind();
+    rt::physics::PhysicsWorld::Get().SyncBodies();
+
+    hud = MakeHud();
+    return model;
+}
+
+void FreshRuntime() {
+    rt::App::Shutdown();
+    rt::Time::Reset();
+    rt::Screen::SetSize(720, 1280);
+}
+
+void SetStatCounters(benchmark::State& state, const rt::render::FrameStats& stats, const HudCount& hud, uint32_t pieces) {
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = stats.triangles;
+    state.counters["quads"] = stats.quads;
+    state.counters["pieces"] = pieces;
+    state.counters["hud_images"] = hud.images;
+    state.counters["hud_texts"] = hud.texts;
+}
+
+void BM_RenderDrawCalls_Lattice2000Hud50(benchmark::State& state) {
+    FreshRuntime();
+    rt::render::Renderer* renderer = rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
+    HudCount hud;
+    const fr::Connectivity* model = MakeScene(hud);
+    for (int i = 0; i < 3; ++i) rt::App::Step(kStep);
+    const rt::render::FrameStats first = renderer->stats();
+    if (first.drawCalls > kDrawCallBudget) {
+        const std::string fault = "the frame issued " + std::to_string(first.drawCalls) + " draw calls, over the budget of " +
+                                  std::to_string(kDrawCallBudget);
+        state.SkipWithError(fault.c_str());
+    }
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        rt::App::Step(kStep);
+        const double us = Since(start);
+        state.SetIterationTime(us * 1e-6);
+        samples.push_back(us);
+    }
+    SetStatCounters(state, renderer->stats(), hud, model->PieceCount());
+    Report(state, samples);
+    rt::App::Shutdown();
+    rt::render::RenderSystem::Uninstall();
+}
+
+void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
+    FreshRuntime();
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    rt::WindowSettings settings;
+    settings.offscreen = true;
+    std::string fault;
+    std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
+    std::unique_ptr<rt::render::GlRenderer> gl;
+    if (window) gl = rt::render::GlRenderer::Create(*window, fault);
+    if (!gl) {
+        const std::string reason = "no offscreen GL context: " + fault;
+        state.SkipWithError(reason.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const std::string device = gl->deviceDescription();
+    rt::render::Renderer* renderer = rt::render::RenderSystem::Install(std::move(gl));
+    HudCount hud;
+    const fr::Connectivity* model = MakeScene(hud);
+    // Warm up: meshes, merged geometry and textures reach the GPU in the first frames.
+    for (int i = 0; i < 5; ++i) rt::App::Step(kStep);
+    glFinish();
+
+    std::vector<double> samples;
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        rt::App::Step(kStep);
+        cpu.push_back(Since(start));
+        glFinish(); // the frame counts once llvmpipe has drawn it
+        const double us = Since(start);
+        state.SetIterationTime(us * 1e-6);
+        samples.push_back(us);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    if (!cpu.empty()) state.counters["submit_p50_us"] = Percentile(cpu, 0.5);
+    SetStatCounters(state, renderer->stats(), hud, model->PieceCount());
+    Report(state, samples);
+    state.SetLabel(device);
+    rt::App::Shutdown();
+    rt::render::RenderSystem::Uninstall();
+    window.reset();
+}
+
+BENCHMARK(BM_RenderDrawCalls_Lattice2000Hud50)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
