@@ -409,8 +409,10 @@ struct GlRenderer::Impl {
     // 3. Drawing a frame
     // -----------------------------------------------------------------------------------------
 
+    // The sky lies on the far plane and is drawn after the opaque batches, depth-tested against
+    // them, so only the pixels nothing covers are shaded (software rasterisers pay per pixel).
     void DrawSky(const FramePlan& plan, const CameraPass& pass) {
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         SetBlend(BlendMode::Opaque);
@@ -553,8 +555,7 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
         switch (pass.clearFlags) {
         case CameraClearFlags::Skybox:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(plan, pass);
+            glClear(GL_DEPTH_BUFFER_BIT); // the sky fills the colour after the opaque batches
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(pass.backgroundColor.r, pass.backgroundColor.g, pass.backgroundColor.b, 1.0f);
@@ -571,6 +572,7 @@ struct GlRenderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         for (const MeshBatch& b : pass.opaque) DrawMeshBatch(plan, pass, b);
+        if (pass.clearFlags == CameraClearFlags::Skybox) DrawSky(plan, pass);
         glDepthMask(GL_FALSE);
         for (const MeshBatch& b : pass.transparent) DrawMeshBatch(plan, pass, b);
         DrawParticles(pass);
@@ -596,12 +598,15 @@ struct GlRenderer::Impl {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, drawable.x, drawable.y);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
         const Rect box = Screen::Letterbox(drawable);
         const GLint x0 = static_cast<GLint>(box.x), y0 = static_cast<GLint>(box.y);
         const GLint x1 = static_cast<GLint>(box.xMax() + 0.5f), y1 = static_cast<GLint>(box.yMax() + 0.5f);
         const bool exact = x1 - x0 == plan.screen.x && y1 - y0 == plan.screen.y;
+        // Black bars only where the picture does not cover the window.
+        if (x0 > 0 || y0 > 0 || x1 < drawable.x || y1 < drawable.y) {
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         glBlitFramebuffer(0, 0, plan.screen.x, plan.screen.y, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         surface.Present();

@@ -69,7 +69,10 @@ void main() {
     vec3 toLight = -uLightDir;
     vec3 toEye = normalize(uCameraPos - vWorldPos);
     float diffuse = max(dot(n, toLight), 0.0);
-    float highlight = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 32.0) * uSpecular * step(0.0, diffuse);
+    // x^32 by five squarings: far cheaper than pow() on a software rasteriser.
+    float h = max(dot(n, normalize(toLight + toEye)), 0.0);
+    h *= h; h *= h; h *= h; h *= h; h *= h;
+    float highlight = h * uSpecular * step(0.0, diffuse);
     // A little more ambient from above than from below reads as sky light.
     vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
     vec3 rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + uEmission;
