@@ -7,6 +7,8 @@
 #include "kits/fracture/BondGraph.h"
 #include "kits/fracture/ConnectivityGraph.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +23,8 @@ namespace {
 
 using kits::fracture::BondGraph;
 using kits::fracture::ConnectivityGraph;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Since;
 
 // Model size by benchmark argument: 20 × 20 × 5 (2,000 pieces) or 50 × 80 × 25 (100,000).
 const std::shared_ptr<const BondGraph>& Lattice(int64_t pieces) {
@@ -47,19 +50,11 @@ struct Percentiles {
 Percentiles Report(benchmark::State& state, std::vector<double>& microseconds) {
     if (microseconds.empty()) return {};
     std::sort(microseconds.begin(), microseconds.end());
-    const auto at = [&](double q) {
-        const auto rank = static_cast<size_t>(q * static_cast<double>(microseconds.size() - 1) + 0.5);
-        return microseconds[std::min(rank, microseconds.size() - 1)];
-    };
-    const Percentiles p{at(0.50), at(0.99)};
+    const Percentiles p{bench::Percentile(microseconds, 0.50), bench::Percentile(microseconds, 0.99)};
     state.counters["p50_us"] = p.p50;
     state.counters["p99_us"] = p.p99;
     state.counters["pieces"] = static_cast<double>(state.range(0));
     return p;
-}
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
 enum class Break { Bond, Piece };

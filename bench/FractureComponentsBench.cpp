@@ -32,6 +32,8 @@
 #include "rt/physics/PhysicsWorld.h"
 #include "rt/physics/Queries.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,24 +48,10 @@ namespace {
 
 namespace fr = kits::fracture;
 namespace ph = rt::physics;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Percentile;
+using bench::Since;
 constexpr float kStep = 1.0f / 60.0f;
-
-double Since(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
-
-double Percentile(std::vector<double>& sorted, double q) {
-    const auto rank = static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(rank, sorted.size() - 1)];
-}
-
-void Report(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["p50_us"] = Percentile(us, 0.50);
-    state.counters["p95_us"] = Percentile(us, 0.95);
-    state.counters["p99_us"] = Percentile(us, 0.99);
-    state.counters["max_us"] = us.back();
-}
 
 // A fresh runtime with a ground box, the game's call-backs standing in (they tag what they hear).
 void FreshScene() {
@@ -164,7 +152,7 @@ void BM_FractureWholeShot_Model11(benchmark::State& state) {
     std::sort(shotPart.begin(), shotPart.end());
     state.counters["ray_damage_p50_us"] = Percentile(shotPart, 0.5);
     state.counters["ray_damage_p99_us"] = Percentile(shotPart, 0.99);
-    Report(state, samples);
+    bench::ReportPercentiles(state, samples);
     EndScene();
 }
 
@@ -200,7 +188,7 @@ void BM_FractureCollapseStep_Model11(benchmark::State& state) {
         state.counters["integrity_end"] = model->Integrity();
     }
     state.counters["peak_dynamic_bodies"] = static_cast<double>(peakDynamic);
-    Report(state, samples);
+    bench::ReportPercentiles(state, samples);
     EndScene();
 }
 
@@ -222,7 +210,7 @@ void BM_FractureIdleStep_Lattice2000(benchmark::State& state) {
     }
     std::sort(kit.begin(), kit.end());
     state.counters["kit_only_p99_us"] = Percentile(kit, 0.99);
-    Report(state, samples);
+    bench::ReportPercentiles(state, samples);
     EndScene();
 }
 
@@ -253,7 +241,7 @@ void BM_FractureRaycast_Lattice2000(benchmark::State& state) {
         samples.push_back(us);
     }
     state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(std::max<size_t>(1, samples.size()));
-    Report(state, samples);
+    bench::ReportPercentiles(state, samples);
     EndScene();
 }
 

@@ -35,6 +35,8 @@
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -48,25 +50,11 @@
 namespace {
 
 namespace fr = kits::fracture;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Percentile;
+using bench::Since;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr uint32_t kDrawCallBudget = 50;
-
-double Since(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
-
-double Percentile(std::vector<double>& sorted, double q) {
-    const auto rank = static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(rank, sorted.size() - 1)];
-}
-
-void Report(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["p50_us"] = Percentile(us, 0.50);
-    state.counters["p95_us"] = Percentile(us, 0.95);
-    state.counters["p99_us"] = Percentile(us, 0.99);
-    state.counters["max_us"] = us.back();
-}
 
 // How many HUD graphics the scene holds, by kind.
 struct HudCount {
@@ -248,7 +236,7 @@ void BM_RenderDrawCalls_Lattice2000Hud50(benchmark::State& state) {
         samples.push_back(us);
     }
     SetStatCounters(state, renderer->stats(), hud, model->PieceCount());
-    Report(state, samples);
+    bench::ReportPercentiles(state, samples);
     rt::App::Shutdown();
     rt::render::RenderSystem::Uninstall();
 }
@@ -291,7 +279,7 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
     std::sort(cpu.begin(), cpu.end());
     if (!cpu.empty()) state.counters["submit_p50_us"] = Percentile(cpu, 0.5);
     SetStatCounters(state, renderer->stats(), hud, model->PieceCount());
-    Report(state, samples);
+    bench::ReportPercentiles(state, samples);
     state.SetLabel(device);
     rt::App::Shutdown();
     rt::render::RenderSystem::Uninstall();

@@ -27,6 +27,8 @@
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,7 +61,9 @@ void* operator new[](std::size_t size) { return ::operator new(size); }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Percentile;
+using bench::Since;
 constexpr float kStep = 1.0f / 60.0f;
 
 // Counts this thread's heap allocations from construction to destruction into `total`.
@@ -77,22 +81,6 @@ private:
     uint64_t& m_total;
     uint64_t m_start;
 };
-
-double Since(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
-
-double Percentile(std::vector<double>& sorted, double q) {
-    const auto rank = static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
-    return sorted[std::min(rank, sorted.size() - 1)];
-}
-
-void Report(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["p50_us"] = Percentile(us, 0.50);
-    state.counters["p95_us"] = Percentile(us, 0.95);
-    state.counters["p99_us"] = Percentile(us, 0.99);
-    state.counters["max_us"] = us.back();
-}
 
 void FreshRuntime() {
     rt::App::Shutdown();
@@ -187,7 +175,7 @@ void BM_UiLayoutHitTest_500(benchmark::State& state) {
     }
     state.counters["graphics"] = graphics;
     state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(std::max<uint64_t>(1, iteration));
-    Report(state, samples);
+    bench::ReportPercentiles(state, samples);
     EndRuntime();
 }
 
@@ -238,7 +226,7 @@ void BM_UiUnchangedText_50(benchmark::State& state) {
     state.counters["text_allocs_per_frame"] = perFrame(textAllocations);
     state.counters["frame_allocs_per_frame"] = perFrame(frameAllocations);
     state.counters["quads"] = rt::render::RenderSystem::Active()->stats().quads;
-    Report(state, samples);
+    bench::ReportPercentiles(state, samples);
     if (layouts != 0 || textAllocations != 0) {
         const std::string fault = "unchanged texts cost " + std::to_string(layouts) + " glyph layouts and " + std::to_string(textAllocations) +
                                   " heap allocations in " + std::to_string(frames) + " frames";

@@ -1,6 +1,6 @@
 // Every weapon template flashes at the muzzle and raises dust where its shots hit; a shot plays
 // the flash.
-#include "RuntimeFixture.h"
+#include "ShippedAssetsFixture.h"
 
 #include "game/Model/Gun.h"
 #include "kits/fracture/Gun.h"
@@ -13,20 +13,7 @@
 
 namespace {
 
-class EffectContentTest : public testing_rt::RuntimeTest {
-protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        m_saved = rt::Paths::AssetsDir();
-        rt::Paths::SetAssetsDir(WRECKONING_ASSET_DIR);
-        rt::Resources::UnloadAll();
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        rt::Paths::SetAssetsDir(m_saved);
-    }
-    std::filesystem::path m_saved;
-};
+using EffectContentTest = testing_game::ShippedAssetsTest;
 
 TEST_F(EffectContentTest, EveryWeaponHasAMuzzleFlashAndAnImpactEffect) {
     int weapons = 0;

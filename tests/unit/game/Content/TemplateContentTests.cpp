@@ -1,5 +1,5 @@
 // The game's shipped templates load, with the components and references the code relies on.
-#include "RuntimeFixture.h"
+#include "ShippedAssetsFixture.h"
 
 #include "game/Game/Player.h"
 #include "game/Model/Gun.h"
@@ -11,20 +11,7 @@
 
 namespace {
 
-class TemplateContentTest : public testing_rt::RuntimeTest {
-protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        m_saved = rt::Paths::AssetsDir();
-        rt::Paths::SetAssetsDir(WRECKONING_ASSET_DIR);
-        rt::Resources::UnloadAll();
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        rt::Paths::SetAssetsDir(m_saved);
-    }
-    std::filesystem::path m_saved;
-};
+using TemplateContentTest = testing_game::ShippedAssetsTest;
 
 TEST_F(TemplateContentTest, ThePlayerRigHasEverythingItAimsAndShootsWith) {
     rt::LogCapture log;
