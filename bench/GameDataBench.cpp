@@ -35,6 +35,7 @@ void Write(const fs::path& file, const std::string& text) {
 // A scratch game: settings, two templates and a database of `models` and `weapons` rows.
 struct ScratchGame {
     fs::path root = fs::temp_directory_path() / Name("wreckoning-bench-game-", ::getpid());
+    fs::path savedAssets = rt::Paths::AssetsDir(), savedData = rt::Paths::DataDir();
     ScratchGame(int models, int weapons) {
         fs::remove_all(root);
         const fs::path res = root / "assets" / "Resources";
@@ -87,6 +88,9 @@ struct ScratchGame {
         kits::database::Repository::Default().Clear();
         rt::App::Shutdown();
         rt::LocalStorage::ResetDefault();
+        rt::Paths::SetAssetsDir(savedAssets);
+        rt::Paths::SetDataDir(savedData);
+        rt::Resources::UnloadAll();
         fs::remove_all(root);
     }
 };
