@@ -1,6 +1,12 @@
 #include "GameFixture.h"
 
 #include "game/Control/ModelControl.h"
+#include "game/Game/DemolitionModel.h"
+#include "game/Game/VisualGroup.h"
+#include "kits/fracture/Connectivity.h"
+#include "kits/fracture/FractureCallbacks.h"
+#include "kits/fracture/LatticeAsset.h"
+#include "kits/fracture/RigidRoot.h"
 #include "game/Manager/GameManager.h"
 #include "game/Tools/QuarrTools.h"
 #include "rt/core/GameObject.h"
@@ -65,6 +71,82 @@ TEST_F(ModelControlTest, APieceWithoutARendererStaysTaggedAndListed) {
     EXPECT_EQ(ModelControl::UnShardCount(), before + 1);
     EXPECT_EQ(bare->tag(), "UnDemolitionModel");
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "has no mesh renderer"), 1);
+}
+
+// A column of 20 pieces, only the lowest anchored: breaking piece k leaves k pieces standing.
+class ModelColumnTest : public ModelControlTest {
+protected:
+    void SetUp() override {
+        ModelControlTest::SetUp();
+        ModelControl::InstallFractureCallbacks();
+        rt::GameObject* go = rt::GameObject::Create("Column");
+        go->AddComponent<kits::fracture::RigidRoot>()->SetAsset(kits::fracture::MakeLatticeAsset({1, 20, 1}, glm::vec3(0.5f)));
+        connectivity = go->AddComponent<kits::fracture::Connectivity>();
+        model = go->AddComponent<DemolitionModel>();
+        model->Init();
+        Frames(1);
+    }
+    void TearDown() override {
+        kits::fracture::FractureCallbacks::Global() = {};
+        ModelControlTest::TearDown();
+    }
+    void Break(uint32_t piece) {
+        connectivity->Graph()->BreakPiece(piece);
+        Frames(2); // the fixed step resolves it, the watch reads the integrity
+    }
+    kits::fracture::Connectivity* connectivity = nullptr;
+    DemolitionModel* model = nullptr;
+};
+
+TEST_F(ModelColumnTest, IntegrityOfExactly15KeepsTheLevelGoingAndBelowItEndsItOnce) {
+    auto* gm = Quarr::Manager::GameManager::instance();
+    Break(3);
+    EXPECT_FLOAT_EQ(model->HP(), 15.0f);
+    EXPECT_EQ(gm->CompletedCount(), 0) << "15 is not below the threshold";
+    Break(2);
+    EXPECT_FLOAT_EQ(model->HP(), 10.0f);
+    EXPECT_EQ(gm->CompletedCount(), 1);
+    Break(1);
+    EXPECT_FLOAT_EQ(model->HP(), 5.0f);
+    EXPECT_EQ(gm->CompletedCount(), 1) << "a second report below the threshold completes nothing more";
+}
+
+TEST_F(ModelColumnTest, APieceReportedAloneAndAgainInsideItsClusterIsMarkedOnce) {
+    const size_t before = ModelControl::UnShardCount();
+    rt::Transform* piece10 = connectivity->PieceTransform(10);
+    ModelControl::AddUnSards(piece10);
+    ASSERT_EQ(ModelControl::UnShardCount(), before + 1);
+    Break(3); // piece 3 breaks loose; 4 … 19, piece 10 among them, fall as one cluster
+    EXPECT_EQ(ModelControl::UnShardCount(), before + 17);
+    for (uint32_t p = 3; p < 20; ++p) EXPECT_EQ(connectivity->PieceTransform(p)->gameObject()->tag(), "UnDemolitionModel") << p;
+    EXPECT_EQ(connectivity->PieceTransform(2)->gameObject()->tag(), "DemolitionModel");
+}
+
+TEST_F(ModelControlTest, ALevelIndexAtOrPastTheEndCreatesTheLastModel) {
+    for (const char* name : {"First", "Second", "Third"}) {
+        WriteResource(std::string("Prefabs/Test/") + name + ".json",
+                      std::string(R"({"name": ")") + name + R"(", "components": [{"type": "DemolitionModel"}]})");
+    }
+    WriteResource("Prefabs/VisualGroup.json", R"({"name": "VisualGroup", "components": [{"type": "VisualGroup", "fields": {"ModelPivot": "/ModelPivot"}}],
+                                                 "children": [{"name": "ModelPivot"}]})");
+    UseDatabase({{"A", "M1", "Prefabs/Test/First"}, {"B", "M2", "Prefabs/Test/Second"}, {"C", "M3", "Prefabs/Test/Third"}},
+                {{"Pistol", "GUN0001", "Prefabs/Test/Gun"}});
+    CacheTables();
+    LoadUser();
+    kits::task::Task<> anchor = Quarr::Manager::GameManager::instance()->InitializeAsync();
+    Frames(3);
+    ASSERT_TRUE(anchor.IsCompleted());
+    rt::LogCapture log; // the fixture models have no connectivity: one warning each, expected
+    for (int level : {1, 2, 3, 7}) {
+        kits::task::Task<> init = ModelControl::Init(level);
+        Frames(5);
+        ASSERT_TRUE(init.IsCompleted() && !init.IsFaulted()) << level << ": " << init.FailureText();
+        ASSERT_TRUE(ModelControl::GetModel());
+        EXPECT_EQ(ModelControl::GetModel()->gameObject()->name(), level == 1 ? "Second" : "Third") << level;
+        EXPECT_EQ(ModelControl::CurrentModelLevel(), std::min(level, 2));
+    }
+    kits::task::Task<> release = ModelControl::Release();
+    Frames(2);
 }
 
 } // namespace
