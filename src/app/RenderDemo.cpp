@@ -1,16 +1,22 @@
 #include "app/RenderDemo.h"
 
+#include "kits/fracture/FractureAsset.h"
+#include "kits/fracture/RigidRoot.h"
 #include "rt/core/GameObject.h"
+#include "rt/core/RectTransform.h"
 #include "rt/core/Resources.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/core/Transform.h"
 #include "rt/render/Camera.h"
-#include "rt/render/DrawList2D.h"
 #include "rt/render/Light.h"
 #include "rt/render/MeshFilter.h"
 #include "rt/render/MeshRenderer.h"
-#include "rt/render/Screen.h"
+#include "rt/ui/Canvas.h"
+#include "rt/ui/CanvasGroup.h"
+#include "rt/ui/CanvasScaler.h"
+#include "rt/ui/Image.h"
+#include "rt/ui/Text.h"
 
 namespace app {
 namespace {
@@ -53,47 +59,54 @@ public:
     void Update() override { transform()->Rotate({0.0f, 40.0f * rt::Time::deltaTime(), 0.0f}); }
 };
 
-// Draws the overlay while it is enabled.
-class DemoOverlay : public rt::Behaviour {
-public:
-    void OnEnable() override {
-        m_font = rt::Font::Default();
-        m_source = rt::render::Draw2D::AddSource([this](rt::render::DrawList2D& list) { Draw(list); });
-    }
-    void OnDisable() override { rt::render::Draw2D::RemoveSource(m_source); }
+// An object of the canvas whose rectangle is `r` in canvas units, from the parent's bottom-left.
+rt::GameObject* UiRect(rt::Transform* parent, const char* name, const rt::Rect& r) {
+    rt::GameObject* go = rt::GameObject::CreateUI(name, parent);
+    rt::RectTransform* rect = go->rectTransform();
+    rect->SetAnchorMin({0.0f, 0.0f});
+    rect->SetAnchorMax({0.0f, 0.0f});
+    rect->SetPivot({0.0f, 0.0f});
+    rect->SetAnchoredPosition(r.min());
+    rect->SetSizeDelta(r.size());
+    return go;
+}
 
-private:
-    // Laid out for a 720-pixel-wide screen and scaled to the actual one.
-    void Draw(rt::render::DrawList2D& list) const {
-        const float k = static_cast<float>(rt::Screen::width()) / 720.0f;
-        const float w = static_cast<float>(rt::Screen::width());
-        const float h = static_cast<float>(rt::Screen::height());
-        // The half-transparent panel, with the title and the bar on it.
-        const rt::Rect panel{40.0f * k, h - 300.0f * k, w - 80.0f * k, 240.0f * k};
-        list.AddRect(panel, {0.0f, 0.0f, 0.0f, 0.5f}, 0);
-        rt::TextSettings title;
-        title.fontSize = 84.0f * k;
-        title.alignment = rt::TextAnchor::UpperCenter;
-        title.color = {0.0f, 0.0f, 0.0f, 0.6f};
-        const rt::Rect titleBox{panel.x, panel.yMax() - 130.0f * k, panel.width, 110.0f * k};
-        list.AddText(m_font, "Wreckoning", {titleBox.x + 3.0f * k, titleBox.y - 3.0f * k, titleBox.width, titleBox.height}, title, 1);
-        title.color = {1.0f, 0.96f, 0.9f, 1.0f};
-        list.AddText(m_font, "Wreckoning", titleBox, title, 2);
+rt::ui::Text* UiText(rt::Transform* parent, const char* name, const rt::Rect& r, const char* text, int size, rt::TextAnchor alignment,
+                     const glm::vec4& color) {
+    auto* t = UiRect(parent, name, r)->AddComponent<rt::ui::Text>();
+    t->SetText(text);
+    t->SetFontSize(size);
+    t->SetAlignment(alignment);
+    t->SetColor(color);
+    return t;
+}
 
-        const rt::Rect bar{panel.x + 40.0f * k, panel.y + 40.0f * k, panel.width - 80.0f * k, 36.0f * k};
-        list.AddRect(bar, {0.12f, 0.12f, 0.14f, 0.9f}, 1);
-        const float inset = 4.0f * k;
-        list.AddRect({bar.x + inset, bar.y + inset, (bar.width - 2.0f * inset) * 0.4f, bar.height - 2.0f * inset}, {0.95f, 0.62f, 0.18f, 1.0f}, 2);
-        rt::TextSettings label;
-        label.fontSize = 26.0f * k;
-        label.alignment = rt::TextAnchor::MiddleRight;
-        label.color = {1.0f, 1.0f, 1.0f, 0.9f};
-        list.AddText(m_font, "40 %", {bar.x, bar.yMax() + 6.0f * k, bar.width, 34.0f * k}, label, 3);
-    }
+// The overlay, through the UI toolkit on a 720 × 1280 reference canvas: a panel in a group at half
+// alpha, the title on it, and a bar filled to 40 %.
+void BuildOverlay() {
+    rt::GameObject* root = rt::GameObject::CreateUI("Overlay");
+    root->AddComponent<rt::ui::Canvas>();
+    auto* scaler = root->AddComponent<rt::ui::CanvasScaler>();
+    scaler->SetUiScaleMode(rt::ui::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({720.0f, 1280.0f});
+    scaler->SetMatchWidthOrHeight(0.0f);
 
-    std::shared_ptr<rt::Font> m_font;
-    rt::render::Draw2DSourceId m_source = 0;
-};
+    rt::GameObject* group = UiRect(root->transform(), "Panel", {40.0f, 980.0f, 640.0f, 240.0f});
+    group->AddComponent<rt::ui::CanvasGroup>()->SetAlpha(0.5f);
+    group->AddComponent<rt::ui::Image>()->SetColor({0.0f, 0.0f, 0.0f, 1.0f});
+    UiText(group->transform(), "Caption", {0.0f, 200.0f, 640.0f, 32.0f}, "this panel's group is at half alpha", 22,
+           rt::TextAnchor::MiddleCenter, {1.0f, 1.0f, 1.0f, 1.0f});
+
+    UiText(root->transform(), "Shadow", {43.0f, 1067.0f, 640.0f, 110.0f}, "Wreckoning", 84, rt::TextAnchor::MiddleCenter, {0.0f, 0.0f, 0.0f, 0.6f});
+    UiText(root->transform(), "Title", {40.0f, 1070.0f, 640.0f, 110.0f}, "Wreckoning", 84, rt::TextAnchor::MiddleCenter, {1.0f, 0.96f, 0.9f, 1.0f});
+    UiText(root->transform(), "Percent", {80.0f, 1042.0f, 560.0f, 34.0f}, "40 %", 26, rt::TextAnchor::MiddleRight, {1.0f, 1.0f, 1.0f, 0.9f});
+    UiRect(root->transform(), "Bar", {80.0f, 1000.0f, 560.0f, 36.0f})->AddComponent<rt::ui::Image>()->SetColor({0.12f, 0.12f, 0.14f, 0.9f});
+    auto* fill = UiRect(root->transform(), "Fill", {84.0f, 1004.0f, 552.0f, 28.0f})->AddComponent<rt::ui::Image>();
+    fill->SetColor({0.95f, 0.62f, 0.18f, 1.0f});
+    fill->SetType(rt::ui::ImageType::Filled);
+    fill->SetFillMethod(rt::ui::FillMethod::Horizontal);
+    fill->SetFillAmount(0.4f);
+}
 
 void BuildScene() {
     rt::GameObject* light = rt::GameObject::Create("Directional Light");
@@ -104,21 +117,19 @@ void BuildScene() {
     camera->SetTag("MainCamera");
     camera->transform()->SetPosition({0.0f, 1.6f, -12.0f});
     camera->AddComponent<rt::Camera>();
-    camera->AddComponent<DemoOverlay>();
+    BuildOverlay();
 
     auto ground = DemoMaterial("Materials/DemoGround", rt::MaterialShader::Lit, {0.6f, 0.65f, 0.55f, 1.0f});
     if (!ground->texture) ground->texture = Checker();
     Shape("Ground", "plane", ground, {0.0f, 0.0f, 0.0f}, {4.0f, 1.0f, 4.0f});
 
-    // A stack of crates, 4 - 3 - 2 - 1, one material: drawn in one instanced call.
-    auto crate = DemoMaterial("Materials/DemoCrate", rt::MaterialShader::Lit, {0.86f, 0.62f, 0.36f, 1.0f});
-    const glm::vec4 tints[] = {{1.0f, 1.0f, 1.0f, 1.0f}, {0.9f, 0.85f, 0.8f, 1.0f}, {1.0f, 0.92f, 0.85f, 1.0f}};
-    int n = 0;
-    for (int row = 0; row < 4; ++row) {
-        for (int i = 0; i < 4 - row; ++i) {
-            const float x = -2.6f + static_cast<float>(i) * 1.02f + static_cast<float>(row) * 0.51f;
-            Shape("Crate", "cube", crate, {x, 0.5f + static_cast<float>(row) * 1.0f, 0.0f}, glm::vec3(1.0f), tints[n++ % 3]);
-        }
+    // A level's pre-fractured pyramid, every piece static until something breaks it.
+    if (auto pyramid = rt::Resources::Load<kits::fracture::FractureAsset>("Models/Model04")) {
+        rt::GameObject* model = rt::GameObject::Create("Pyramid");
+        model->transform()->SetPosition({-1.6f, 0.0f, 5.0f});
+        auto* root = model->AddComponent<kits::fracture::RigidRoot>();
+        root->SetAsset(std::move(pyramid));
+        root->Initialise();
     }
     Shape("Sphere", "sphere", DemoMaterial("Materials/DemoSphere", rt::MaterialShader::Lit, {0.25f, 0.45f, 0.85f, 1.0f}),
           {1.8f, 0.8f, -1.5f}, glm::vec3(1.6f));

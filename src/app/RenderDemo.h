@@ -1,9 +1,8 @@
 #pragma once
-// The renderer's demo scene "RenderDemo" (wreckoning --demo): a lit ground, a stack of crates, a
-// sphere and a glowing column seen from the player's position (0, 1.6, -12) looking along +Z, with
-// a 2D overlay drawn through the quad and text API: the title "Wreckoning", a bar filled to 40 %
-// and a half-transparent panel. Something to look at before the game's levels exist, and the
-// scene the render scenario photographs.
+// The renderer's demo scene "RenderDemo" (wreckoning --demo): a lit ground, a level's
+// pre-fractured pyramid, a sphere and a glowing column seen from the player's position
+// (0, 1.6, -12) looking along +Z, under a UI canvas: the title "Wreckoning", an image filled to
+// 40 % and a panel in a group at half alpha. The scene the render scenario photographs.
 
 namespace app {
 
