@@ -46,7 +46,7 @@ T* TemplateComponent(const std::string& path, const char* table, const std::stri
 }
 
 std::shared_ptr<rt::AudioClip> LoadClip(const std::string& path) {
-    return path.empty() ? nullptr : rt::Resources::Load<rt::AudioClip>(path);
+    return path.empty() ? nullptr : rt::AudioClip::Load(path);
 }
 
 void LoadDatabase() {

@@ -16,7 +16,7 @@ void SoundManager::Awake() {
         for (const char* path : EffectPaths) {
             rt::GameObject* holder = rt::GameObject::Create(path, transform());
             auto* source = holder->AddComponent<rt::AudioSource>();
-            source->SetClip(rt::Resources::Load<rt::AudioClip>(path));
+            source->SetClip(rt::AudioClip::Load(path));
             SubAudioClips.emplace_back(source);
         }
     }

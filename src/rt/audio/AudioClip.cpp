@@ -116,6 +116,12 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, st
     return fail(format ? "no data chunk" : "no fmt chunk");
 }
 
+std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
+    std::shared_ptr<AudioClip> clip = Resources::Load<AudioClip>(path);
+    if (!clip && Resources::FindFile(typeid(AudioClip), path).empty()) Log::Error("[AudioClip] no sound file at " + std::string(path) + ".wav in the resources");
+    return clip;
+}
+
 namespace {
 const bool s_wavLoaderRegistered = [] {
     Resources::RegisterLoader<AudioClip>({".wav"}, [](const std::filesystem::path& file, std::string_view) -> std::shared_ptr<Asset> {

@@ -27,6 +27,9 @@ public:
     // nullptr. The clip's name is `sourceName`'s file stem.
     static std::shared_ptr<AudioClip> FromWav(std::span<const uint8_t> bytes, std::string_view sourceName);
     static std::shared_ptr<AudioClip> FromWav(std::string_view bytes, std::string_view sourceName);
+    // The clip at resource `path` ("Sounds/Gun/shell_reload"); null with one logged error naming
+    // the path when there is no such sound (an unreadable one is reported by its loader).
+    static std::shared_ptr<AudioClip> Load(std::string_view path);
 
     // The resource path when loaded through Resources, else the name it was made with.
     const std::string& name() const { return ResourcePath().empty() ? m_name : ResourcePath(); }

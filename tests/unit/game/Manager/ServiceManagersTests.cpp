@@ -81,4 +81,17 @@ TEST_F(SoundManagerTest, PlaysOnlyWhileTheSoundSettingIsOn) {
     EXPECT_EQ(Played(), before + 1);
 }
 
+TEST_F(SoundManagerTest, AMissingEffectFileIsReportedOnceNamingItAndPlaysNothing) {
+    // The fixture's resources hold none of the effect files.
+    rt::LogCapture log;
+    auto* sound = Quarr::Manager::SoundManager::instance();
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no sound file at"), 3);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, Quarr::Manager::SoundManager::EffectPaths[0]), 1);
+    const size_t before = Played();
+    sound->PlaySound(0);
+    sound->PlaySound(2);
+    EXPECT_EQ(Played(), before);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error), 3) << "playing a missing effect adds no error";
+}
+
 } // namespace
