@@ -7,8 +7,9 @@
 //   - renderers whose mesh is used by two or more renderers: one instanced draw per mesh, each
 //     instance with its own model matrix and colour (frustum-culled per instance);
 //   - renderers whose mesh is used by one renderer only (the pieces of a model): merged into one
-//     draw; the back end keeps the merged geometry until the set of pieces changes and only
-//     refreshes their matrices and colours each frame (no culling: the set stays stable);
+//     draw; the GL back end keeps the merged geometry in world space until the set of pieces
+//     changes, and bakes again only the pieces whose matrix or colour changed (no culling: the set
+//     stays stable);
 //   - a material with a single such renderer draws it as an instanced draw of one.
 // Opaque batches draw first (by material, then mesh), transparent ones after, far to near.
 // Particles: every live particle seen by a camera is a camera-facing quad; the particle systems of

@@ -149,6 +149,10 @@ struct GlMesh {
     uint32_t version = 0;
     GLsizei indexCount = 0;
     uint64_t lastUsed = 0;
+    // Merged geometry only: where each piece's vertices start, and the matrix and colour each
+    // piece was last baked with (its vertices are stored in world space, tinted).
+    std::vector<uint32_t> pieceFirstVertex;
+    std::vector<InstanceData> bakedWith;
 
     void Release() {
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -172,6 +176,23 @@ void AppendVertices(const Mesh& mesh, float piece, std::vector<float>& out) {
         out.insert(out.end(), {p[i].x, p[i].y, p[i].z, n[i].x, n[i].y, n[i].z, uv[i].x, uv[i].y, c[i].r, c[i].g, c[i].b, c[i].a, piece});
     }
 }
+
+// A piece's vertices moved into world space by `instance` and tinted with its colour.
+void AppendBakedVertices(const Mesh& mesh, const InstanceData& instance, std::vector<float>& out) {
+    const auto& p = mesh.positions();
+    const auto& n = mesh.normals();
+    const auto& uv = mesh.uvs();
+    const auto& c = mesh.colors();
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(instance.model)));
+    for (size_t i = 0; i < p.size(); ++i) {
+        const glm::vec3 wp = glm::vec3(instance.model * glm::vec4(p[i], 1.0f));
+        const glm::vec3 wn = normalMatrix * n[i];
+        const glm::vec4 color = c[i] * instance.color;
+        out.insert(out.end(), {wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, uv[i].x, uv[i].y, color.r, color.g, color.b, color.a, 0.0f});
+    }
+}
+
+bool SameInstance(const InstanceData& a, const InstanceData& b) { return a.model == b.model && a.color == b.color; }
 
 void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<uint32_t>& indices) {
     if (!gm.vao) {
@@ -227,6 +248,7 @@ struct GlRenderer::Impl {
     GlSurface& surface;
     std::string description;
     Program meshLit, meshUnlit, meshGlow, sky, image, quad;
+    Program bakedLit, bakedUnlit, bakedGlow; // merged geometry stored in world space
     GLuint emptyVao = 0;
     std::unordered_map<uint64_t, GlMesh> meshes;
     std::unordered_map<uint64_t, GlMesh> merged;
@@ -253,6 +275,9 @@ struct GlRenderer::Impl {
         if (!meshLit.Build(h + gl::kMeshVertex, h + "#define SHADE_LIT\n" + gl::kMeshFragment, fault) ||
             !meshUnlit.Build(h + gl::kMeshVertex, h + "#define SHADE_UNLIT\n" + gl::kMeshFragment, fault) ||
             !meshGlow.Build(h + gl::kMeshVertex, h + "#define SHADE_GLOW\n" + gl::kMeshFragment, fault) ||
+            !bakedLit.Build(h + "#define BAKED\n" + gl::kMeshVertex, h + "#define SHADE_LIT\n" + gl::kMeshFragment, fault) ||
+            !bakedUnlit.Build(h + "#define BAKED\n" + gl::kMeshVertex, h + "#define SHADE_UNLIT\n" + gl::kMeshFragment, fault) ||
+            !bakedGlow.Build(h + "#define BAKED\n" + gl::kMeshVertex, h + "#define SHADE_GLOW\n" + gl::kMeshFragment, fault) ||
             !sky.Build(h + gl::kFullscreenVertex, h + gl::kSkyFragment, fault) ||
             !image.Build(h + gl::kFullscreenVertex, h + gl::kImageFragment, fault) ||
             !quad.Build(h + gl::kQuadVertex, h + gl::kQuadFragment, fault)) {
@@ -299,7 +324,7 @@ struct GlRenderer::Impl {
         meshes.clear();
         merged.clear();
         textures.clear();
-        for (Program* p : {&meshLit, &meshUnlit, &meshGlow, &sky, &image, &quad}) p->Release();
+        for (Program* p : {&meshLit, &meshUnlit, &meshGlow, &bakedLit, &bakedUnlit, &bakedGlow, &sky, &image, &quad}) p->Release();
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         if (instanceTexture) glDeleteTextures(1, &instanceTexture);
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
@@ -343,18 +368,35 @@ struct GlRenderer::Impl {
         return gm;
     }
 
-    GlMesh& MergedFor(const MeshBatch& batch) {
+    // The merged geometry of a batch, baked in world space. Built when the set of pieces is new;
+    // afterwards only the pieces whose matrix or colour changed are baked and uploaded again, so an
+    // intact model costs nothing per frame and the vertex shader fetches no instance data.
+    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances) {
         GlMesh& gm = merged[batch.mergeKey];
+        const InstanceData* pieceInstances = instances.data() + batch.firstInstance;
         if (!gm.vao) {
             scratch.clear();
             scratchIndices.clear();
+            gm.pieceFirstVertex.clear();
+            gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
                 const Mesh& piece = *batch.pieces[i];
                 const uint32_t base = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex);
-                AppendVertices(piece, static_cast<float>(i), scratch);
+                gm.pieceFirstVertex.push_back(base);
+                AppendBakedVertices(piece, pieceInstances[i], scratch);
                 for (uint32_t index : piece.indices()) scratchIndices.push_back(base + index);
             }
             Upload(gm, scratch, scratchIndices);
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+            for (size_t i = 0; i < batch.pieces.size(); ++i) {
+                if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
+                gm.bakedWith[i] = pieceInstances[i];
+                scratch.clear();
+                AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
+                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(gm.pieceFirstVertex[i]) * kFloatsPerVertex * sizeof(float),
+                                static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data());
+            }
         }
         gm.lastUsed = frame;
         return gm;
@@ -427,7 +469,8 @@ struct GlRenderer::Impl {
 
     void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
         const Material& m = *batch.material;
-        Program& p = m.shader == MaterialShader::Lit ? meshLit : m.shader == MaterialShader::Glow ? meshGlow : meshUnlit;
+        Program& p = batch.merged() ? (m.shader == MaterialShader::Lit ? bakedLit : m.shader == MaterialShader::Glow ? bakedGlow : bakedUnlit)
+                                    : (m.shader == MaterialShader::Lit ? meshLit : m.shader == MaterialShader::Glow ? meshGlow : meshUnlit);
         p.Use();
         p.Set("uViewProj", pass.viewProjection);
         p.Set("uInstances", kInstanceTextureUnit);
@@ -449,7 +492,7 @@ struct GlRenderer::Impl {
         }
         SetBlend(m.blend);
         if (batch.merged()) {
-            const GlMesh& gm = MergedFor(batch);
+            const GlMesh& gm = MergedFor(batch, pass.instances);
             glBindVertexArray(gm.vao);
             glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
         } else {

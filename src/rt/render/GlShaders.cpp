@@ -28,11 +28,17 @@ out vec4 vColor;
 void main() {
     int index = uFirstInstance + gl_InstanceID + int(aPiece + 0.5);
     ivec2 base = ivec2((index % 256) * 5, index / 256);
+#if defined(BAKED)
+    // Merged geometry already in world space with its tints applied.
+    mat4 model = mat4(1.0);
+    vec4 tint = vec4(1.0);
+#else
     mat4 model = mat4(texelFetch(uInstances, base, 0),
                       texelFetch(uInstances, base + ivec2(1, 0), 0),
                       texelFetch(uInstances, base + ivec2(2, 0), 0),
                       texelFetch(uInstances, base + ivec2(3, 0), 0));
     vec4 tint = texelFetch(uInstances, base + ivec2(4, 0), 0);
+#endif
     vec4 world = model * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
     vNormal = transpose(inverse(mat3(model))) * aNormal;

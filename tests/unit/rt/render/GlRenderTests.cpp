@@ -280,6 +280,36 @@ TEST_F(GlRenderTest, MergedPiecesDrawLikeTheSameShapesInstanced) {
     EXPECT_EQ(d.badFraction, 0.0);
 }
 
+TEST_F(GlRenderTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
+    MakeCamera({0, 0, -6})->SetBackgroundColor({0, 0, 0, 1});
+    rt::GameObject::Create("Light")->AddComponent<rt::Light>()->transform()->SetEulerAngles({40.0f, 30.0f, 0.0f});
+    auto material = rt::Material::Create();
+    std::vector<rt::MeshRenderer*> renderers;
+    std::vector<std::shared_ptr<rt::Mesh>> pieces;
+    for (int i = 0; i < 4; ++i) {
+        pieces.push_back(rt::Primitives::MakeCube());
+        rt::MeshRenderer* r = MakeRenderer(pieces.back(), material, {static_cast<float>(i) - 1.5f, 0.0f, 0.0f});
+        r->transform()->SetLocalScale(glm::vec3(0.6f));
+        renderers.push_back(r);
+    }
+    const rt::Image before = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    // A piece falls and turns, another one glows red: the merged geometry must follow.
+    renderers[1]->transform()->SetPosition({-0.5f, -1.2f, 0.0f});
+    renderers[1]->transform()->SetEulerAngles({30.0f, 45.0f, 0.0f});
+    renderers[2]->SetColor({1.0f, 0.1f, 0.1f, 1.0f});
+    const rt::Image merged = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_GT(Compare(before, merged).badFraction, 0.0) << "the change shows";
+    auto shared = rt::Primitives::Get(rt::PrimitiveType::Cube);
+    for (rt::MeshRenderer* r : renderers) r->gameObject()->GetComponent<rt::MeshFilter>()->SetMesh(shared);
+    const rt::Image instanced = Shoot();
+    ASSERT_FALSE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    const Difference d = Compare(merged, instanced);
+    EXPECT_LT(d.meanError, 0.05);
+    EXPECT_EQ(d.badFraction, 0.0);
+}
+
 TEST_F(GlRenderTest, ParticlesBlendAsTheirMaterialSaysAndHideBehindMeshes) {
     MakeCamera({0, 0, -3})->SetBackgroundColor({0.0f, 0.0f, 0.5f, 1.0f});
     rt::GameObject* go = rt::GameObject::Create("Flash");
