@@ -255,59 +255,61 @@ TEST_F(GlRenderTest, LightFacingASurfaceBrightensIt) {
     EXPECT_LT(unlit, 70);
 }
 
-TEST_F(GlRenderTest, MergedPiecesDrawLikeTheSameShapesInstanced) {
-    MakeCamera({0, 0, -6})->SetBackgroundColor({0, 0, 0, 1});
-    rt::GameObject::Create("Light")->AddComponent<rt::Light>()->transform()->SetEulerAngles({40.0f, 30.0f, 0.0f});
-    auto material = rt::Material::Create();
-    std::vector<rt::MeshRenderer*> renderers;
-    std::vector<std::shared_ptr<rt::Mesh>> pieces;
-    for (int i = 0; i < 6; ++i) {
-        pieces.push_back(rt::Primitives::MakeCube());
-        rt::MeshRenderer* r = MakeRenderer(pieces.back(), material, {static_cast<float>(i % 3) - 1.0f, static_cast<float>(i / 3) - 0.5f, 0.0f});
-        r->transform()->SetEulerAngles({10.0f * static_cast<float>(i), 25.0f, 0.0f});
+// Cubes that each have a mesh of their own (merged into one draw), under a light, and the same
+// scene drawn with one shared mesh (instanced) to compare with.
+class MergedPiecesTest : public GlRenderTest {
+protected:
+    void SetUp() override {
+        GlRenderTest::SetUp();
+        if (IsSkipped()) return;
+        MakeCamera({0, 0, -6})->SetBackgroundColor({0, 0, 0, 1});
+        rt::GameObject::Create("Light")->AddComponent<rt::Light>()->transform()->SetEulerAngles({40.0f, 30.0f, 0.0f});
+    }
+    rt::MeshRenderer* AddPiece(const glm::vec3& position) {
+        m_pieces.push_back(rt::Primitives::MakeCube());
+        rt::MeshRenderer* r = MakeRenderer(m_pieces.back(), m_material, position);
         r->transform()->SetLocalScale(glm::vec3(0.6f));
+        m_renderers.push_back(r);
+        return r;
+    }
+    // Gives every piece the one shared cube and expects the picture to match `merged`.
+    void ExpectInstancedToMatch(const rt::Image& merged) {
+        auto shared = rt::Primitives::Get(rt::PrimitiveType::Cube);
+        for (rt::MeshRenderer* r : m_renderers) r->gameObject()->GetComponent<rt::MeshFilter>()->SetMesh(shared);
+        const rt::Image instanced = Shoot();
+        ASSERT_FALSE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+        const Difference d = Compare(merged, instanced);
+        EXPECT_LT(d.meanError, 0.05);
+        EXPECT_EQ(d.badFraction, 0.0);
+    }
+    std::shared_ptr<rt::Material> m_material = rt::Material::Create();
+    std::vector<std::shared_ptr<rt::Mesh>> m_pieces;
+    std::vector<rt::MeshRenderer*> m_renderers;
+};
+
+TEST_F(MergedPiecesTest, MergedPiecesDrawLikeTheSameShapesInstanced) {
+    for (int i = 0; i < 6; ++i) {
+        rt::MeshRenderer* r = AddPiece({static_cast<float>(i % 3) - 1.0f, static_cast<float>(i / 3) - 0.5f, 0.0f});
+        r->transform()->SetEulerAngles({10.0f * static_cast<float>(i), 25.0f, 0.0f});
         r->SetColor({1.0f, 0.2f * static_cast<float>(i), 0.5f, 1.0f});
-        renderers.push_back(r);
     }
     const rt::Image merged = Shoot();
     ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
-    auto shared = rt::Primitives::Get(rt::PrimitiveType::Cube);
-    for (rt::MeshRenderer* r : renderers) r->gameObject()->GetComponent<rt::MeshFilter>()->SetMesh(shared);
-    const rt::Image instanced = Shoot();
-    ASSERT_FALSE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
-    const Difference d = Compare(merged, instanced);
-    EXPECT_LT(d.meanError, 0.05);
-    EXPECT_EQ(d.badFraction, 0.0);
+    ExpectInstancedToMatch(merged);
 }
 
-TEST_F(GlRenderTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
-    MakeCamera({0, 0, -6})->SetBackgroundColor({0, 0, 0, 1});
-    rt::GameObject::Create("Light")->AddComponent<rt::Light>()->transform()->SetEulerAngles({40.0f, 30.0f, 0.0f});
-    auto material = rt::Material::Create();
-    std::vector<rt::MeshRenderer*> renderers;
-    std::vector<std::shared_ptr<rt::Mesh>> pieces;
-    for (int i = 0; i < 4; ++i) {
-        pieces.push_back(rt::Primitives::MakeCube());
-        rt::MeshRenderer* r = MakeRenderer(pieces.back(), material, {static_cast<float>(i) - 1.5f, 0.0f, 0.0f});
-        r->transform()->SetLocalScale(glm::vec3(0.6f));
-        renderers.push_back(r);
-    }
+TEST_F(MergedPiecesTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
+    for (int i = 0; i < 4; ++i) AddPiece({static_cast<float>(i) - 1.5f, 0.0f, 0.0f});
     const rt::Image before = Shoot();
     ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
     // A piece falls and turns, another one glows red: the merged geometry must follow.
-    renderers[1]->transform()->SetPosition({-0.5f, -1.2f, 0.0f});
-    renderers[1]->transform()->SetEulerAngles({30.0f, 45.0f, 0.0f});
-    renderers[2]->SetColor({1.0f, 0.1f, 0.1f, 1.0f});
+    m_renderers[1]->transform()->SetPosition({-0.5f, -1.2f, 0.0f});
+    m_renderers[1]->transform()->SetEulerAngles({30.0f, 45.0f, 0.0f});
+    m_renderers[2]->SetColor({1.0f, 0.1f, 0.1f, 1.0f});
     const rt::Image merged = Shoot();
     ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
     EXPECT_GT(Compare(before, merged).badFraction, 0.0) << "the change shows";
-    auto shared = rt::Primitives::Get(rt::PrimitiveType::Cube);
-    for (rt::MeshRenderer* r : renderers) r->gameObject()->GetComponent<rt::MeshFilter>()->SetMesh(shared);
-    const rt::Image instanced = Shoot();
-    ASSERT_FALSE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
-    const Difference d = Compare(merged, instanced);
-    EXPECT_LT(d.meanError, 0.05);
-    EXPECT_EQ(d.badFraction, 0.0);
+    ExpectInstancedToMatch(merged);
 }
 
 TEST_F(GlRenderTest, ParticlesBlendAsTheirMaterialSaysAndHideBehindMeshes) {
