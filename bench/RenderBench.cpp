@@ -79,12 +79,7 @@ public:
     // An object whose rectangle is `r` in the parent's, counted from its bottom-left corner (canvas units).
     static rt::GameObject* Rect(rt::Transform* parent, const rt::Rect& r, const std::string& name) {
         rt::GameObject* go = rt::GameObject::CreateUI(name, parent);
-        rt::RectTransform* rt = go->rectTransform();
-        rt->SetAnchorMin({0.0f, 0.0f});
-        rt->SetAnchorMax({0.0f, 0.0f});
-        rt->SetPivot({0.0f, 0.0f});
-        rt->SetAnchoredPosition(r.min());
-        rt->SetSizeDelta(r.size());
+        go->rectTransform()->SetRectInParent(r);
         return go;
     }
 

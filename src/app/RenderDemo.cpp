@@ -62,12 +62,7 @@ public:
 // An object of the canvas whose rectangle is `r` in canvas units, from the parent's bottom-left.
 rt::GameObject* UiRect(rt::Transform* parent, const char* name, const rt::Rect& r) {
     rt::GameObject* go = rt::GameObject::CreateUI(name, parent);
-    rt::RectTransform* rect = go->rectTransform();
-    rect->SetAnchorMin({0.0f, 0.0f});
-    rect->SetAnchorMax({0.0f, 0.0f});
-    rect->SetPivot({0.0f, 0.0f});
-    rect->SetAnchoredPosition(r.min());
-    rect->SetSizeDelta(r.size());
+    go->rectTransform()->SetRectInParent(r);
     return go;
 }
 

@@ -25,6 +25,15 @@ void RectTransform::Stretch() {
     Relayout();
 }
 
+void RectTransform::SetRectInParent(const Rect& r) {
+    m_anchorMin = {0.0f, 0.0f};
+    m_anchorMax = {0.0f, 0.0f};
+    m_pivot = {0.0f, 0.0f};
+    m_anchoredPosition = r.min();
+    m_sizeDelta = r.size();
+    Relayout();
+}
+
 void RectTransform::Relayout() {
     if (m_inLayout) return;
     m_inLayout = true;

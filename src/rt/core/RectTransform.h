@@ -27,6 +27,9 @@ public:
     void SetSizeDelta(const glm::vec2& v) { m_sizeDelta = v; Relayout(); }
     // Anchors at both corners of the parent and no size delta: fills the parent.
     void Stretch();
+    // Anchored and pivoted at the parent's bottom-left corner, covering `r` of the parent's
+    // rectangle (r counted from that corner, in the parent's units).
+    void SetRectInParent(const Rect& r);
 
     // The rect in local space: its origin is the pivot, so x = -pivot.x * width.
     Rect rect() const;

@@ -50,12 +50,7 @@ public:
     // An object whose rectangle is `r` in the parent's rectangle, counted from its bottom-left corner.
     static rt::GameObject* MakeRect(rt::Transform* parent, const rt::Rect& r, const std::string& name = "Rect") {
         rt::GameObject* go = rt::GameObject::CreateUI(name, parent);
-        rt::RectTransform* rt = go->rectTransform();
-        rt->SetAnchorMin({0.0f, 0.0f});
-        rt->SetAnchorMax({0.0f, 0.0f});
-        rt->SetPivot({0.0f, 0.0f});
-        rt->SetAnchoredPosition(r.min());
-        rt->SetSizeDelta(r.size());
+        go->rectTransform()->SetRectInParent(r);
         return go;
     }
     static rt::ui::Image* MakeImage(rt::Transform* parent, const rt::Rect& r, const std::string& name = "Image") {
