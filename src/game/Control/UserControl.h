@@ -42,6 +42,10 @@ public:
     // exists but cannot be read.
     static kits::task::Task<> Load();
 
+    // Files the test-menu entries "User/SetCoin" (the typed text, a decimal integer, is a change
+    // of coins) and "User/SetLockAds". Text that is not a number changes nothing and is logged.
+    static void TestMode();
+
     // Forgets the record (tests).
     static void Reset();
 

@@ -1,7 +1,9 @@
 #include "game/View/Scenes/SceneActiveGame.h"
 
+#include "M/Test/MTest.h"
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
+#include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
 #include "game/Manager/GameManager.h"
 #include "kits/task/Awaiters.h"
@@ -19,6 +21,11 @@ kits::task::Task<> SceneActiveGame::InitTask() {
     Manager::GameManager* gm = Manager::GameManager::instance();
     kits::task::Task<> initialized = gm->InitializeAsync();
     co_await initialized;
+    // The developer menu and the controllers' entries in it; no game flow opens it.
+    M::MTest::Init();
+    Control::UserControl::TestMode();
+    Control::ModelControl::Test();
+    Control::PlayerControl::Test();
     if (std::optional<int> level = GameStartup::SandboxLevel()) {
         kits::task::Task<> player = Control::PlayerControl::Init();
         co_await player;
