@@ -43,7 +43,8 @@ StepResult OpenMenu(ScenarioRunner& runner, const ScenarioLine& line) {
 }
 
 StepResult RunMenu(ScenarioRunner& runner, const ScenarioLine& line) {
-    const std::string& path = line.args[0];
+    std::string path = line.args[0];
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2); // "Player/ADD Weapon"
     // The game places the menu during start-up.
     const double deadline = rt::Time::unscaledTime() + kAppearSeconds;
     while (!M::MTest::instance()) {

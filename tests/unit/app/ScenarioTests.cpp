@@ -62,6 +62,7 @@ TEST(ScenarioParse, ReportsTheFirstBadLineWithItsNumber) {
         {"focus away\n", "t.scn:1: usage: focus"},
         {"print \"open\n", "t.scn:1: unclosed quote"},
         {"ad watched many\n", "t.scn:1: usage: ad"},
+        {"frames 1\nmenu\n", "t.scn:2: usage: menu PATH [TEXT]"},
     };
     for (const auto& [text, expected] : cases) {
         app::ScenarioError error;
