@@ -5,6 +5,7 @@
 #include "app/RenderDemo.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
+#include "app/UiDemo.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/GameStartup.h"
 #include "rt/app/App.h"
@@ -130,6 +131,7 @@ int Launcher::Main(int argc, char** argv) {
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
     RegisterScreenshotCommand();
     RegisterInputCommands();
+    RegisterUiState();
 
     // A scenario is checked completely before the game starts.
     std::optional<ScenarioScript> script;
@@ -175,6 +177,7 @@ int Launcher::Main(int argc, char** argv) {
     Quarr::GameStartup::RegisterScenes();
     RenderDemo::Register();
     rt::SceneManager::LoadSceneAsync(options.demo ? RenderDemo::kSceneName : Quarr::GameStartup::InitialScene());
+    if (options.uiDemo) PlaceUiDemoScreen();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
