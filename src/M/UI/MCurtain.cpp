@@ -30,6 +30,8 @@ void MCurtain::show(const glm::vec4& color, float /*startAlphs*/, float /*endAlp
     if (rt::ui::Image* image = _image.Get()) image->SetColor(color);
 }
 
+rt::ui::Image* MCurtain::image() const { return _image.Get(); }
+
 void MCurtain::hideCompleteHandler() { rt::Destroy(gameObject()); }
 
 } // namespace M

@@ -28,7 +28,7 @@ public:
     void show(const glm::vec4& color, float startAlphs, float endAlpha, float duration);
     void hideCompleteHandler();
 
-    rt::ui::Image* image() const { return _image.Get(); }
+    rt::ui::Image* image() const;
     const glm::vec4& color() const { return _color; }
 
 private:

@@ -141,8 +141,12 @@ TEST_F(MUIItemTest, ANoneShowEndsOnlyAfterItsFrameAndANoneHideInsideTheCall) {
     });
     Frames(1);
     ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(shown) << "the frame the show started in has not ended when its end-of-frame wait is set up";
+    EXPECT_FALSE(shown) << "not before the frame it started in has ended";
     EXPECT_EQ(item->state(), State::ADDED);
+    // The end-of-frame wait is over once frame 1 ended; frame 2's pass sees that, and frame 3's
+    // resumes the routine, which enters SHOW.
+    Frames(1);
+    EXPECT_FALSE(shown);
     Frames(1);
     EXPECT_TRUE(shown);
     EXPECT_EQ(item->state(), State::SHOW);
@@ -156,7 +160,7 @@ TEST_F(MUIItemTest, ANoneShowEndsOnlyAfterItsFrameAndANoneHideInsideTheCall) {
 
 TEST_F(MUIItemTest, ShowOnAShownItemCompletesAtOnceWithoutTouchingIt) {
     MUIItem* item = UI()->ShowPopup(Panel("Plain"), true, false);
-    Frames(2);
+    Frames(3);
     ASSERT_EQ(item->state(), State::SHOW);
     item->go()->SetActive(false);
     bool done = false;
@@ -172,7 +176,7 @@ TEST_F(MUIItemTest, CallsOnAnUnregisteredItemDoNothing) {
     item->Show([&] { ran = true; });
     item->Hide([&] { ran = true; });
     item->Dispose();
-    Frames(2);
+    Frames(3);
     EXPECT_FALSE(ran);
     EXPECT_EQ(item->state(), State::NONE);
     EXPECT_FALSE(loose->IsDestroyRequested());
@@ -182,7 +186,7 @@ TEST_F(MUIItemTest, APooledItemGoesBackToThePoolAndRegistersAgainWithFreshValues
     rt::GameObject* prefab = Panel("Pooled");
     MUIItem* first = UI()->ShowPopup(prefab, true, false);
     MUIItem* second = UI()->ShowPopup(Panel("Other"), true, false);
-    Frames(2);
+    Frames(3);
     ASSERT_EQ(first->depth(), 1);
     ASSERT_EQ(second->depth(), 2);
     Recorder record;
@@ -200,7 +204,7 @@ TEST_F(MUIItemTest, APooledItemGoesBackToThePoolAndRegistersAgainWithFreshValues
     EXPECT_EQ(again, first) << "the pool hands out the same copy and component";
     EXPECT_EQ(again->depth(), 1);
     EXPECT_TRUE(again->IsRegistered());
-    Frames(2);
+    Frames(3);
     EXPECT_EQ(again->state(), State::SHOW);
     EXPECT_EQ(record.events, (std::vector<std::string>{"removed"})) << "Dispose forgot the callbacks";
 }

@@ -108,7 +108,7 @@ TEST_F(MUIManagerTest, CreationBuildsTheCameraTheThreeCanvasesAndTheDimOnTheUILa
 TEST_F(MUIManagerTest, ScreensShareTheTopContainerAndSwitchReplacesOnlyIt) {
     MUIItem* a = UI()->AddUI(Panel("A"));
     MUIItem* b = UI()->AddUI(Panel("B"));
-    Frames(2);
+    Frames(3);
     EXPECT_EQ(MUIManager::UIContainerCount(), 1);
     EXPECT_EQ(a->depth(), 0);
     EXPECT_EQ(b->depth(), 1);
@@ -130,7 +130,7 @@ TEST_F(MUIManagerTest, ScreensShareTheTopContainerAndSwitchReplacesOnlyIt) {
 
     // Closing the last item of the top container shows the one below.
     UI()->Close(d);
-    Frames(2);
+    Frames(3);
     EXPECT_EQ(MUIManager::UIContainerCount(), 1);
     EXPECT_EQ(a->state(), State::SHOW);
 
@@ -154,7 +154,7 @@ TEST_F(MUIManagerTest, SwitchOnAnEmptyStackMakesOneContainer) {
 
 TEST_F(MUIManagerTest, AbsoluteItemsGetNoShowTransition) {
     MUIItem* item = UI()->AddAbsoluteUI(Panel("Badge"));
-    Frames(2);
+    Frames(3);
     EXPECT_EQ(item->type(), M::UI_TYPE::ABSOLUTE_UI);
     EXPECT_EQ(item->depth(), 0);
     EXPECT_EQ(item->state(), State::ADDED);
@@ -172,7 +172,7 @@ TEST_F(MUIManagerTest, TheDimStaysRightBelowTheNewestPopupAndFadesOutAfterTheLas
     EXPECT_EQ(dim->transform()->GetSiblingIndex() + 1, first->transform()->GetSiblingIndex());
 
     MUIItem* second = Popup("Second");
-    Frames(2);
+    Frames(3);
     EXPECT_EQ(second->depth(), 2);
     EXPECT_EQ(dim->depth(), 1);
     EXPECT_EQ(first->state(), State::HIDE) << "only the top popup is shown";
@@ -180,7 +180,7 @@ TEST_F(MUIManagerTest, TheDimStaysRightBelowTheNewestPopupAndFadesOutAfterTheLas
     EXPECT_EQ(PopupNames(), (std::vector<std::string>{"First", "Second"}));
 
     UI()->Close(second);
-    Frames(2);
+    Frames(3);
     EXPECT_EQ(first->state(), State::SHOW) << "closing the top popup shows the one below again";
     EXPECT_EQ(dim->depth(), 0);
     EXPECT_EQ(dim->transform()->GetSiblingIndex() + 1, first->transform()->GetSiblingIndex());
@@ -234,7 +234,7 @@ TEST_F(MUIManagerTest, AClickOnTheDimReachesNothingBehindItAndLeavesThePopupOpen
     // A player's view layer behind the UI.
     rt::GameObject* player = rt::GameObject::Create("Player");
     player->AddComponent<kits::gesture::FullscreenInputLayer>();
-    Frames(2);
+    Frames(3);
 
     const glm::vec2 overButton{360.0f, 1080.0f};
     auto tap = [&] {
