@@ -7,6 +7,7 @@
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
 #include "app/TestMenuCommand.h"
+#include "app/UiDemo.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/GameStartup.h"
 #include "rt/app/App.h"
@@ -138,6 +139,7 @@ int Launcher::Main(int argc, char** argv) {
     RegisterScreenshotCommand();
     RegisterInputCommands();
     RegisterTestMenuCommand();
+    RegisterUiState();
 
     // A scenario is checked completely before the game starts.
     std::optional<ScenarioScript> script;
@@ -183,6 +185,7 @@ int Launcher::Main(int argc, char** argv) {
     Quarr::GameStartup::RegisterScenes();
     RenderDemo::Register();
     rt::SceneManager::LoadSceneAsync(options.demo ? RenderDemo::kSceneName : Quarr::GameStartup::InitialScene());
+    if (options.uiDemo) PlaceUiDemoScreen();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
