@@ -3,10 +3,9 @@
 #include "M/Pool/MObjectPool.h"
 #include "M/Pool/ResourceCache.h"
 #include "M/Test/MTestItem.h"
-#include "rt/app/App.h"
+#include "M/UI/MUIManager.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
-#include "rt/core/Scene.h"
 #include "rt/core/Template.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/render/Screen.h"
@@ -155,8 +154,9 @@ void MTest::Init() {
         rt::Log::Error(std::string("[MTest] Init() the template ") + PrefabPath + " has no MTest");
         return;
     }
-    rt::GameObject* go = rt::Instantiate(*prefab);
-    if (rt::App::IsPlaying()) rt::SceneManager::DontDestroyOnLoad(go);
+    // Under the UI root's object, which outlives scene changes; its own overlay canvas draws it
+    // above every screen and popup of the UI root and takes pointers first.
+    rt::Instantiate(*prefab, MUIManager::instance()->transform());
 }
 
 void MTest::Awake() {

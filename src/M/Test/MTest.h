@@ -10,8 +10,9 @@
 // and kind again in a folder replaces the entry's action, so a debug component that comes back
 // with a new scene does not list its entries twice.
 //
-// The panel is one scene object made from the template "M/Test/MTest" (Init), placed under the UI
-// root and kept across scene changes. Its open button is shown only while showOpenButton is set
+// The panel is one scene object made from the template "M/Test/MTest" (Init): an overlay canvas
+// placed under the UI root's object (MUIManager), so it is kept across scene changes and drawn and
+// hit above every screen and popup. Its open button is shown only while showOpenButton is set
 // (a developer build's switch); Open and Close work either way. The table, the folder path and the
 // item widgets on display are class-wide: registrations may come before the panel exists.
 // Item widgets (MTestItem) come from the object pool. Main thread only.
