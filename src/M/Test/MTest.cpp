@@ -3,7 +3,9 @@
 #include "M/Pool/MObjectPool.h"
 #include "M/Pool/ResourceCache.h"
 #include "M/Test/MTestItem.h"
+#include "M/UI/MDragAnchorItem.h"
 #include "M/UI/MUIManager.h"
+#include "rt/app/StateReport.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/Template.h"
@@ -166,18 +168,28 @@ void MTest::Awake() {
         return;
     }
     _instance = this;
+    rt::StateReport::Register("testMenu", [] {
+        return nlohmann::ordered_json{{"open", MTest::IsOpen()}, {"folder", MTest::navigateString}};
+    });
     // One canvas unit per screen pixel, whatever the screen.
     if (rt::ui::CanvasScaler* scaler = canvasScaler.Get()) {
         scaler->SetReferenceResolution({static_cast<float>(rt::Screen::width()), static_cast<float>(rt::Screen::height())});
     }
     if (rt::RectTransform* open = _bt_openTrans.Get()) {
-        if (auto* button = open->gameObject()->GetComponent<rt::ui::Button>()) _openClickToken = button->AddClickListener([] { MTest::Open(); });
+        // The button floats: a drag moves it out of the way (MDragAnchorItem) and opens nothing.
+        const rt::Ref<MDragAnchorItem> anchor(open->gameObject()->GetComponent<MDragAnchorItem>());
+        if (auto* button = open->gameObject()->GetComponent<rt::ui::Button>()) {
+            _openClickToken = button->AddClickListener([anchor] {
+                if (!anchor || anchor->state == MDragAnchorItem::STATE::PRESS) MTest::Open();
+            });
+        }
     }
     ApplyOpenState();
 }
 
 void MTest::OnDestroy() {
     if (_instance.Get() == this) {
+        rt::StateReport::Unregister("testMenu");
         _instance = nullptr;
         _itemList.clear();
         _isOpen = false;

@@ -13,7 +13,9 @@
 // The panel is one scene object made from the template "M/Test/MTest" (Init): an overlay canvas
 // placed under the UI root's object (MUIManager), so it is kept across scene changes and drawn and
 // hit above every screen and popup. Its open button is shown only while showOpenButton is set
-// (a developer build's switch); Open and Close work either way. The table, the folder path and the
+// (a developer build's switch); it floats (MDragAnchorItem): dragged, it settles in the nearest
+// screen corner, and only a tap opens the menu. Open and Close work either way. While the panel
+// exists the state line has "testMenu": {"open", "folder"}. The table, the folder path and the
 // item widgets on display are class-wide: registrations may come before the panel exists.
 // Item widgets (MTestItem) come from the object pool. Main thread only.
 
