@@ -162,7 +162,8 @@ StepResult TypeText(ScenarioRunner& runner, const ScenarioLine& line) {
 
 } // namespace
 
-StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::Button& target, const std::string& path) {
+StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::Button& target, const std::string& path,
+                      bool mustClick) {
     rt::ui::Button* button = &target;
     if (!button->isActiveAndEnabled() || button->IsDestroyRequested()) return runner.Fail(line, path + " is not shown");
     if (!button->IsInteractable()) return runner.Fail(line, path + " is not interactable");
@@ -190,7 +191,7 @@ StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::
     Press(runner, *centre);
     Release(runner);
     if (ref) ref->RemoveClickListener(token);
-    if (!clicked) return runner.Fail(line, path + " was tapped but did not click");
+    if (mustClick && !clicked) return runner.Fail(line, path + " was tapped but did not click");
     return StepResult::Continue();
 }
 

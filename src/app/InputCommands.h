@@ -34,8 +34,10 @@ void RegisterInputCommands();
 // For other commands that operate controls the way a finger and a keyboard would. `what` names
 // the control in the messages of a failed step.
 // Taps the centre of `button` (a press and a release): a failed step when it is not shown, not
-// interactable, covered, or did not click.
-StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::Button& button, const std::string& what);
+// interactable, covered, or (with `mustClick`) did not click. A button whose press handler hides
+// it on the release takes the tap without clicking; its caller checks what the tap did.
+StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::Button& button, const std::string& what,
+                      bool mustClick = true);
 // Selects `field`, replaces its text with `text` and submits it (one frame).
 StepResult TypeInto(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::InputField& field, const std::string& text,
                     const std::string& what);

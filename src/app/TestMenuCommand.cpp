@@ -36,7 +36,12 @@ StepResult TapItem(ScenarioRunner& runner, const ScenarioLine& line, Type type, 
 StepResult OpenMenu(ScenarioRunner& runner, const ScenarioLine& line) {
     rt::RectTransform* open = M::MTest::instance()->openButtonTrans();
     rt::ui::Button* button = open && open->gameObject()->activeInHierarchy() ? open->gameObject()->GetComponent<rt::ui::Button>() : nullptr;
-    if (button) return TapControl(runner, line, *button, "the test menu's open button");
+    if (button) {
+        // The button opens the menu on the release and goes, so it never clicks.
+        if (StepResult r = TapControl(runner, line, *button, "the test menu's open button", false); r.stop) return r;
+        if (!M::MTest::IsOpen()) return runner.Fail(line, "the test menu's open button was tapped but the menu did not open");
+        return StepResult::Continue();
+    }
     M::MTest::Open(); // no open button without --test-menu
     runner.StepFrame();
     return StepResult::Continue();

@@ -176,12 +176,11 @@ void MTest::Awake() {
         scaler->SetReferenceResolution({static_cast<float>(rt::Screen::width()), static_cast<float>(rt::Screen::height())});
     }
     if (rt::RectTransform* open = _bt_openTrans.Get()) {
-        // The button floats: a drag moves it out of the way (MDragAnchorItem) and opens nothing.
-        const rt::Ref<MDragAnchorItem> anchor(open->gameObject()->GetComponent<MDragAnchorItem>());
-        if (auto* button = open->gameObject()->GetComponent<rt::ui::Button>()) {
-            _openClickToken = button->AddClickListener([anchor] {
-                if (!anchor || anchor->state == MDragAnchorItem::STATE::PRESS) MTest::Open();
-            });
+        // A floating button (MDragAnchorItem) opens the menu on its taps only, not after a drag.
+        if (auto* anchor = open->gameObject()->GetComponent<MDragAnchorItem>()) {
+            anchor->onClick.Add([] { MTest::Open(); });
+        } else if (auto* button = open->gameObject()->GetComponent<rt::ui::Button>()) {
+            button->AddClickListener([] { MTest::Open(); });
         }
     }
     ApplyOpenState();

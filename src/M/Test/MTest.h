@@ -141,7 +141,6 @@ private:
     rt::Ref<rt::ui::CanvasScaler> canvasScaler;
     // Gap between item widgets and around them, canvas units; set in the template.
     float _itemSpacing = 8.0f;
-    int _openClickToken = 0;
 };
 
 const char* ToString(MTest::ActionData::Type type);

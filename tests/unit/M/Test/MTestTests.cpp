@@ -6,6 +6,7 @@
 #include "M/Pool/ResourceCache.h"
 #include "M/Test/MTest.h"
 #include "M/Test/MTestItem.h"
+#include "M/UI/MDragAnchorItem.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Paths.h"
 #include "rt/render/Screen.h"
@@ -202,9 +203,11 @@ TEST_F(MTestTest, ThePanelShowsTheCurrentFolderByTypeAndTapsWalkIt) {
     EXPECT_FALSE(MTest::IsOpen());
     EXPECT_FALSE(menu->scrollRectTrans()->gameObject()->activeSelf());
     EXPECT_EQ(menu->scrollRectTrans()->anchoredPosition(), glm::vec2(MTest::ClosePositionX, 0));
-    auto* open = menu->openButtonTrans()->gameObject()->GetComponent<rt::ui::Button>();
+    auto* open = menu->openButtonTrans()->gameObject()->GetComponent<M::MDragAnchorItem>();
     ASSERT_TRUE(open->gameObject()->activeSelf());
-    open->Click();
+    rt::ui::PointerEventData tap;
+    open->OnPointerDown(tap);
+    open->OnPointerUp(tap);
     EXPECT_TRUE(MTest::IsOpen());
     EXPECT_FALSE(open->gameObject()->activeSelf());
 }
