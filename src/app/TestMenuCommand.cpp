@@ -30,6 +30,7 @@ StepResult TapItem(ScenarioRunner& runner, const ScenarioLine& line, Type type, 
     M::MTestItem* item = FindItem(type, name);
     rt::ui::Button* button = item ? item->button.Get() : nullptr;
     if (!button) return runner.Fail(line, "the test menu does not show " + what + " (folder '" + M::MTest::navigateString + "')");
+    M::MTest::ScrollIntoView(item);
     return TapControl(runner, line, *button, "the test menu's " + what);
 }
 
@@ -84,6 +85,7 @@ StepResult RunMenu(ScenarioRunner& runner, const ScenarioLine& line) {
     }
     if (withText) {
         M::MTestItem* item = FindItem(type, name);
+        M::MTest::ScrollIntoView(item);
         rt::ui::InputField* field = item ? item->input.Get() : nullptr;
         if (!field) return runner.Fail(line, "the test menu does not show the field of '" + path + "'");
         if (StepResult r = TypeInto(runner, line, *field, TextArgument(line, 1), "the field of the test-menu entry '" + path + "'"); r.stop) {

@@ -268,6 +268,22 @@ void MTest::Refresh() {
     container->SetAnchoredPosition({container->anchoredPosition().x, 0.0f});
 }
 
+void MTest::ScrollIntoView(const MTestItem* item) {
+    MTest* menu = _instance.Get();
+    rt::RectTransform* container = menu ? menu->_containerTrans.Get() : nullptr;
+    const rt::RectTransform* panel = menu ? menu->_scrollRectTrans.Get() : nullptr;
+    const rt::RectTransform* r = item ? item->gameObject()->rectTransform() : nullptr;
+    if (!container || !panel || !r) return;
+    // Items hang from the container's top edge: their anchored y runs from 0 downwards.
+    const float top = -r->anchoredPosition().y - menu->_itemSpacing;
+    const float bottom = -r->anchoredPosition().y + r->rect().height + menu->_itemSpacing;
+    const float view = panel->rect().height;
+    float scrolled = container->anchoredPosition().y;
+    if (top < scrolled) scrolled = top;
+    if (bottom > scrolled + view) scrolled = bottom - view;
+    container->SetAnchoredPosition({container->anchoredPosition().x, std::max(0.0f, scrolled)});
+}
+
 void MTest::Reflect(rt::FieldVisitor& v) {
     v("_bt_openTrans", _bt_openTrans);
     v("_scrollRectTrans", _scrollRectTrans);

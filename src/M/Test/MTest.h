@@ -95,8 +95,10 @@ public:
     static void Back();
     // Sets navigateString to `path`, then refreshes.
     static void Navigate(std::string_view path);
-    // Rebuilds the item widgets of the current folder.
+    // Rebuilds the item widgets of the current folder (scrolled to the top).
     static void Refresh();
+    // Scrolls the list just far enough that `item` lies wholly inside the panel.
+    static void ScrollIntoView(const MTestItem* item);
 
     // The folder path one level up from `path` (the rule Back applies).
     static std::string ParentPath(std::string_view path);

@@ -11,6 +11,7 @@
 #include "rt/core/Paths.h"
 #include "rt/render/Screen.h"
 #include "rt/ui/Button.h"
+#include "rt/ui/Canvas.h"
 #include "rt/ui/CanvasScaler.h"
 #include "rt/ui/Image.h"
 #include "rt/ui/InputField.h"
@@ -210,6 +211,29 @@ TEST_F(MTestTest, ThePanelShowsTheCurrentFolderByTypeAndTapsWalkIt) {
     open->OnPointerUp(tap);
     EXPECT_TRUE(MTest::IsOpen());
     EXPECT_FALSE(open->gameObject()->activeSelf());
+}
+
+TEST_F(MTestTest, AnEntryBelowThePanelIsScrolledIntoViewAndBackUp) {
+    for (int i = 0; i < 40; ++i) MTest::AddButton("Many/Entry" + std::to_string(i), [] {});
+    MTest::Open();
+    MTest::Into("Many");
+    rt::ui::Canvas::UpdateAllPlacements();
+    const rt::RectTransform* panel = MTest::instance()->scrollRectTrans();
+    glm::vec3 corners[4];
+    panel->GetWorldCorners(corners);
+    auto inside = [&](const MTestItem* item) {
+        glm::vec3 c[4];
+        item->gameObject()->rectTransform()->GetWorldCorners(c);
+        return c[0].y >= corners[0].y - 0.01f && c[1].y <= corners[1].y + 0.01f;
+    };
+    MTestItem* last = ItemLabelled("Entry39");
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(inside(last));
+    MTest::ScrollIntoView(last);
+    EXPECT_TRUE(inside(last));
+    MTest::ScrollIntoView(ItemLabelled("< BACK"));
+    EXPECT_TRUE(inside(ItemLabelled("< BACK")));
+    EXPECT_EQ(MTest::instance()->containerTrans()->anchoredPosition().y, 0.0f);
 }
 
 TEST_F(MTestTest, AFailingActionIsLoggedAndAFolderWithoutEntriesShowsNothing) {
