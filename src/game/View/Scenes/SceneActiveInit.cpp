@@ -37,6 +37,10 @@ kits::task::Task<> SceneActiveInit::DataLoad() {
         rt::Log::Error(std::string("[Startup] the game cannot start: ") + e.what() +
                        " (wreckoning --reset-save moves it aside and starts a new record)");
         rt::App::RequestQuit(1);
+    } catch (const Control::SaveStorageFault& e) {
+        // The save was not judged: moving it aside would not help.
+        rt::Log::Error(std::string("[Startup] the game cannot start, the save cannot be used: ") + e.what());
+        rt::App::RequestQuit(1);
     } catch (const std::exception& e) {
         rt::Log::Error(std::string("[Startup] the game cannot start: ") + e.what());
         rt::App::RequestQuit(1);
