@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cerrno>
 #include <system_error>
+#include <unistd.h>
 
 namespace rt {
 namespace {
@@ -207,16 +208,29 @@ std::string_view LocalStorage::Explain(StorageFault fault) {
 }
 
 std::string LocalStorage::Describe(std::string_view operation, int code) const {
+    return Describe(operation, code, Classify(code, m_db ? sqlite3_system_errno(m_db) : 0));
+}
+
+std::string LocalStorage::Describe(std::string_view operation, int code, StorageFault fault) const {
     const char* message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
-    const int systemErrno = m_db ? sqlite3_system_errno(m_db) : 0;
-    const std::string_view plain = Explain(Classify(code, systemErrno));
+    const std::string_view plain = Explain(fault);
     return m_file.string() + ": " + std::string(operation) + (plain.empty() ? "" : ", " + std::string(plain)) + ": " +
            (message ? message : sqlite3_errstr(code)) + " (code " + std::to_string(code) + ")";
 }
 
 std::string LocalStorage::Fault(std::string_view operation, int code) {
     m_lastFault = Classify(code, m_db ? sqlite3_system_errno(m_db) : 0);
-    return Describe(operation, code);
+    if ((code & 0xff) == SQLITE_CANTOPEN && m_lastFault == StorageFault::Other) {
+        // SQLite retries a failed open read-only, which hides the first reason: ask the file
+        // system whether the file (or, while it does not exist, its folder) can be written.
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(m_file, ec);
+        const std::filesystem::path probe = exists ? m_file : m_file.parent_path();
+        if (!probe.empty() && ::access(probe.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            m_lastFault = StorageFault::ReadOnly;
+        }
+    }
+    return Describe(operation, code, m_lastFault);
 }
 
 void LocalStorage::LogFault(std::string_view operation, int code) { Log::Error("[LocalStorage] " + Fault(operation, code)); }

@@ -93,6 +93,7 @@ private:
     // Logs a fault of `operation` with the file name and SQLite's current message.
     void LogFault(std::string_view operation, int code);
     std::string Describe(std::string_view operation, int code) const;
+    std::string Describe(std::string_view operation, int code, StorageFault fault) const;
 
     // Records the kind of fault `code` stands for and returns its description, as Describe does.
     std::string Fault(std::string_view operation, int code);
