@@ -48,7 +48,8 @@ kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
         kits::stash::Settings settings = GetStashSettings();
         settings.name = name;
         if (settings.password.empty()) {
-            throw SaveUnreadable("the save " + name + " cannot be opened: the build settings hold no save password");
+            // A fault of the build, not of the save: nothing may move the save aside for it.
+            throw SaveFault("the save " + name + " cannot be opened: the build settings hold no save password");
         }
         auto container = std::make_unique<kits::stash::Container>(std::move(settings));
         const kits::stash::Result loaded = container->Load();

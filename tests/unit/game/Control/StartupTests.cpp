@@ -203,6 +203,25 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(StartupTest, ContentThatCannotBePlayedStopsStartUpNamingTheFile) {
+    const std::pair<std::vector<ModelRow>, const char*> cases[] = {
+        {{}, "the model table holds no rows"},
+        {{{"Shed", "M1", "Prefabs/Test/Model", 100}}, "the weapon table has no row with the starting weapon id \"GUN0001\""},
+    };
+    for (const auto& [models, cause] : cases) {
+        UseDatabase(models, models.empty() ? std::vector<WeaponRow>{{"Pistol", "GUN0001", "Prefabs/Test/Gun"}}
+                                           : std::vector<WeaponRow>{{"Rifle", "R1", "Prefabs/Test/Gun", "R"}});
+        rt::App::Shutdown();
+        rt::LogCapture log;
+        Start();
+        EXPECT_EQ(rt::App::QuitRequested(), std::optional<int>(1)) << cause;
+        EXPECT_EQ(log.Count(rt::LogLevel::Error, "[Startup] the game cannot start: "), 1) << cause;
+        EXPECT_EQ(log.Count(rt::LogLevel::Error, std::string("GameDatabase.json: ") + cause), 1) << cause;
+        EXPECT_FALSE(log.Contains("--reset-save")) << "the save is not at fault";
+        EXPECT_NE(rt::SceneManager::ActiveScene().name(), "GameScene");
+    }
+}
+
 TEST_F(StartupTest, TheResetLeavesASaveThatStartUpAcceptsAsItIs) {
     CacheTables();
     LoadUser();
