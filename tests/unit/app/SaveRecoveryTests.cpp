@@ -129,6 +129,10 @@ TEST_F(SaveRecoveryTest, AFailedLevelStartEndsAHeadlessRunNamingTheCause) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("level 0 cannot start"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("'GONE'"), std::string::npos) << run.output;
+
+    const GameRun plain = Game("--frames 60");
+    EXPECT_EQ(plain.status, 0) << "no level was started" << plain.output;
+    EXPECT_NE(plain.output.find("the save equips the weapon 'GONE'"), std::string::npos) << "said at start-up" << plain.output;
 }
 
 TEST_F(SaveRecoveryTest, TheResetOfALockedStorageSaysItCannotHelpAndKeepsTheSave) {
