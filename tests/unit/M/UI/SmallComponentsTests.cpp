@@ -50,28 +50,28 @@ protected:
 TEST_F(SmallComponentsTest, DestroyerTimesOutOrKeepsItsObject) {
     struct Case {
         const char* fields;
-        int framesUntilDestroyRequested; // -1: never
+        bool requestedInCreation;
+        int framesUntilFreed; // -1: never
         bool persistent;
     };
     const Case cases[] = {
-        {R"({"type": 1, "value": 0})", 0, false}, // inside its creation
-        {R"({"type": 1, "value": 0.1})", 6, false},
-        {R"({"type": 0, "value": 0.1})", -1, true},
+        {R"({"type": 1, "value": 0})", true, 1, false}, // the timer finishes inside its start
+        {R"({"type": 1, "value": 0.1})", false, 6, false},
+        {R"({"type": 0, "value": 0.1})", false, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
         rt::GameObject* go = Place("M.MDestroyer", c.fields);
         ASSERT_NE(go, nullptr);
-        rt::Ref<rt::GameObject> ref = go;
+        EXPECT_EQ(go->IsDestroyRequested(), c.requestedInCreation);
+        EXPECT_EQ(go->scene() == &rt::SceneManager::PersistentScene(), c.persistent);
+        const rt::Ref<rt::GameObject> ref = go;
         int frames = 0;
-        while (!go->IsDestroyRequested() && frames < 30) {
+        while (ref && frames < 30) {
             Frames(1);
             ++frames;
         }
-        EXPECT_EQ(go->IsDestroyRequested() ? frames : -1, c.framesUntilDestroyRequested);
-        EXPECT_EQ(go->scene() == &rt::SceneManager::PersistentScene(), c.persistent);
-        Frames(1);
-        EXPECT_EQ(static_cast<bool>(ref), c.framesUntilDestroyRequested < 0);
+        EXPECT_EQ(ref ? -1 : frames, c.framesUntilFreed);
         if (ref) rt::Destroy(ref.Get());
         Frames(1);
     }
