@@ -1,13 +1,13 @@
 #pragma once
-// MRaycastTarget: a text element without content. It draws nothing but takes pointer hits over its
-// rectangle (like any graphic that is a ray target), so an invisible area can block or catch
-// presses: the dim overlay behind popups uses it.
+// MRaycastTarget: a graphic that draws nothing but takes pointer hits over its whole rectangle.
+// Put it on a full-screen object to catch presses aimed at whatever lies behind (the popup dim).
+// Template fields: those of rt::ui::Graphic ("raycastTarget"; "color" is ignored).
 
-#include "rt/ui/Text.h"
+#include "rt/ui/Graphic.h"
 
 namespace M {
 
-class MRaycastTarget : public rt::ui::Text {
+class MRaycastTarget : public rt::ui::Graphic {
 public:
     void Populate(rt::ui::UiMesh& out) const override { out.Clear(); }
 };
