@@ -149,7 +149,8 @@ void MTest::Init() {
     if (MTest* current = _instance.Get(); current && !current->IsDestroyRequested()) return;
     std::shared_ptr<rt::Prefab> prefab = rt::Resources::Load<rt::Prefab>(PrefabPath);
     if (!prefab || !prefab->root()) {
-        rt::Log::Error(std::string("[MTest] Init() no template at ") + PrefabPath);
+        // A developer tool: the game runs on without it.
+        rt::Log::Warning(std::string("[MTest] Init() no template at ") + PrefabPath);
         return;
     }
     if (!prefab->root()->GetComponent<MTest>()) {
