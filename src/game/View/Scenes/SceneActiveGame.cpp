@@ -2,6 +2,7 @@
 
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
+#include "game/Control/TabulaControl.h"
 #include "game/GameStartup.h"
 #include "game/Manager/GameManager.h"
 #include "kits/task/Awaiters.h"
@@ -20,6 +21,14 @@ kits::task::Task<> SceneActiveGame::InitTask() {
     kits::task::Task<> initialized = gm->InitializeAsync();
     co_await initialized;
     if (std::optional<int> level = GameStartup::SandboxLevel()) {
+        const size_t levels = Control::TabulaControl::ModelDataList().size();
+        if (*level < 0 || static_cast<size_t>(*level) >= levels) {
+            rt::Log::Error("[Startup] --sandbox " + std::to_string(*level) + ": there is no such level; the game has " +
+                           std::to_string(levels) + (levels == 1 ? " level" : " levels") +
+                           (levels == 0 ? "" : " (0 to " + std::to_string(levels - 1) + ")"));
+            rt::App::RequestQuit(2);
+            co_return;
+        }
         kits::task::Task<> player = Control::PlayerControl::Init();
         co_await player;
         kits::task::Task<> model = Control::ModelControl::Init(*level);
