@@ -155,6 +155,7 @@ bool CheckGlyph(Bytes g, std::vector<uint16_t>& components) {
         uint64_t p = 10;
         for (bool more = true; more && g.ok();) {
             const uint16_t flags = g.U16(p);
+            if (!(flags & 2)) return false; // components placed by matching points are not read by the library
             components.push_back(g.U16(p + 2));
             p += 4;
             p += (flags & 1) ? 4 : 2;

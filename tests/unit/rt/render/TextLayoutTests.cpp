@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class TextLayoutTest : public ::testing::Test {
@@ -168,6 +170,37 @@ TEST(FontLoading, RefusesATruncatedOrDamagedFontNamingIt) {
     const size_t firstLength = 12 + 12; // the first table record's length field
     pastTheEnd[firstLength] = 0x7F;
     expectRefused(pastTheEnd, "a table longer than the file");
+    // Damage inside tables that lie wholly in the file.
+    const auto tableAt = [&](const char* tag) -> size_t {
+        const size_t count = static_cast<size_t>(whole[4] << 8 | whole[5]);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t record = 12 + 16 * i;
+            if (std::equal(tag, tag + 4, whole.begin() + static_cast<std::ptrdiff_t>(record))) {
+                return static_cast<size_t>(whole[record + 8]) << 24 | static_cast<size_t>(whole[record + 9]) << 16 |
+                       static_cast<size_t>(whole[record + 10]) << 8 | whole[record + 11];
+            }
+        }
+        ADD_FAILURE() << "no table " << tag;
+        return 0;
+    };
+    const struct {
+        const char* tag;
+        size_t at;     // byte inside the table
+        uint8_t value; // written there (and to the byte after it)
+        const char* what;
+    } damage[] = {
+        {"head", 50, 0x07, "an unknown loca format"},
+        {"maxp", 4, 0xFF, "more glyphs than loca holds"},
+        {"hhea", 34, 0x00, "no horizontal metrics"},
+        {"cmap", 8, 0x7F, "a character map far past the table"},
+    };
+    for (const auto& d : damage) {
+        std::vector<uint8_t> bytes = whole;
+        const size_t at = tableAt(d.tag) + d.at;
+        bytes[at] = d.value;
+        bytes[at + 1] = d.value;
+        expectRefused(std::move(bytes), d.what);
+    }
 }
 
 } // namespace
