@@ -5,6 +5,7 @@
 #include "app/RenderDemo.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
+#include "app/UiDemo.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
@@ -140,6 +141,7 @@ int Launcher::Main(int argc, char** argv) {
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
     RegisterScreenshotCommand();
     RegisterInputCommands();
+    RegisterUiState();
 
     // A scenario is checked completely before the game starts.
     std::optional<ScenarioScript> script;
@@ -185,6 +187,7 @@ int Launcher::Main(int argc, char** argv) {
     Quarr::GameStartup::RegisterScenes();
     RenderDemo::Register();
     rt::SceneManager::LoadSceneAsync(options.demo ? RenderDemo::kSceneName : Quarr::GameStartup::InitialScene());
+    if (options.uiDemo) PlaceUiDemoScreen();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
