@@ -38,7 +38,8 @@ std::atomic<bool> g_stopRequested{false};
 
 void OnSignal(int) { g_stopRequested = true; }
 
-// Finds assets/: $WRECKONING_ASSETS, then next to the executable, then the source tree it was built from.
+// Finds assets/: $WRECKONING_ASSETS, then next to the executable, then where an installed game keeps
+// them (PREFIX/share/wreckoning), then the source tree it was built from.
 std::filesystem::path FindAssets(const char* argv0) {
     if (const char* env = std::getenv("WRECKONING_ASSETS"); env && *env) return env;
     std::error_code ec;
@@ -46,6 +47,8 @@ std::filesystem::path FindAssets(const char* argv0) {
     if (!ec) {
         const std::filesystem::path beside = exe.parent_path() / "assets";
         if (std::filesystem::is_directory(beside / "Resources", ec)) return beside;
+        const std::filesystem::path installed = rt::Paths::InstalledAssetsDir(exe.parent_path());
+        if (std::filesystem::is_directory(installed / "Resources", ec)) return installed;
     }
     (void)argv0;
     return WRECKONING_ASSET_DIR;
@@ -128,6 +131,7 @@ int Launcher::Main(int argc, char** argv) {
     }
     rt::Paths::SetAssetsDir(assets);
     if (options.verbose) rt::Log::SetPrintLevel(rt::LogLevel::Debug);
+    rt::Log::Debug("[Paths] assets from " + assets.string());
     rt::Paths::SetDataDir(options.dataDir.empty() ? rt::Paths::DefaultDataDir() : options.dataDir);
 
     // --offscreen is SDL_VIDEODRIVER=offscreen, set before SDL starts. With the offscreen driver

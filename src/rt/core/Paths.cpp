@@ -33,4 +33,8 @@ std::filesystem::path Paths::DefaultDataDir() {
     return std::filesystem::current_path() / "wreckoning-data";
 }
 
+std::filesystem::path Paths::InstalledAssetsDir(const std::filesystem::path& exeDir) {
+    return (exeDir / ".." / "share" / "wreckoning").lexically_normal();
+}
+
 } // namespace rt

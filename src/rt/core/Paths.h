@@ -22,6 +22,9 @@ public:
 
     // The platform's default per-user data folder for the game (not created).
     static std::filesystem::path DefaultDataDir();
+    // Where an installed game keeps its assets, relative to the folder of its executable:
+    // PREFIX/bin/wreckoning reads PREFIX/share/wreckoning (which holds Resources/).
+    static std::filesystem::path InstalledAssetsDir(const std::filesystem::path& exeDir);
 };
 
 } // namespace rt
