@@ -159,8 +159,8 @@ int Launcher::Main(int argc, char** argv) {
     }
 
     if (options.resetSave && !ResetUnreadableSave()) return 1;
-    // Headless and scripted runs take each advertisement's outcome from the script (`ad`).
-    if (kits::ads::LocalAdProvider* ads = kits::ads::Ads::Local()) ads->SetScripted(options.headless || script.has_value());
+    // Headless runs take each advertisement's outcome from the script (`ad`); a window shows it.
+    if (kits::ads::LocalAdProvider* ads = kits::ads::Ads::Local()) ads->SetScripted(options.headless);
 
     rt::Screen::SetSize(options.width, options.height);
     std::unique_ptr<rt::Window> window;

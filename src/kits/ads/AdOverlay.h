@@ -10,6 +10,7 @@
 
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"
+#include "rt/core/Reflect.h"
 #include "rt/ui/Button.h"
 #include "rt/ui/Text.h"
 
@@ -30,6 +31,8 @@ public:
 
     void Update() override;
     void OnDestroy() override;
+    // "closeButton", so a scripted run in a window can `tap AdOverlay.closeButton`.
+    void Reflect(rt::FieldVisitor& v) override { v("closeButton", m_close); }
 
 private:
     void Answer(bool watched);
