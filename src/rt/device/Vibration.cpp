@@ -15,7 +15,7 @@ constexpr uint32_t kPulseMs = 400;
 constexpr float kStrength = 0.75f;
 
 struct VibrationState {
-    uint64_t count = 0;
+    int count = 0;
     bool useDevices = false;
     bool sdlReady = false;
     SDL_Haptic* haptic = nullptr;
@@ -92,12 +92,15 @@ void Vibration::Vibrate() {
     VibrationState& s = State();
     ++s.count;
     s.lastOutput = s.useDevices ? Play(s) : "none";
+    Log::Debug("[Vibration] buzz " + std::to_string(s.count) + " (" + s.lastOutput + ")");
 }
 
-uint64_t Vibration::count() { return State().count; }
+int Vibration::Count() { return State().count; }
+
+void Vibration::ResetForTests() { State().count = 0; }
 
 void Vibration::UseDevices() { State().useDevices = true; }
 
-const char* Vibration::lastOutput() { return State().lastOutput; }
+const char* Vibration::LastOutput() { return State().lastOutput; }
 
 } // namespace rt

@@ -14,11 +14,11 @@ TEST_F(RuntimeTest, VibrationsAreCountedInTheStateLineAndStartAgainWithTheRun) {
     EXPECT_EQ(rt::StateReport::Build()["vibrations"], 0);
     rt::Vibration::Vibrate();
     rt::Vibration::Vibrate();
-    EXPECT_EQ(rt::Vibration::count(), 2u);
+    EXPECT_EQ(rt::Vibration::Count(), 2);
     EXPECT_EQ(rt::StateReport::Build()["vibrations"], 2);
-    EXPECT_STREQ(rt::Vibration::lastOutput(), "none") << "headless, nothing is felt";
+    EXPECT_STREQ(rt::Vibration::LastOutput(), "none") << "headless, nothing is felt";
     rt::App::Shutdown();
-    EXPECT_EQ(rt::Vibration::count(), 0u);
+    EXPECT_EQ(rt::Vibration::Count(), 0);
 }
 
 TEST_F(RuntimeTest, OnlyHttpAndHttpsAddressesAreOpenedAndRecordedInOrder) {
