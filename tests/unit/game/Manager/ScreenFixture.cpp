@@ -2,6 +2,7 @@
 
 #include "rt/app/App.h"
 #include "rt/core/TypeRegistry.h"
+#include "game/Manager/GameManager.h"
 
 #include <fstream>
 #include <sstream>
@@ -9,8 +10,51 @@
 RT_REGISTER_COMPONENT(testing_game::TestMainUI, "ScreenTests.TestMainUI");
 RT_REGISTER_COMPONENT(testing_game::TestGameUI, "ScreenTests.TestGameUI");
 RT_REGISTER_COMPONENT(testing_game::TestPopupUI, "ScreenTests.TestPopupUI");
+RT_REGISTER_COMPONENT(testing_game::TestResultUI, "ScreenTests.TestResultUI");
+RT_REGISTER_COMPONENT(testing_game::TestRetryUI, "ScreenTests.TestRetryUI");
+RT_REGISTER_COMPONENT(testing_game::TestWeaponTryUI, "ScreenTests.TestWeaponTryUI");
+RT_REGISTER_COMPONENT(testing_game::TestPauseUI, "ScreenTests.TestPauseUI");
 
 namespace testing_game {
+namespace {
+
+using UITYPE = Quarr::Manager::UIManager::UITYPE;
+
+// The stand-in class of each screen type.
+const char* StandIn(UITYPE ui) {
+    switch (ui) {
+    case UITYPE::MainUI: return "TestMainUI";
+    case UITYPE::GameUI: return "TestGameUI";
+    case UITYPE::GameResultUI: return "TestResultUI";
+    case UITYPE::GameRetryUI: return "TestRetryUI";
+    case UITYPE::WeaponTryUI: return "TestWeaponTryUI";
+    case UITYPE::PauseUI: return "TestPauseUI";
+    default: return "TestPopupUI";
+    }
+}
+
+kits::task::Task<> FinalSequence(rt::Ref<M::MUIItem> self) {
+    kits::task::Task<> slow = Quarr::Manager::GameManager::instance()->TimeSlowAction();
+    co_await slow;
+    if (M::MUIItem* item = self.Get()) {
+        item->Release();
+        Quarr::Manager::UIManager::instance()->CloseUI(item, false);
+    }
+    Quarr::Manager::UIManager::instance()->ShowUI(UITYPE::GameResultUI, true);
+}
+
+} // namespace
+
+void TestGameUI::FinalAction() {
+    OnInteractionGorup(false);
+    m_final = FinalSequence(rt::Ref<M::MUIItem>(this));
+}
+
+void TestGameUI::GameOverAction() {
+    Release();
+    Quarr::Manager::UIManager::instance()->CloseUI(this, false);
+    Quarr::Manager::UIManager::instance()->ShowUI(UITYPE::GameRetryUI, true);
+}
 
 std::vector<std::string>& ScreenHooks() {
     static std::vector<std::string> hooks;
@@ -30,8 +74,7 @@ void ScreenTest::SetUp() {
     Quarr::Manager::UIManager::ResetInstanceForTests();
     for (int i = 0; i < Quarr::Manager::UIManager::UITYPECount; ++i) {
         const auto ui = static_cast<UITYPE>(i);
-        const char* cls = ui == UITYPE::MainUI ? "TestMainUI" : ui == UITYPE::GameUI ? "TestGameUI" : "TestPopupUI";
-        Quarr::Manager::UIManager::SetClassNameForTests(ui, cls);
+        Quarr::Manager::UIManager::SetClassNameForTests(ui, StandIn(ui));
     }
     ScreenHooks().clear();
 }
@@ -61,7 +104,7 @@ void ScreenTest::WriteScreenTemplates() {
             WriteScreen(ui, "ScreenTests.TestGameUI", R"("m_pause": "#pause")",
                         R"({"name": "Pause", "rectTransform": {}, "components": [{"type": "rt.Image"}, {"type": "rt.Button", "id": "pause"}]})");
         } else {
-            WriteScreen(ui, ui == UITYPE::MainUI ? "ScreenTests.TestMainUI" : "ScreenTests.TestPopupUI");
+            WriteScreen(ui, std::string("ScreenTests.") + StandIn(ui));
         }
     }
 }

@@ -8,7 +8,9 @@
 #include "M/Pool/ResourceCache.h"
 #include "M/UI/MUIItem.h"
 #include "M/UI/MUIManager.h"
+#include "game/Manager/GameHud.h"
 #include "game/Manager/UIManager.h"
+#include "kits/task/Task.h"
 #include "rt/core/Reflect.h"
 #include "rt/render/Screen.h"
 #include "rt/ui/Button.h"
@@ -40,14 +42,27 @@ private:
 
 class TestMainUI : public RecordingScreen {};
 class TestPopupUI : public RecordingScreen {};
-// A screen that needs one button reference and one picture set in its template.
-class TestGameUI : public RecordingScreen {
+class TestResultUI : public RecordingScreen {};
+class TestRetryUI : public RecordingScreen {};
+class TestWeaponTryUI : public RecordingScreen {};
+class TestPauseUI : public RecordingScreen {};
+// The in-game screen: needs its pause button set in its template, and ends a level the way the
+// game's HUD does (the final sequence waits for the controller's slow motion).
+class TestGameUI : public RecordingScreen, public Quarr::Manager::GameHud {
 public:
     void Reflect(rt::FieldVisitor& v) override {
         MUIItem::Reflect(v);
         v("m_pause", m_pause);
     }
+    void FinalAction() override;
+    void OnInteractionGorup(bool isActive) override { interactive = isActive; }
+    void GameOverAction() override;
+
     rt::Ref<rt::ui::Button> m_pause;
+    bool interactive = true;
+
+private:
+    kits::task::Task<> m_final;
 };
 
 class ScreenTest : public GameTest {

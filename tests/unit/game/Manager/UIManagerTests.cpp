@@ -113,7 +113,7 @@ TEST_F(UIManagerTest, GoToMainUIShowsAHiddenMainScreenOnTopAgainAndDoesNothingOn
 
 TEST_F(UIManagerTest, ClosingAPopupReleasesItBeforeItsHideStarts) {
     ShowMain();
-    auto* pause = dynamic_cast<TestPopupUI*>(Show(UITYPE::PauseUI));
+    auto* pause = dynamic_cast<TestPauseUI*>(Show(UITYPE::PauseUI));
     ASSERT_NE(pause, nullptr);
     Settle();
     ASSERT_EQ(pause->state(), STATE::SHOW);
@@ -135,7 +135,7 @@ TEST_F(UIManagerTest, AScreenBelowTheTopOrAPopupOverAnEmptyStackClosesNothing) {
     Stack()->CloseUI(store, true);
     Settle();
     EXPECT_TRUE(Shown(store)) << "a popup over an empty stack is not closed";
-    EXPECT_TRUE(ScreenHooks() == (std::vector<std::string>{"TestPopupUI.Init"}));
+    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"TestPopupUI.Init"}));
 
     M::MUIItem* main = ShowMain();
     Show(UITYPE::GameUI);
