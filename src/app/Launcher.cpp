@@ -1,5 +1,6 @@
 #include "app/Launcher.h"
 
+#include "app/AdCommand.h"
 #include "app/InputCommands.h"
 #include "app/Options.h"
 #include "app/RenderDemo.h"
@@ -9,6 +10,8 @@
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
+#include "kits/ads/Ads.h"
+#include "kits/ads/LocalAdProvider.h"
 #include "rt/app/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/Log.h"
@@ -141,6 +144,7 @@ int Launcher::Main(int argc, char** argv) {
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
     RegisterScreenshotCommand();
     RegisterInputCommands();
+    RegisterAdCommand();
     RegisterUiState();
 
     // A scenario is checked completely before the game starts.
@@ -155,6 +159,8 @@ int Launcher::Main(int argc, char** argv) {
     }
 
     if (options.resetSave && !ResetUnreadableSave()) return 1;
+    // Headless runs take each advertisement's outcome from the script (`ad`); a window shows it.
+    if (kits::ads::LocalAdProvider* ads = kits::ads::Ads::Local()) ads->SetScripted(options.headless);
 
     rt::Screen::SetSize(options.width, options.height);
     std::unique_ptr<rt::Window> window;
