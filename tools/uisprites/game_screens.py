@@ -2,6 +2,7 @@
 (assets/Resources/Prefabs/UI): the main screen, the HUD with its integrity bar, the zoom bar,
 and the result, retry and weapon-try popups.
 
+The popups leave the middle of the screen free: the rig's aim mark is drawn there above them.
 The look lives here: PALETTE and the sizes below set the colours of every button, panel, bar and
 badge and the layout of every screen, laid out on the 720 x 1280 reference canvas. Sprites are
 drawn at the size they are shown at, so nothing is stretched. Icons are white masks tinted by the
@@ -252,10 +253,10 @@ def sprites():
     coin("Coin", ICON)
     star("Star", 84, True)
     star("StarSlot", 84, False)
-    badge("BadgeX2", 200, "x2", 10)
-    badge("BadgeX3", 200, "x3", 12)
-    badge("BadgeX5", 200, "x5", 14)
-    badge("BadgeX10", 200, "x10", 18)
+    badge("BadgeX2", 170, "x2", 10)
+    badge("BadgeX3", 170, "x3", 12)
+    badge("BadgeX5", 170, "x5", 14)
+    badge("BadgeX10", 170, "x10", 18)
     bar_frame("BarFrame", BAR)
     bar_fill("BarFill", BAR_FILL)
     backdrop("Backdrop")
@@ -331,14 +332,15 @@ def popup(name, component, fields, panel_sprite, height, children):
 
 
 def main_ui():
-    bottom_y = 250
+    bottom_y = 280
     def menu_button(name, icon, caption, x):
-        return node(name + "Slot", rect((0.5, 0), (170, 190), (x, bottom_y)), [], [
-            round_icon_button(name, "ButtonRound", 128, icon, (0, 30), (0.5, 0.5)),
-            label("Caption", caption, 28, TEXT_MUTED, rect((0.5, 0), (170, 40), (0, 20))),
+        # the caption belongs to the button, so it hides with it
+        return sprite_button(name, "ButtonRound", (128, 128), (x, bottom_y), (0.5, 0), [
+            node("Icon", rect((0.5, 0.5), (84, 84)), [image(icon, TEXT)]),
+            label("Caption", caption, 28, TEXT_MUTED, rect((0.5, 0), (200, 40), (0, -30))),
         ])
     fields = {"m_level": "/Level", "m_coin": "/CoinPanel/Coin", "m_option": "/Option",
-              "m_ads": "/AdsSlot/Ads", "m_store": "/StoreSlot/Store", "m_modelSelect": "/ModelSelectSlot/ModelSelect",
+              "m_ads": "/Ads", "m_store": "/Store", "m_modelSelect": "/ModelSelect",
               "m_tapToStart": "/TapToStart"}
     return node("MainUI", STRETCH, [{"type": "Quarr.View.MainUI", "fields": fields}], [
         node("Backdrop", STRETCH, [image("Backdrop")]),
@@ -419,16 +421,16 @@ def game_result_ui():
     return popup("GameResultUI", "Quarr.View.GameResultUI", fields, "PanelResult", RESULT_H, [
         label("Title", "LEVEL CLEAR!", 56, TEXT_GOLD, rect((0.5, 0.5), (560, 80), (0, top - 75))),
         label("Level", "LEVEL 1", 40, TEXT_MUTED, rect((0.5, 0.5), (560, 56), (0, top - 145))),
-        node("CoinRow", rect((0.5, 0.5), (460, 110), (0, top - 260)), [], [
+        node("CoinRow", rect((0.5, 0.5), (460, 110), (0, 160)), [], [
             node("Icon", rect((0, 0.5), (96, 96), (60, 0)), [image("Coin")]),
             label("Coin", "+ 0", 68, TEXT_GOLD, rect((0, 0), (-130, 0), (65, 0), anchor_max=(1, 1)), alignment=3),
         ]),
-        node("Reward", rect((0.5, 0.5), (200, 200), (0, -10)), [image("BadgeX2")], [
-            label("Multiplier", "x2", 64, TEXT),
+        node("Reward", rect((0.5, 0.5), (170, 170), (0, -115)), [image("BadgeX2")], [
+            label("Multiplier", "x2", 56, TEXT),
         ]),
-        wide_button("AdsCoin", "ButtonGreen", "WATCH VIDEO", (0, -210), icon="IconVideo"),
-        wide_button("Continue", "ButtonOrange", "CONTINUE", (0, -210), dark_text=True),
-        wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -350), size=BUTTON_SMALL),
+        wide_button("AdsCoin", "ButtonGreen", "WATCH VIDEO", (0, -280), icon="IconVideo"),
+        wide_button("Continue", "ButtonOrange", "CONTINUE", (0, -280), dark_text=True),
+        wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -385), size=BUTTON_SMALL),
     ])
 
 
@@ -438,11 +440,11 @@ def game_retry_ui():
     return popup("GameRetryUI", "Quarr.View.GameRetryUI", fields, "PanelRetry", RETRY_H, [
         label("Title", "OUT OF AMMO", 56, TEXT_GOLD, rect((0.5, 0.5), (560, 80), (0, top - 75))),
         label("Level", "LEVEL 1", 40, TEXT_MUTED, rect((0.5, 0.5), (560, 56), (0, top - 145))),
-        node("AmmoRow", rect((0.5, 0.5), (400, 110), (0, 80)), [], [
+        node("AmmoRow", rect((0.5, 0.5), (400, 110), (0, 140)), [], [
             node("Icon", rect((0, 0.5), (90, 90), (70, 0)), [image("IconBullet", TEXT_GOLD)]),
             label("Ammo", "+ 0", 68, TEXT, rect((0, 0), (-140, 0), (70, 0), anchor_max=(1, 1)), alignment=3),
         ]),
-        node("Caption", rect((0.5, 0.5), (540, 90), (0, -40)),
+        node("Caption", rect((0.5, 0.5), (540, 90), (0, -65)),
              [text("Watch a video for one more magazine", 30, TEXT_MUTED, wrap=True)]),
         wide_button("Retry", "ButtonGreen", "RETRY", (0, -180), icon="IconVideo"),
         wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -305), size=BUTTON_SMALL),
@@ -458,10 +460,10 @@ def weapon_try_ui():
     return popup("WeaponTryUI", "Quarr.View.WeaponTryUI", fields, "PanelWeaponTry", TRY_H, [
         label("Title", "TRY A NEW WEAPON", 48, TEXT_GOLD, rect((0.5, 0.5), (580, 80), (0, top - 75))),
         node("Icon", rect((0.5, 0.5), (300, 180), (0, 185)), [image("IconGun", preserveAspect=True)]),
-        label("WeaponName", "", 46, TEXT, rect((0.5, 0.5), (560, 64), (0, 55))),
-        node("Stars", rect((0.5, 0.5), (300, 90), (0, -35)), [], stars),
-        label("Caption", "Free for this level with a video", 30, TEXT_MUTED, rect((0.5, 0.5), (560, 50), (0, -115))),
-        wide_button("Try", "ButtonGreen", "TRY IT", (0, -230), icon="IconVideo"),
+        label("WeaponName", "", 46, TEXT, rect((0.5, 0.5), (560, 64), (0, 62))),
+        node("Stars", rect((0.5, 0.5), (300, 90), (0, -52)), [], stars),
+        label("Caption", "Free for this level with a video", 30, TEXT_MUTED, rect((0.5, 0.5), (560, 50), (0, -130))),
+        wide_button("Try", "ButtonGreen", "TRY IT", (0, -238), icon="IconVideo"),
         wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -355), size=BUTTON_SMALL),
     ])
 
