@@ -1,5 +1,6 @@
 #include "app/Launcher.h"
 
+#include "app/Bot.h"
 #include "app/InputCommands.h"
 #include "app/Options.h"
 #include "app/RenderDemo.h"
@@ -100,6 +101,15 @@ void RegisterScreenshotCommand() {
     });
 }
 
+// --bot N --sandbox LEVEL [--weapon ID]: the autoplayer; it ends the run after its last level.
+void PlaceBot(const Options& options) {
+    BotSettings settings;
+    settings.firstLevel = options.sandboxLevel.value_or(0);
+    settings.levels = *options.botLevels;
+    settings.weapon = options.weapon;
+    Bot::Place(settings);
+}
+
 } // namespace
 
 int Launcher::Main(int argc, char** argv) {
@@ -132,10 +142,6 @@ int Launcher::Main(int argc, char** argv) {
     if (!renders && !options.screenshot.empty()) {
         std::cerr << "wreckoning: --screenshot needs a renderer; a headless run draws nothing "
                      "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";
-        return 2;
-    }
-    if (options.botLevels) {
-        std::cerr << "wreckoning: --bot is not available in this build yet\n";
         return 2;
     }
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
@@ -188,6 +194,7 @@ int Launcher::Main(int argc, char** argv) {
     RenderDemo::Register();
     rt::SceneManager::LoadSceneAsync(options.demo ? RenderDemo::kSceneName : Quarr::GameStartup::InitialScene());
     if (options.uiDemo) PlaceUiDemoScreen();
+    if (options.botLevels) PlaceBot(options);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
