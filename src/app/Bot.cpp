@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 RT_REGISTER_COMPONENT(app::Bot, "app.Bot");
@@ -213,8 +214,8 @@ bool Bot::Decide() {
     const std::span<const BotCandidate> ranked = m_targeting.Rank(graph, settings, m_lastTargetRest);
     const rt::Transform* view = player->ViewCamera()->transform();
     const glm::vec3 eye = view->position();
+    // The best candidate in sight, or the model's piece hiding it: shooting that opens the way.
     std::optional<uint32_t> chosen;
-    std::optional<uint32_t> inFront; // the piece hiding the best hidden candidate
     for (const BotCandidate& c : ranked) {
         if (m_skipped[c.piece]) continue;
         const rt::Transform* piece = model->PieceTransform(c.piece);
@@ -228,17 +229,24 @@ bool Bot::Decide() {
             chosen = c.piece;
             break;
         }
-        if (!inFront && hit->gameObject->CompareTag(GameManager::Tag_DemolitionModel)) {
+        if (hit->gameObject->CompareTag(GameManager::Tag_DemolitionModel)) {
             const auto* shard = hit->gameObject->GetComponent<kits::fracture::FractureShard>();
-            if (shard && shard->owner() == model && !m_skipped[shard->piece()]) inFront = shard->piece();
+            if (shard && shard->owner() == model && !m_skipped[shard->piece()]) {
+                chosen = shard->piece();
+                break;
+            }
         }
     }
-    if (!chosen) chosen = inFront;
     if (!chosen) {
         m_target.reset();
         return false;
     }
     if (chosen != m_target) {
+        if (std::getenv("WRECKONING_BOT_TRACE")) {
+            const glm::vec3 c = graph.Bonds().Centroids()[*chosen];
+            std::fprintf(stderr, "bot trace: t=%.2f target %u at (%.2f %.2f %.2f) cut %u health %.0f rounds %d\n", rt::Time::time(), *chosen,
+                         c.x, c.y, c.z, m_targeting.CutOff(*chosen), graph.Health(*chosen), left);
+        }
         m_shotsAtTarget = 0;
         m_aimOffset = rt::Random::insideUnitSphere() * m_settings.aimJitter;
     }

@@ -66,21 +66,22 @@ std::span<const BotCandidate> BotTargeting::Rank(const ConnectivityGraph& graph,
     m_keys.clear();
     m_ranked.clear();
     const std::span<const glm::vec3> centroids = graph.Bonds().Centroids();
+    const std::span<const uint32_t> main = graph.ClusterPieces(kMainCluster);
     const float damage = std::max(settings.damage, 1e-3f);
-    const float band = std::max(settings.heightBand, 1e-3f);
-    for (uint32_t p : graph.ClusterPieces(kMainCluster)) {
+    const auto minCut = static_cast<uint32_t>(std::ceil(settings.minCutShare * static_cast<float>(main.size())));
+    for (uint32_t p : main) {
         const float health = graph.Health(p);
         if (health <= 0.0f || p >= m_disc.size() || m_disc[p] == 0) continue;
         const float shots = std::max(1.0f, std::ceil(health / damage - 1e-4f));
+        const uint32_t cut = m_cut[p] >= std::max(minCut, 1u) ? m_cut[p] : 0u;
         const glm::vec3 c = centroids[p];
-        const glm::vec3 d = near ? c - *near : glm::vec3(0.0f);
-        m_keys.push_back({static_cast<float>(1 + m_cut[p]) / shots, static_cast<int32_t>(std::floor(c.y / band)),
-                          glm::dot(d, d), p, m_cut[p]});
+        const float distance = near ? glm::length(c - *near) : 0.0f;
+        m_keys.push_back({static_cast<float>(1 + cut) / shots, graph.IsAnchored(p), c.y + settings.nearness * distance, p, m_cut[p]});
     }
     const auto better = [](const Key& a, const Key& b) {
         if (a.worth != b.worth) return a.worth > b.worth;
-        if (a.band != b.band) return a.band < b.band;
-        if (a.distance2 != b.distance2) return a.distance2 < b.distance2;
+        if (a.anchored != b.anchored) return a.anchored;
+        if (a.place != b.place) return a.place < b.place;
         return a.piece < b.piece;
     };
     const size_t count = std::min<size_t>(settings.candidates, m_keys.size());

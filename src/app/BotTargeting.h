@@ -7,9 +7,11 @@
 // graph and the sizes of what hangs below them). A piece whose loss cuts nothing off counts 0.
 //
 // Ranking. Every piece of the main cluster is worth (1 + pieces it cuts off) ÷ (shots it still
-// needs at the weapon's damage). Better worth first; among pieces of equal worth the lower one
-// (by height bands of heightBand metres), then the one nearest the last target, so a run of equal
-// pieces along the foot of a model is taken in order and the sweep cuts a line.
+// needs at the weapon's damage), where a cut smaller than minCutShare of the main cluster counts
+// as none (a lamp or a merlon is no support worth a shot). Better worth first; among pieces of
+// equal worth anchors first (a model comes loose only once its anchors go), then the lowest by
+// height plus nearness × distance to the last target, so the pieces along the foot of a support
+// are taken in a row and the sweep cuts a line before it moves on.
 //
 // Buffers are kept between calls: after the first call on a model, Analyse and Rank allocate
 // nothing. Main thread only.
@@ -27,7 +29,8 @@ namespace app {
 
 struct BotTargetSettings {
     float damage = 60.0f;     // health one shot takes from the piece it hits, > 0
-    float heightBand = 0.4f;  // m; pieces within one band count as equally low
+    float nearness = 0.5f;    // m of height one metre of distance from the last target is worth
+    float minCutShare = 0.05f; // of the main cluster's pieces
     uint32_t candidates = 32; // how many of the best pieces Rank orders and returns
 };
 
@@ -60,8 +63,8 @@ private:
     std::vector<BotCandidate> m_ranked;
     struct Key {
         float worth;
-        int32_t band;
-        float distance2;
+        bool anchored;
+        float place; // height + nearness × distance, m
         uint32_t piece;
         uint32_t cutOff;
     };
