@@ -14,7 +14,7 @@ OUT = pathlib.Path("assets/Resources/Prefabs/Gun")
 
 # name, fireDuration s, shell-by-shell, body length m, barrel length m, grip colour, damage, radius m, impulse N·s
 WEAPONS = [
-    ("M1911",        0.35, False, 0.20, 0.10, "GunGrip",  60, 0.35, 400),
+    ("M1911",        0.35, False, 0.20, 0.10, "GunGrip",  60, 0.5, 400),
     ("Glock17",      0.25, False, 0.20, 0.10, "GunMetal", 55, 0.35, 380),
     ("sawed gun",    0.80, True,  0.35, 0.25, "GunGrip", 120, 0.90, 1500),
     ("MP5",          0.10, False, 0.45, 0.15, "GunMetal", 45, 0.40, 350),
