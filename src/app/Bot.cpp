@@ -93,6 +93,10 @@ void Bot::Update() {
         } else if (gm->Status() != GameStatus::PLAYING) {
             ReleaseFinger(); // paused: wait
         } else if (rt::Time::time() - m_levelStart > m_settings.maxLevelSeconds) {
+            if (const Player* p = Quarr::Control::PlayerControl::GetPlyare(); p && p->Weapon()) {
+                std::fprintf(stderr, "bot stuck: reload %d weaponReload %d ready %d bullets %d reserve %d drag %d\n", p->IsReload(),
+                             p->Weapon()->IsReload(), p->Weapon()->IsReady(), p->Weapon()->BulletCount(), p->Weapon()->BulletMaxCount(), p->IsDragOn());
+            }
             EndLevel("stuck");
         } else {
             Decide();
@@ -187,14 +191,19 @@ bool Bot::Decide() {
 
     // Shots are counted on the target in view.
     const int left = RoundsLeft(player);
-    if (left < m_lastRoundsLeft && m_target) ++m_shotsAtTarget;
+    if (left < m_lastRoundsLeft && m_target) {
+        ++m_shotsAtTarget;
+        m_lastShotAt = rt::Time::time();
+    }
     m_lastRoundsLeft = left;
 
     const float damage = std::max(WeaponDamage(player), 1.0f);
     bool keep = m_target && graph.ClusterOf(*m_target) == kits::fracture::kMainCluster && graph.Health(*m_target) > 0.0f;
     if (keep) {
         const int allowed = static_cast<int>(std::ceil(model->pieceHealth() / damage)) + kExtraShotsPerTarget;
-        if (m_shotsAtTarget > allowed) {
+        // Too many shots, or none for a while although the rig could fire: something the view
+        // ray meets first (debris at rest) keeps the target out of reach.
+        if (m_shotsAtTarget > allowed || rt::Time::time() - m_lastShotAt > m_settings.maxSecondsWithoutShot) {
             m_skipped[*m_target] = 1;
             keep = false;
         }
@@ -242,6 +251,7 @@ bool Bot::Decide() {
         return false;
     }
     if (chosen != m_target) {
+        m_lastShotAt = rt::Time::time();
         if (std::getenv("WRECKONING_BOT_TRACE")) {
             const glm::vec3 c = graph.Bonds().Centroids()[*chosen];
             std::fprintf(stderr, "bot trace: t=%.2f target %u at (%.2f %.2f %.2f) cut %u health %.0f rounds %d\n", rt::Time::time(), *chosen,

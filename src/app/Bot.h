@@ -10,7 +10,7 @@
 // camera can see (a candidate hidden behind other pieces gives way to the piece in front). It
 // turns the view toward it by dragging, keeps the finger down so the rig fires whenever the view
 // rests on the model, lets the rig reload, and picks a new target once the old one broke loose or
-// took more shots than it should have. A level ends when its status leaves PLAYING (a game over
+// took more shots than it should have or none for maxSecondsWithoutShot. A level ends when its status leaves PLAYING (a game over
 // waits up to LateCompletion seconds for pieces still breaking), or after MaxLevelSeconds of game
 // time. Aim points vary a little within each piece, drawn from rt::Random: same seed, same run.
 // The run ends after the last level with exit status 0 when every level was cleared, else 1.
@@ -38,6 +38,7 @@ struct BotSettings {
     float maxPixelsPerFrame = 45.0f;
     float aimJitter = 0.08f;        // m, around the piece's centre
     float screenMargin = 40.0f;     // px kept from the screen's edges
+    float maxSecondsWithoutShot = 4.0f; // on one target (a reload takes less), then another one
 };
 
 class Bot final : public rt::Behaviour {
@@ -77,6 +78,7 @@ private:
     glm::vec3 m_aimOffset{0.0f};
     std::optional<glm::vec3> m_lastTargetRest;
     int m_shotsAtTarget = 0;
+    double m_lastShotAt = 0.0; // scaled s
     int m_lastRoundsLeft = -1;
     std::vector<uint8_t> m_skipped; // by piece: took too many shots without breaking
 

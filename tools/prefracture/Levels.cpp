@@ -195,7 +195,7 @@ Structure OfficeBlock() {
         for (double x : {-2.0, 0.0, 2.0}) {
             for (double z : {-1.4, 1.4}) s.Box({x - 0.2, base, z - 0.2}, {x + 0.2, top, z + 0.2}, m::kConcrete);
         }
-        s.Box({-0.6, base, -0.4}, {0.6, top, 0.4}, m::kConcrete); // stair core
+        s.Box({-0.4, base, -0.3}, {0.4, top, 0.3}, m::kConcrete); // stair core
         if (floor > 0) { // front windows between the columns; the ground floor is an open lobby
             s.Box({-1.8, base, -1.5}, {-0.2, top, -1.4}, m::kGlass);
             s.Box({0.2, base, -1.5}, {1.8, top, -1.4}, m::kGlass);
@@ -216,7 +216,7 @@ Structure Temple() {
     for (double z : {-1.4, 1.4}) {
         for (int k = 0; k < 6; ++k) {
             const double x = -2.85 + 1.14 * k;
-            s.Cylinder(x, z, 0.24, 0.0, 3.1, 12, m::kMarble);
+            s.Cylinder(x, z, 0.25, 0.0, 3.1, 12, m::kMarble);
             s.Box({x - 0.4, 3.1, z - 0.4}, {x + 0.4, 3.3, z + 0.4}, m::kMarble); // capital
         }
     }
@@ -242,7 +242,7 @@ std::vector<LevelModel> BuildLevels() {
         {"Colonnade", 110, 45, &Colonnade},
         {"Pyramid", 140, 45, &Pyramid},
         {"Arch", 170, 45, &Arch},
-        {"Snowman", 210, 100, &Snowman},
+        {"Snowman", 210, 30, &Snowman},
         {"House", 250, 100, &House},
         {"Bridge", 300, 45, &Bridge},
         {"Robot", 360, 45, &Robot},
