@@ -67,7 +67,7 @@ Structure Snowman() {
     Structure s;
     // The snowman stands on a short packed foot, narrower than its lowest ball.
     const double f = 0.5;
-    s.Cylinder(0, 0, 0.6, 0.0, f, 12, m::kSnow);
+    s.Cylinder(0, 0, 0.5, 0.0, f, 12, m::kSnow);
     s.Cylinder(0, 0, 1.5, f, f + 2.2, 12, m::kSnow);
     s.Cylinder(0, 0, 1.1, f + 2.2, f + 3.8, 12, m::kSnow);
     s.Cylinder(0, 0, 0.75, f + 3.8, f + 5.0, 12, m::kSnow);
