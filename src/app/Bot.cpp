@@ -160,7 +160,7 @@ void Bot::EndLevel(const char* result) {
     const int next = m_level + 1;
     if (m_played >= m_settings.levels || next >= static_cast<int>(models.size()) || std::string(result) == "stuck") {
         m_phase = Phase::Done;
-        rt::App::RequestQuit(m_allCleared && m_played >= m_settings.levels ? 0 : 1);
+        if (m_settings.quitWhenDone) rt::App::RequestQuit(m_allCleared && m_played >= m_settings.levels ? 0 : 1);
         return;
     }
     m_phase = Phase::Switching;

@@ -13,7 +13,8 @@
 // took more shots than it should have or none for maxSecondsWithoutShot. A level ends when its status leaves PLAYING (a game over
 // waits up to LateCompletion seconds for pieces still breaking), or after MaxLevelSeconds of game
 // time. Aim points vary a little within each piece, drawn from rt::Random: same seed, same run.
-// The run ends after the last level with exit status 0 when every level was cleared, else 1.
+// The run ends after the last level with exit status 0 when every level was cleared, else 1
+// (unless quitWhenDone is off: a scenario can watch the bot play, take screenshots and quit).
 
 #include "app/BotTargeting.h"
 #include "kits/task/Task.h"
@@ -38,6 +39,7 @@ struct BotSettings {
     float maxPixelsPerFrame = 45.0f;
     float aimJitter = 0.08f;        // m, around the piece's centre
     float screenMargin = 40.0f;     // px kept from the screen's edges
+    bool quitWhenDone = true;       // end the run after the last level (else stop playing and wait)
     float maxSecondsWithoutShot = 4.0f; // on one target (a reload takes less), then another one
 };
 

@@ -107,6 +107,7 @@ void PlaceBot(const Options& options) {
     settings.firstLevel = options.sandboxLevel.value_or(0);
     settings.levels = *options.botLevels;
     settings.weapon = options.weapon;
+    settings.quitWhenDone = options.scenario.empty(); // a scenario watching the bot ends the run itself
     Bot::Place(settings);
 }
 

@@ -121,7 +121,6 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     }
     if (o.botLevels && !o.sandboxLevel) return fail("--bot needs --sandbox LEVEL (the autoplayer does not drive the screens)");
     if (!o.weapon.empty() && !o.botLevels) return fail("--weapon goes with --bot");
-    if (o.botLevels && !o.scenario.empty()) return fail("--bot and --scenario both play the game; use one");
     return result;
 }
 

@@ -85,8 +85,8 @@ std::string CollapseNumberArrays(const std::string& text) {
     return out;
 }
 
-// The root object of a model: the demolition target with the kit's rigid root and connectivity,
-// both reading the pieces from the asset at run time.
+// The root object of a model: the demolition target, its hit feedback, and the kit's rigid root
+// and connectivity, both reading the pieces from the asset at run time.
 std::string TemplateText(const std::string& file, double pieceHealth) {
     const std::string asset = "Models/" + file;
     nlohmann::ordered_json root;
@@ -96,6 +96,7 @@ std::string TemplateText(const std::string& file, double pieceHealth) {
     root["transform"] = {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}};
     root["components"] = nlohmann::ordered_json::array({
         {{"type", "DemolitionModel"}, {"fields", nlohmann::ordered_json::object()}},
+        {{"type", "DemolitionFeedback"}, {"fields", {{"m_crumbleClip", "Sounds/World/break_crumble"}}}},
         {{"type", "kits.fracture.RigidRoot"}, {"fields", {{"asset", asset}}}},
         {{"type", "kits.fracture.Connectivity"}, {"fields", {{"asset", asset}, {"pieceHealth", pieceHealth}}}},
     });
