@@ -78,6 +78,7 @@ def main():
             {"type": "rt.Rigidbody", "fields": {"mass": 0.4, "continuousCollision": True}},
             {"type": "rt.BoxCollider", "fields": {"size": [1, 1, 1]}},
             {"type": "GunCartridge", "fields": {"x_str": 0.02, "y_str": 0.015, "z_str": 0.0}},
+            {"type": "CartridgeDropSound", "fields": {"m_clip": "Sounds/Gun/shell_drop"}},
             {"type": "MObjectPoolItemAutoRelease", "fields": {"destroyTime": 3.0}},
         ],
     }
