@@ -2,6 +2,7 @@
 
 #include "M/Test/MTest.h"
 #include "app/AdCommand.h"
+#include "app/Bot.h"
 #include "app/InputCommands.h"
 #include "app/Options.h"
 #include "app/RenderDemo.h"
@@ -114,6 +115,16 @@ void RegisterScreenshotCommand() {
     });
 }
 
+// --bot N --sandbox LEVEL [--weapon ID]: the autoplayer; it ends the run after its last level.
+void PlaceBot(const Options& options) {
+    BotSettings settings;
+    settings.firstLevel = options.sandboxLevel.value_or(0);
+    settings.levels = *options.botLevels;
+    settings.weapon = options.weapon;
+    settings.quitWhenDone = options.scenario.empty(); // a scenario watching the bot ends the run itself
+    Bot::Place(settings);
+}
+
 } // namespace
 
 int Launcher::Main(int argc, char** argv) {
@@ -147,10 +158,6 @@ int Launcher::Main(int argc, char** argv) {
     if (!renders && !options.screenshot.empty()) {
         std::cerr << "wreckoning: --screenshot needs a renderer; a headless run draws nothing "
                      "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";
-        return 2;
-    }
-    if (options.botLevels) {
-        std::cerr << "wreckoning: --bot is not available in this build yet\n";
         return 2;
     }
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
@@ -213,6 +220,7 @@ int Launcher::Main(int argc, char** argv) {
     RenderDemo::Register();
     rt::SceneManager::LoadSceneAsync(options.demo ? RenderDemo::kSceneName : Quarr::GameStartup::InitialScene());
     if (options.uiDemo) PlaceUiDemoScreen();
+    if (options.botLevels) PlaceBot(options);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

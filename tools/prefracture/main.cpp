@@ -85,9 +85,9 @@ std::string CollapseNumberArrays(const std::string& text) {
     return out;
 }
 
-// The root object of a model: the demolition target with the kit's rigid root and connectivity,
-// both reading the pieces from the asset at run time.
-std::string TemplateText(const std::string& file) {
+// The root object of a model: the demolition target, its hit feedback, and the kit's rigid root
+// and connectivity, both reading the pieces from the asset at run time.
+std::string TemplateText(const std::string& file, double pieceHealth) {
     const std::string asset = "Models/" + file;
     nlohmann::ordered_json root;
     root["name"] = file;
@@ -96,8 +96,9 @@ std::string TemplateText(const std::string& file) {
     root["transform"] = {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}};
     root["components"] = nlohmann::ordered_json::array({
         {{"type", "DemolitionModel"}, {"fields", nlohmann::ordered_json::object()}},
+        {{"type", "DemolitionFeedback"}, {"fields", {{"m_crumbleClip", "Sounds/World/break_crumble"}}}},
         {{"type", "kits.fracture.RigidRoot"}, {"fields", {{"asset", asset}}}},
-        {{"type", "kits.fracture.Connectivity"}, {"fields", {{"asset", asset}}}},
+        {{"type", "kits.fracture.Connectivity"}, {"fields", {{"asset", asset}, {"pieceHealth", pieceHealth}}}},
     });
     root["children"] = nlohmann::ordered_json::array();
     return CollapseNumberArrays(root.dump(2)) + "\n";
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
         const std::vector<std::byte> bytes = asset->Serialize();
         const std::string binary(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         ok = Emit(modelDir / (level.file + ".frac.bytes"), binary, options.check) && ok;
-        ok = Emit(prefabDir / (level.file + ".json"), TemplateText(level.file), options.check) && ok;
+        ok = Emit(prefabDir / (level.file + ".json"), TemplateText(level.file, level.pieceHealth), options.check) && ok;
         totalBytes += bytes.size();
         std::printf("%-8s %-13s %6zu %6zu %7zu %9.0f %9zu\n", level.file.c_str(), level.title.c_str(),
                     asset->pieces.size(), asset->bonds.size(), asset->anchors.size(), asset->TotalMass(), bytes.size());
