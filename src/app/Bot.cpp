@@ -73,6 +73,7 @@ Bot* Bot::Place(const BotSettings& settings) {
 }
 
 void Bot::Update() {
+    if (m_settings.driven) return;
     GameManager* gm = GameManager::instance();
     switch (m_phase) {
     case Phase::WaitingForPlay:
@@ -99,8 +100,7 @@ void Bot::Update() {
             }
             EndLevel("stuck");
         } else {
-            Decide();
-            Aim();
+            PlayFrame();
         }
         return;
     case Phase::EndingLost:
@@ -130,7 +130,12 @@ void Bot::BeginLevel() {
             Quarr::Control::PlayerControl::TryEquipWeapon(record);
         }
     }
-    m_rounds = RoundsLeft(player);
+    BeginPlay();
+    m_phase = Phase::Playing;
+}
+
+void Bot::BeginPlay() {
+    m_rounds = RoundsLeft(Quarr::Control::PlayerControl::GetPlyare());
     m_lastRoundsLeft = m_rounds;
     m_levelStart = rt::Time::time();
     m_target.reset();
@@ -139,8 +144,15 @@ void Bot::BeginLevel() {
     m_skipped.clear();
     m_pressed = false;
     m_pressNext = true;
-    m_phase = Phase::Playing;
 }
+
+void Bot::PlayFrame() {
+    Decide();
+    Aim();
+}
+
+int Bot::RoundsFired() const { return m_rounds - RoundsLeft(Quarr::Control::PlayerControl::GetPlyare()); }
+double Bot::PlaySeconds() const { return rt::Time::time() - m_levelStart; }
 
 void Bot::EndLevel(const char* result) {
     ReleaseFinger();

@@ -41,6 +41,9 @@ struct BotSettings {
     float screenMargin = 40.0f;     // px kept from the screen's edges
     bool quitWhenDone = true;       // end the run after the last level (else stop playing and wait)
     float maxSecondsWithoutShot = 4.0f; // on one target (a reload takes less), then another one
+    // Driven by the autoplayer through the screens (ScreenBot): no level cycle of its own; it
+    // aims and fires only in the frames its driver calls PlayFrame.
+    bool driven = false;
 };
 
 class Bot final : public rt::Behaviour {
@@ -52,6 +55,16 @@ public:
 
     // One frame's choice of target; exposed for the benchmark. False when there is nothing to aim at.
     bool Decide();
+
+    // For a driver (BotSettings::driven): BeginPlay once the level is PLAYING with its rig and
+    // model (and again after a retry), PlayFrame each frame while it stays PLAYING, EndPlay when
+    // it leaves PLAYING (the finger goes up).
+    void BeginPlay();
+    void PlayFrame();
+    void EndPlay() { ReleaseFinger(); }
+    // Rounds fired since BeginPlay, and seconds of game time since then.
+    int RoundsFired() const;
+    double PlaySeconds() const;
 
 private:
     enum class Phase { WaitingForPlay, Playing, EndingLost, Switching, Done };

@@ -8,6 +8,7 @@
 #include "app/RenderDemo.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
+#include "app/ScreenBot.h"
 #include "app/TestMenuCommand.h"
 #include "app/UiDemo.h"
 #include "game/Control/StashHelperControl.h"
@@ -115,13 +116,14 @@ void RegisterScreenshotCommand() {
     });
 }
 
-// --bot N --sandbox LEVEL [--weapon ID]: the autoplayer; it ends the run after its last level.
+// --bot N [--sandbox LEVEL [--weapon ID]]: the autoplayer; it ends the run after its last level.
 void PlaceBot(const Options& options) {
     BotSettings settings;
     settings.firstLevel = options.sandboxLevel.value_or(0);
     settings.levels = *options.botLevels;
     settings.weapon = options.weapon;
     settings.quitWhenDone = options.scenario.empty(); // a scenario watching the bot ends the run itself
+    if (!options.sandboxLevel) return PlaceScreenBot(*options.botLevels, options.seed.value_or(1), settings);
     Bot::Place(settings);
 }
 

@@ -39,7 +39,8 @@ const char* UsageText() {
            "  --scenario FILE        play a scenario file, one command a line\n"
            "  --screenshot PATH      write a PNG of the last frame when the run ends\n"
            "  --sandbox LEVEL        start that level at once, without screens\n"
-           "  --bot N                with --sandbox LEVEL: the autoplayer plays N levels from LEVEL on, one line each\n"
+           "  --bot N                the autoplayer: through the screens from the save until N levels are cleared;\n"
+           "                         with --sandbox LEVEL: N levels from LEVEL on, without screens; one line a level\n"
            "  --weapon ID            with --bot: the weapon it plays with (default: the equipped one)\n"
            "  --reset-save           move an unreadable save aside and start a new one\n"
            "  --verbose              print debug messages too (warnings and errors are always printed)\n"
@@ -122,8 +123,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             return fail("unknown option '" + std::string(arg) + "'");
         }
     }
-    if (o.botLevels && !o.sandboxLevel) return fail("--bot needs --sandbox LEVEL (the autoplayer does not drive the screens)");
-    if (!o.weapon.empty() && !o.botLevels) return fail("--weapon goes with --bot");
+    if (!o.weapon.empty() && !(o.botLevels && o.sandboxLevel)) return fail("--weapon goes with --bot N --sandbox LEVEL");
     return result;
 }
 
