@@ -20,7 +20,7 @@ RENDER_TEXTURES = pathlib.Path("assets/Resources/RenderTextures")
 
 STORE_W, STORE_H = 680, 1180
 SELECT_H = 1100
-OPTION_H, PAUSE_H, LOADING_H = 720, 620, 320
+OPTION_H, PAUSE_H, LOADING_H = 720, 740, 320
 POPUP_W = 620
 TILE = (196, 232)
 MODEL_TILE = (196, 196)
@@ -286,9 +286,10 @@ def pause_ui():
     fields = {"m_resume": "/Resume", "m_main": "/Main"}
     return popup("PauseUI", "Quarr.View.PauseUI", fields, "PanelPause", POPUP_W, PAUSE_H, [
         label("Title", "PAUSED", 64, TEXT_GOLD, rect((0.5, 0.5), (400, 90), (0, top - 85))),
-        node("Icon", rect((0.5, 0.5), (110, 110), (0, 90)), [image("IconPause", TEXT_MUTED)]),
-        wide_button("Resume", "ButtonGreen", "RESUME", (0, -60), icon="IconPlay"),
-        wide_button("Main", "ButtonGrey", "MAIN MENU", (0, -190), size=BUTTON_SMALL),
+        # The middle of the screen stays free: the rig's aim mark and guide are drawn there.
+        node("Icon", rect((0.5, 0.5), (90, 90), (0, 180)), [image("IconPause", TEXT_MUTED)]),
+        wide_button("Resume", "ButtonGreen", "RESUME", (0, -205), icon="IconPlay"),
+        wide_button("Main", "ButtonGrey", "MAIN MENU", (0, -310), size=BUTTON_SMALL),
     ])
 
 
