@@ -66,6 +66,7 @@ TEST(ScenarioParse, ReportsTheFirstBadLineWithItsNumber) {
         {"focus away\n", "t.scn:1: usage: focus"},
         {"print \"open\n", "t.scn:1: unclosed quote"},
         {"ad watched many\n", "t.scn:1: usage: ad"},
+        {"frames 1\nmenu\n", "t.scn:2: usage: menu PATH [TEXT]"},
         {"frames 1\nexpect frame == 1e999\n", "t.scn:2: the value 1e999 cannot be read: number overflow"},
         {"until model.hp < -1e999 max 2\n", "t.scn:1: the value -1e999 cannot be read"},
         {"print user.weapons.99999999999999999999999\n", "t.scn:1: the index 99999999999999999999999 in user.weapons."},
@@ -76,6 +77,13 @@ TEST(ScenarioParse, ReportsTheFirstBadLineWithItsNumber) {
         EXPECT_FALSE(app::ParseScenarioText(text, "t.scn", &AllAvailable, error));
         EXPECT_EQ(error.Text().rfind(expected, 0), 0u) << error.Text();
     }
+}
+
+TEST(ScenarioParse, ACommandOfASubsystemTheBuildLacksIsReportedNotIgnored) {
+    app::ScenarioError error;
+    auto lacksAds = [](const std::string& c) { return c != "ad"; };
+    EXPECT_FALSE(app::ParseScenarioText("frames 1\nad watched\n", "t.scn", lacksAds, error));
+    EXPECT_EQ(error.Text(), "t.scn:2: command 'ad' is not available in this build yet");
 }
 
 TEST(ScenarioParse, OnlyARegularFileOfSaneSizeIsRead) {
@@ -101,13 +109,6 @@ TEST(ScenarioParse, OnlyARegularFileOfSaneSizeIsRead) {
     ASSERT_TRUE(script) << error.Text();
     EXPECT_EQ(script->lines.size(), 1u);
     std::filesystem::remove_all(folder);
-}
-
-TEST(ScenarioParse, ACommandOfASubsystemTheBuildLacksIsReportedNotIgnored) {
-    app::ScenarioError error;
-    auto lacksAds = [](const std::string& c) { return c != "ad"; };
-    EXPECT_FALSE(app::ParseScenarioText("frames 1\nad watched\n", "t.scn", lacksAds, error));
-    EXPECT_EQ(error.Text(), "t.scn:2: command 'ad' is not available in this build yet");
 }
 
 } // namespace
