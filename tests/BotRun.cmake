@@ -1,12 +1,24 @@
 # Runs the autoplayer with a fresh data directory and checks its exit status and output.
 #   -DGAME=<wreckoning> -DWORK=<scratch dir> -DARGS=<;-list of arguments> [-DEXIT=N]
 #   [-DEXPECT=<;-list of texts the output must hold>] [-DCOUNT=<N|TEXT;...>: TEXT exactly N times]
+#   [-DASSETS=<assets dir> -DSTARVE=ON: plays a copy of the assets in which every weapon has one
+#    round in its magazine and none in reserve, so no level can be cleared]
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+set(env "")
+if(STARVE)
+  file(COPY ${ASSETS} DESTINATION ${WORK})
+  set(db ${WORK}/assets/Resources/Database/GameDatabase.json)
+  file(READ ${db} content)
+  string(REGEX REPLACE "\"bulletMaxCount\": [0-9]+" "\"bulletMaxCount\": 0" content "${content}")
+  string(REGEX REPLACE "\"bulletCount\": [0-9]+" "\"bulletCount\": 1" content "${content}")
+  file(WRITE ${db} "${content}")
+  set(env WRECKONING_ASSETS=${WORK}/assets)
+endif()
 if(NOT DEFINED EXIT)
   set(EXIT 0)
 endif()
-execute_process(COMMAND ${GAME} --headless --data-dir ${WORK} ${ARGS}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${GAME} --headless --data-dir ${WORK} ${ARGS}
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 900)
 message("${out}${err}")
 if(NOT "${status}" STREQUAL "${EXIT}")
