@@ -275,6 +275,8 @@ void ScreenBot::OnGameUI(M::MUIItem* item) {
     auto* hud = static_cast<View::GameUI*>(item);
     GameManager* gm = GameManager::instance();
     const bool playing = gm->Status() == GameStatus::PLAYING && PlayerControl::GetPlyare() && ModelControl::GetModel();
+    if (playing && !m_playing && m_run && !m_run->result.empty()) Report(*m_run); // paid: the next level is up
+    if (m_stopped) return;
     if (playing && !m_leaving && !m_playing && !m_shopDone && !WantedWeapon().empty()) {
         // The store is on the main screen: a player with coins for a better weapon goes there
         // through the pause screen before the level's first shot.
