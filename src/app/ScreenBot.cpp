@@ -469,7 +469,11 @@ void ScreenBot::Report(Run run) {
                           << " kB VmRSS=" << memory->residentKb << " kB" << std::endl;
             }
         }
-        if (m_cleared >= m_settings.levels) Stop(0, "cleared " + std::to_string(m_cleared) + " levels");
+        if (m_cleared >= m_settings.levels) {
+            char done[128];
+            std::snprintf(done, sizeof done, "cleared %d levels in %.1f s of game time", m_cleared, rt::Time::unscaledTime());
+            Stop(0, done);
+        }
         return;
     }
     m_attempts = run.level == m_attemptLevel ? m_attempts + 1 : 1;
