@@ -1,57 +1,65 @@
-// The autoplayer as a whole process: `wreckoning --headless --seed 1 --bot 1` from a new save —
-// start-up, the main screen, a tap on start, level 1 played to its end, the result popup paid —
-// pinned to one core with taskset when the machine has it.
-//   BM_BotClearsLevelOne   wall time per run (manual time); counter x_real_time = seconds of game
-//                          time the run covered (the bot's last line) per second of wall time.
-//                          Goal: x_real_time ≥ 20.
+// The autoplayer's decision on the largest level model (the temple, 590 pieces):
+//   BM_BotDecision_Temple   one new choice of target as the bot makes it after a break: the support
+//                           analysis of the main cluster, the ranking, and the view rays that find
+//                           the best candidate in sight. Every iteration follows a break, so each
+//                           one re-analyses (frames without a break only keep their target).
+//                           The breaks land on a copy of the model's graph; the rays meet the
+//                           whole model's pieces.
+//                           Goal: median ≤ 50 µs.
+#include "app/BotTargeting.h"
+#include "kits/fracture/Connectivity.h"
+#include "kits/fracture/RigidRoot.h"
+#include "rt/app/App.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Resources.h"
+
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include <unistd.h>
+#include <random>
 
 namespace {
 
-// The bot's last line: "bot: cleared 1 levels in 7.9 s of game time".
-bool GameSeconds(const std::string& output, double& seconds) {
-    const std::string marker = " levels in ";
-    const size_t at = output.rfind(marker);
-    if (at == std::string::npos) return false;
-    return std::sscanf(output.c_str() + at + marker.size(), "%lf", &seconds) == 1;
-}
-
-void BM_BotClearsLevelOne(benchmark::State& state) {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("wreckoning-bot-bench-" + std::to_string(::getpid()));
-    const bool pinned = std::system("command -v taskset >/dev/null 2>&1") == 0;
-    const std::string command = std::string(pinned ? "taskset -c 0 " : "") + WRECKONING_GAME + " --headless --seed 1 --bot 1 --data-dir '" +
-                                data.string() + "' 2>&1";
-    double game = 0.0, wall = 0.0;
-    for (auto _ : state) {
-        std::filesystem::remove_all(data);
-        const auto start = std::chrono::steady_clock::now();
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::string output;
-        char buffer[4096];
-        for (size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-        const int status = pipe ? ::pclose(pipe) : -1;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double covered = 0.0;
-        if (status != 0 || !GameSeconds(output, covered)) {
-            state.SkipWithError(("the bot's run failed: " + output.substr(output.size() > 400 ? output.size() - 400 : 0)).c_str());
-            break;
-        }
-        state.SetIterationTime(seconds);
-        game += covered;
-        wall += seconds;
+void BM_BotDecision_Temple(benchmark::State& state) {
+    rt::App::Shutdown();
+    rt::GameObject* go = rt::GameObject::Create("Temple");
+    auto* root = go->AddComponent<kits::fracture::RigidRoot>();
+    root->SetAsset(rt::Resources::Load<kits::fracture::FractureAsset>("Models/Model12"));
+    auto* model = go->AddComponent<kits::fracture::Connectivity>();
+    if (!model->Bind()) {
+        state.SkipWithError("no temple model at Models/Model12");
+        return;
     }
-    std::filesystem::remove_all(data);
-    if (wall > 0.0) state.counters["x_real_time"] = game / wall;
-    state.SetLabel(pinned ? "one core (taskset -c 0)" : "not pinned (no taskset)");
+    rt::App::Step(1.0f / 60.0f); // the pieces' colliders join the world
+    // Breaks happen on a copy of the model's graph: the scene (what the rays meet) stays whole.
+    kits::fracture::ConnectivityGraph graph(model->Graph()->SharedBonds(), {model->pieceHealth()});
+    const glm::vec3 eye(0.0f, 1.6f, -17.0f); // where the player stands
+    app::BotTargeting targeting;
+    app::BotTargetSettings settings;
+    std::vector<uint8_t> skipped(model->PieceCount(), 0);
+    std::mt19937 random(7);
+    std::vector<double> us;
+    uint32_t chosen = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (graph.ClusterPieces(kits::fracture::kMainCluster).size() < 400) graph.Reset();
+        const auto main = graph.ClusterPieces(kits::fracture::kMainCluster);
+        graph.BreakPiece(main[random() % main.size()]);
+        graph.Resolve();
+        state.ResumeTiming();
+        const auto start = bench::Clock::now();
+        targeting.Analyse(graph);
+        const auto ranked = targeting.Rank(graph, settings, glm::vec3(0.0f));
+        const std::optional<uint32_t> target = app::FirstInSight(*model, eye, ranked, skipped);
+        us.push_back(bench::Since(start));
+        chosen += target.value_or(0);
+    }
+    benchmark::DoNotOptimize(chosen);
+    state.counters["pieces"] = model->PieceCount();
+    bench::ReportPercentiles(state, us);
+    rt::App::Shutdown();
 }
-BENCHMARK(BM_BotClearsLevelOne)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BotDecision_Temple)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -233,31 +233,7 @@ bool Bot::Decide() {
     BotTargetSettings settings;
     settings.damage = damage;
     const std::span<const BotCandidate> ranked = m_targeting.Rank(graph, settings, m_lastTargetRest);
-    const rt::Transform* view = player->ViewCamera()->transform();
-    const glm::vec3 eye = view->position();
-    // The best candidate in sight, or the model's piece hiding it: shooting that opens the way.
-    std::optional<uint32_t> chosen;
-    for (const BotCandidate& c : ranked) {
-        if (m_skipped[c.piece]) continue;
-        const rt::Transform* piece = model->PieceTransform(c.piece);
-        if (!piece) continue;
-        const glm::vec3 to = piece->position() - eye;
-        const float distance = glm::length(to);
-        if (distance < 1e-3f) continue;
-        const auto hit = rt::physics::Raycast(eye, to / distance, distance + 1.0f);
-        if (!hit || !hit->gameObject) continue;
-        if (hit->gameObject.Get() == piece->gameObject()) {
-            chosen = c.piece;
-            break;
-        }
-        if (hit->gameObject->CompareTag(GameManager::Tag_DemolitionModel)) {
-            const auto* shard = hit->gameObject->GetComponent<kits::fracture::FractureShard>();
-            if (shard && shard->owner() == model && !m_skipped[shard->piece()]) {
-                chosen = shard->piece();
-                break;
-            }
-        }
-    }
+    const std::optional<uint32_t> chosen = FirstInSight(*model, player->ViewCamera()->transform()->position(), ranked, m_skipped);
     if (!chosen) {
         m_target.reset();
         return false;

@@ -15,6 +15,7 @@
 // time. Aim points vary a little within each piece, drawn from rt::Random: same seed, same run.
 // The run ends after the last level with exit status 0 when every level was cleared, else 1
 // (unless quitWhenDone is off: a scenario can watch the bot play, take screenshots and quit).
+// With WRECKONING_BOT_TRACE set in the environment it prints each new target to stderr.
 
 #include "app/BotTargeting.h"
 #include "kits/task/Task.h"

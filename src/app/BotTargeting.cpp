@@ -1,5 +1,10 @@
 #include "app/BotTargeting.h"
 
+#include "kits/fracture/Connectivity.h"
+#include "kits/fracture/FractureShard.h"
+#include "rt/core/GameObject.h"
+#include "rt/physics/Queries.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,6 +93,29 @@ std::span<const BotCandidate> BotTargeting::Rank(const ConnectivityGraph& graph,
     std::partial_sort(m_keys.begin(), m_keys.begin() + static_cast<std::ptrdiff_t>(count), m_keys.end(), better);
     for (size_t i = 0; i < count; ++i) m_ranked.push_back({m_keys[i].piece, m_keys[i].cutOff, m_keys[i].worth});
     return m_ranked;
+}
+
+std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, const glm::vec3& eye,
+                                     std::span<const BotCandidate> ranked, std::span<const uint8_t> skipped) {
+    const kits::fracture::ConnectivityGraph* graph = model.Graph();
+    if (!graph) return std::nullopt;
+    const auto skip = [&](uint32_t p) { return p < skipped.size() && skipped[p] != 0; };
+    for (const BotCandidate& c : ranked) {
+        if (skip(c.piece)) continue;
+        const rt::Transform* piece = model.PieceTransform(c.piece);
+        if (!piece) continue;
+        const glm::vec3 to = piece->position() - eye;
+        const float distance = glm::length(to);
+        if (distance < 1e-3f) continue;
+        const auto hit = rt::physics::Raycast(eye, to / distance, distance + 1.0f);
+        if (!hit || !hit->gameObject) continue;
+        if (hit->gameObject.Get() == piece->gameObject()) return c.piece;
+        const auto* shard = hit->gameObject->GetComponent<kits::fracture::FractureShard>();
+        if (shard && shard->owner() == &model && graph->ClusterOf(shard->piece()) == kMainCluster && !skip(shard->piece())) {
+            return shard->piece();
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace app

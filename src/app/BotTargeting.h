@@ -25,6 +25,10 @@
 #include <span>
 #include <vector>
 
+namespace kits::fracture {
+class Connectivity;
+}
+
 namespace app {
 
 struct BotTargetSettings {
@@ -70,5 +74,11 @@ private:
     };
     std::vector<Key> m_keys;
 };
+
+// The first of `ranked` (skipping pieces marked in `skipped`, one entry per piece) that a ray from
+// `eye` reaches, or the model's piece in front of it when another piece of the main cluster hides
+// it (shooting that opens the way); none when every ray ends on something else.
+std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, const glm::vec3& eye,
+                                     std::span<const BotCandidate> ranked, std::span<const uint8_t> skipped);
 
 } // namespace app

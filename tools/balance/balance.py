@@ -94,6 +94,19 @@ def write_report(models, weapons, results, seeds):
         all_ok &= ok
         lines.append(f"| {level + 1} {model['name']} | {used} | {rounds - used if cleared else '-'} | {margin:.0%} | {'yes' if ok else '**no**'} |")
 
+    lines += ["", "## Stronger weapons against the starting weapon", "",
+              f"Levels on which a weapon took longer (most game seconds over the seeds) than the {start['name']}, or lost.", "",
+              "| weapon | price | not faster on levels |", "|---|---:|---|"]
+    def worst_seconds(level, weapon_id):
+        rs = runs[(level, weapon_id)]
+        return max(r["seconds"] for r in rs) if all(r["result"] == "cleared" for r in rs) else float("inf")
+    for w in weapons:
+        if w["id"] == STARTING_WEAPON:
+            continue
+        slower = [str(level + 1) for level in range(len(models))
+                  if worst_seconds(level, w["id"]) > worst_seconds(level, STARTING_WEAPON)]
+        lines.append(f"| {w['name']} | {w['price']} | {', '.join(slower) if slower else '-'} |")
+
     prices = sorted((w["price"], w["name"]) for w in weapons if w["price"] > 0 and not w["onlyReward"])
     lines += ["", "## Coins", "",
               "Coins after clearing each level once (nothing spent), and the weapons they would buy.", "",

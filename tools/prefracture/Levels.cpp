@@ -57,8 +57,8 @@ Structure Pyramid() {
 
 Structure Arch() {
     Structure s;
-    s.Box({-2.5, 0.0, -0.3}, {-1.5, 2.5, 0.3}, m::kStone); // piers, slimmer than the arch they carry
-    s.Box({1.5, 0.0, -0.3}, {2.5, 2.5, 0.3}, m::kStone);
+    s.Box({-2.5, 0.0, -0.25}, {-1.5, 2.5, 0.25}, m::kStone); // piers, slimmer than the arch they carry
+    s.Box({1.5, 0.0, -0.25}, {2.5, 2.5, 0.25}, m::kStone);
     s.Arch(0.0, 2.5, 1.5, 2.5, 9, -0.5, 0.5, m::kSandstone);
     return s;
 }
@@ -86,11 +86,13 @@ Structure Snowman() {
 
 Structure House() {
     Structure s;
-    // The house stands on six posts: four at the corners, one under each side wall.
+    // The house stands on seven posts: four at the corners, one under each side wall and one
+    // under the middle of the back wall.
     const double b = 0.8;
     for (double x : {-3.0, 2.7}) {
         for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + 0.3, b, z + 0.3}, m::kWood);
     }
+    s.Box({-0.15, 0.0, 1.7}, {0.15, b, 2.0}, m::kWood);
     // Front wall, z -2..-1.7, with a door and two windows.
     const double f0 = -2.0;
     const double f1 = -1.7;
@@ -167,7 +169,7 @@ Structure CastleGate() {
     const double ap = Apothem(r, 12);
     const double foot = 0.8; // the towers stand on drums narrower than they are
     for (double cx : {-2.8, 2.8}) {
-        s.Cylinder(cx, 0.0, 0.45, 0.0, foot, 12, m::kDarkStone);
+        s.Cylinder(cx, 0.0, 0.51, 0.0, foot, 12, m::kDarkStone);
         s.Cylinder(cx, 0.0, r, foot, 5.4, 12, m::kStone);
         // Merlons on the tower top, all inside its 12-sided roof.
         for (double dx : {-0.8, 0.4}) {
@@ -180,9 +182,9 @@ Structure CastleGate() {
     }
     // The gate wall fills the gap between the towers' inner sides.
     const double inner = 2.8 - ap;
-    s.Box({-inner, 0.0, -0.3}, {-0.8, 4.2, 0.3}, m::kStone);
-    s.Box({0.8, 0.0, -0.3}, {inner, 4.2, 0.3}, m::kStone);
-    s.Box({-0.8, 2.6, -0.3}, {0.8, 4.2, 0.3}, m::kSandstone); // lintel over the gate
+    s.Box({-inner, 0.0, -0.3}, {-0.6, 4.2, 0.3}, m::kStone);
+    s.Box({0.6, 0.0, -0.3}, {inner, 4.2, 0.3}, m::kStone);
+    s.Box({-0.6, 2.6, -0.3}, {0.6, 4.2, 0.3}, m::kSandstone); // lintel over the gate
     for (double x : {-1.3, -0.45, 0.45, 1.3}) s.Box({x - 0.175, 4.2, -0.3}, {x + 0.175, 4.6, 0.3}, m::kDarkStone);
     return s;
 }
@@ -195,7 +197,7 @@ Structure OfficeBlock() {
         for (double x : {-2.0, 0.0, 2.0}) {
             for (double z : {-1.4, 1.4}) s.Box({x - 0.2, base, z - 0.2}, {x + 0.2, top, z + 0.2}, m::kConcrete);
         }
-        s.Box({-0.4, base, -0.3}, {0.4, top, 0.3}, m::kConcrete); // stair core
+        s.Box({-0.5, base, -0.35}, {0.5, top, 0.35}, m::kConcrete); // stair core
         if (floor > 0) { // front windows between the columns; the ground floor is an open lobby
             s.Box({-1.8, base, -1.5}, {-0.2, top, -1.4}, m::kGlass);
             s.Box({0.2, base, -1.5}, {1.8, top, -1.4}, m::kGlass);
@@ -216,7 +218,7 @@ Structure Temple() {
     for (double z : {-1.4, 1.4}) {
         for (int k = 0; k < 6; ++k) {
             const double x = -2.85 + 1.14 * k;
-            s.Cylinder(x, z, 0.25, 0.0, 3.1, 12, m::kMarble);
+            s.Cylinder(x, z, 0.255, 0.0, 3.1, 12, m::kMarble);
             s.Box({x - 0.4, 3.1, z - 0.4}, {x + 0.4, 3.3, z + 0.4}, m::kMarble); // capital
         }
     }
@@ -242,7 +244,7 @@ std::vector<LevelModel> BuildLevels() {
         {"Colonnade", 110, 45, &Colonnade},
         {"Pyramid", 140, 45, &Pyramid},
         {"Arch", 170, 45, &Arch},
-        {"Snowman", 210, 30, &Snowman},
+        {"Snowman", 210, 100, &Snowman},
         {"House", 250, 100, &House},
         {"Bridge", 300, 45, &Bridge},
         {"Robot", 360, 45, &Robot},

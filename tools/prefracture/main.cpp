@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +127,23 @@ std::string CheckSupported(const FractureAsset& asset) {
     return {};
 }
 
+// Neighbouring pieces of one solid differ a little in shade (deterministic, from the piece index),
+// so the cracks between them read even before anything breaks.
+void VaryShades(FractureAsset& asset) {
+    for (size_t i = 0; i < asset.pieces.size(); ++i) {
+        uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+        h ^= h >> 15;
+        const double shade = 0.9 + 0.16 * static_cast<double>(h & 0xFFFFu) / 65535.0; // 0.90 .. 1.06
+        uint32_t& rgba = asset.pieces[i].color;
+        uint32_t out = rgba & 0xFFu;
+        for (int shift : {8, 16, 24}) {
+            const double c = static_cast<double>((rgba >> shift) & 0xFFu) * shade;
+            out |= static_cast<uint32_t>(std::clamp(c + 0.5, 0.0, 255.0)) << shift;
+        }
+        rgba = out;
+    }
+}
+
 bool ReadAll(const fs::path& file, std::string& out) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
@@ -210,6 +228,7 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
+        VaryShades(*asset);
         const std::vector<std::byte> bytes = asset->Serialize();
         const std::string binary(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         ok = Emit(modelDir / (level.file + ".frac.bytes"), binary, options.check) && ok;
