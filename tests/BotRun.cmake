@@ -1,6 +1,7 @@
 # Runs the autoplayer with a fresh data directory and checks its exit status and output.
 #   -DGAME=<wreckoning> -DWORK=<scratch dir> -DARGS=<;-list of arguments> [-DEXIT=N]
 #   [-DEXPECT=<;-list of texts the output must hold>] [-DCOUNT=<N|TEXT;...>: TEXT exactly N times]
+#   [-DTWICE=ON: a second run with a fresh data directory prints the same bot lines (memory aside)]
 #   [-DASSETS=<assets dir> -DSTARVE=ON: plays a copy of the assets in which every weapon has one
 #    round in its magazine and none in reserve, so no level can be cleared]
 file(REMOVE_RECURSE ${WORK})
@@ -40,3 +41,18 @@ foreach(entry IN LISTS COUNT)
     message(FATAL_ERROR "the output has \"${text}\" ${n} times, expected ${wanted}")
   endif()
 endforeach()
+
+if(TWICE)
+  file(REMOVE_RECURSE ${WORK}/again)
+  file(MAKE_DIRECTORY ${WORK}/again)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${GAME} --headless --data-dir ${WORK}/again ${ARGS}
+    WORKING_DIRECTORY ${WORK}/again RESULT_VARIABLE status2 OUTPUT_VARIABLE out2 ERROR_VARIABLE err2 TIMEOUT 900)
+  foreach(run out out2)
+    string(REGEX MATCHALL "bot: [^\n]*" lines "${${run}}")
+    list(FILTER lines EXCLUDE REGEX "^bot: memory")
+    set(${run}_lines "${lines}")
+  endforeach()
+  if(NOT out_lines STREQUAL out2_lines)
+    message(FATAL_ERROR "the same seed gave another run:\n${out2}")
+  endif()
+endif()
