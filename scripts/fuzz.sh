@@ -3,6 +3,7 @@
 # build-fuzz/ and runs each for SECONDS (default 30), several at once.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: model_asset model_sections template database
 #                                             settings_xml save_stored save_record csv text_numbers scenario
+#                                             resource_files
 # Each target keeps its corpus in build-fuzz/corpus/TARGET (grown across runs) and starts from seeds
 # made afresh from the repository's own files in build-fuzz/seeds/TARGET. A crashing, leaking or
 # hanging input is kept in build-fuzz/crashes/TARGET/ and fails the script; the target's output is
@@ -16,7 +17,7 @@ if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   seconds=$1
   shift
 fi
-all=(model_asset model_sections template database settings_xml save_stored save_record csv text_numbers scenario)
+all=(model_asset model_sections template database settings_xml save_stored save_record csv text_numbers scenario resource_files)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=("${all[@]}"); fi
 for t in "${targets[@]}"; do
@@ -51,7 +52,7 @@ make_seeds() {
   case $t in
     model_asset)
       seed_files "$t" $(find assets/Resources/Models -name '*.frac.bytes' -size -64k | sort) ;;
-    model_sections | save_stored | save_record)
+    model_sections | save_stored | save_record | resource_files)
       WRECKONING_FUZZ_WRITE_SEEDS="$dir/seeds/$t" "$dir/fuzz/fuzz_$t" > /dev/null 2>&1
       if [ "$t" = save_record ]; then json_dict "$t" "$dir/seeds/$t"/*; fi ;;
     template)

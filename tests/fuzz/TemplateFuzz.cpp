@@ -1,7 +1,7 @@
 // Template JSON through the runtime's template loader with every component type of the game
 // registered: loading (the JSON field visitor), reading every field back by name (the field
 // reader the scenario runner uses), and cloning the template into the scene (the recording and
-// replaying visitors), then tearing the scene down again.
+// replaying visitors), one frame of the clone's components, then tearing the scene down again.
 #include "FuzzSupport.h"
 
 #include "rt/app/App.h"
@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (prefab) {
             ReadAllFields(*prefab->root());
             rt::GameObject* clone = rt::Instantiate(*prefab);
-            if (clone) ReadAllFields(*clone);
+            if (clone) {
+                ReadAllFields(*clone);
+                rt::App::Step(1.0f / 60.0f); // the clone's components start and update once
+            }
         }
     }
     rt::App::Shutdown(); // frees the scene, the templates it made and every singleton
