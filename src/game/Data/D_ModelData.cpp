@@ -16,11 +16,11 @@ using Typed = kits::database::TypedTable<D_ModelData>;
 // The resolved handles and the FindEntities scratch list of the class (main thread only).
 struct Statics {
     TableHandle meta{D_ModelData::TableId};
-    ColumnHandle f_name{D_ModelData::Id_f_name};
-    ColumnHandle f_id{D_ModelData::Id_f_id};
-    ColumnHandle f_prefab{D_ModelData::Id_f_prefab};
-    ColumnHandle f_icon{D_ModelData::Id_f_icon};
-    ColumnHandle f_rewardCoin{D_ModelData::Id_f_rewardCoin};
+    ColumnHandle f_name{D_ModelData::Id_f_name, "name"};
+    ColumnHandle f_id{D_ModelData::Id_f_id, "id"};
+    ColumnHandle f_prefab{D_ModelData::Id_f_prefab, "prefab"};
+    ColumnHandle f_icon{D_ModelData::Id_f_icon, "icon"};
+    ColumnHandle f_rewardCoin{D_ModelData::Id_f_rewardCoin, "rewardCoin"};
     std::vector<kits::database::Entity*> scratch;
 };
 

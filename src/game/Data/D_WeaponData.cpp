@@ -16,17 +16,17 @@ using Typed = kits::database::TypedTable<D_WeaponData>;
 // The resolved handles and the FindEntities scratch list of the class (main thread only).
 struct Statics {
     TableHandle meta{D_WeaponData::TableId};
-    ColumnHandle f_name{D_WeaponData::Id_f_name};
-    ColumnHandle f_id{D_WeaponData::Id_f_id};
-    ColumnHandle f_prefab{D_WeaponData::Id_f_prefab};
-    ColumnHandle f_icon{D_WeaponData::Id_f_icon};
-    ColumnHandle f_price{D_WeaponData::Id_f_price};
-    ColumnHandle f_grade{D_WeaponData::Id_f_grade};
-    ColumnHandle f_bulletMaxCount{D_WeaponData::Id_f_bulletMaxCount};
-    ColumnHandle f_bulletCount{D_WeaponData::Id_f_bulletCount};
-    ColumnHandle f_AudioClip_reload{D_WeaponData::Id_f_AudioClip_reload};
-    ColumnHandle f_AudioClip_fire{D_WeaponData::Id_f_AudioClip_fire};
-    ColumnHandle f_onlyReward{D_WeaponData::Id_f_onlyReward};
+    ColumnHandle f_name{D_WeaponData::Id_f_name, "name"};
+    ColumnHandle f_id{D_WeaponData::Id_f_id, "id"};
+    ColumnHandle f_prefab{D_WeaponData::Id_f_prefab, "prefab"};
+    ColumnHandle f_icon{D_WeaponData::Id_f_icon, "icon"};
+    ColumnHandle f_price{D_WeaponData::Id_f_price, "price"};
+    ColumnHandle f_grade{D_WeaponData::Id_f_grade, "grade"};
+    ColumnHandle f_bulletMaxCount{D_WeaponData::Id_f_bulletMaxCount, "bulletMaxCount"};
+    ColumnHandle f_bulletCount{D_WeaponData::Id_f_bulletCount, "bulletCount"};
+    ColumnHandle f_AudioClip_reload{D_WeaponData::Id_f_AudioClip_reload, "AudioClip_reload"};
+    ColumnHandle f_AudioClip_fire{D_WeaponData::Id_f_AudioClip_fire, "AudioClip_fire"};
+    ColumnHandle f_onlyReward{D_WeaponData::Id_f_onlyReward, "onlyReward"};
     std::vector<kits::database::Entity*> scratch;
 };
 
