@@ -56,7 +56,8 @@ make_seeds() {
       WRECKONING_FUZZ_WRITE_SEEDS="$dir/seeds/$t" "$dir/fuzz/fuzz_$t" > /dev/null 2>&1
       if [ "$t" = save_record ]; then json_dict "$t" "$dir/seeds/$t"/*; fi ;;
     template)
-      mapfile -d '' files < <(find assets/Resources/Prefabs tests/data -name '*.json' -not -path '*/database/*' -print0 | sort -z)
+      mapfile -d '' files < <(find assets/Resources tests/data -name '*.json' -not -name '*.controller.json' \
+        -not -path '*/Database/*' -not -path '*/database/*' -not -path '*/Settings/*' -print0 | sort -z)
       seed_files "$t" "${files[@]}"
       json_dict "$t" "${files[@]}" ;;
     database)
