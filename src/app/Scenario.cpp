@@ -99,6 +99,7 @@ std::string CheckArguments(const ScenarioLine& l) {
         return ok ? "" : "usage: tap Class.field | tap X Y";
     }
     if (c == "type") return a.size() >= 2 ? "" : "usage: type TARGET TEXT";
+    if (c == "menu") return !a.empty() ? "" : "usage: menu PATH [TEXT]";
     if (c == "ad") {
         const bool outcome = !a.empty() && (a[0] == "watched" || a[0] == "closed" || a[0] == "unavailable");
         return outcome && (count(1) || (count(2) && IsCount(a[1]))) ? "" : "usage: ad watched|closed|unavailable [COUNT]";
@@ -143,7 +144,7 @@ bool SplitWords(const std::string& text, std::vector<std::string>& words) {
 std::optional<ScenarioScript> ParseScenarioText(const std::string& text, const std::filesystem::path& file,
                                                 bool (*available)(const std::string&), ScenarioError& error) {
     static const std::set<std::string> language{"frames", "seconds", "until", "press",  "move",   "release",
-                                                "drag",   "hold",    "tap",   "type",   "ad",     "focus",
+                                                "drag",   "hold",    "tap",   "type",   "menu",   "ad",     "focus",
                                                 "state",  "print",   "expect", "screenshot", "quit"};
     ScenarioScript script;
     script.file = file;

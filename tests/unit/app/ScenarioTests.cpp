@@ -66,6 +66,7 @@ TEST(ScenarioParse, ReportsTheFirstBadLineWithItsNumber) {
         {"focus away\n", "t.scn:1: usage: focus"},
         {"print \"open\n", "t.scn:1: unclosed quote"},
         {"ad watched many\n", "t.scn:1: usage: ad"},
+        {"frames 1\nmenu\n", "t.scn:2: usage: menu PATH [TEXT]"},
         {"frames 1\nexpect frame == 1e999\n", "t.scn:2: the value 1e999 cannot be read: number overflow"},
         {"until model.hp < -1e999 max 2\n", "t.scn:1: the value -1e999 cannot be read"},
         {"print user.weapons.99999999999999999999999\n", "t.scn:1: the index 99999999999999999999999 in user.weapons."},
