@@ -3,6 +3,7 @@
 #include "M/Test/MTest.h"
 #include "app/AdCommand.h"
 #include "app/InputCommands.h"
+#include "app/KeyCommand.h"
 #include "app/Options.h"
 #include "app/RenderDemo.h"
 #include "app/Scenario.h"
@@ -154,6 +155,7 @@ int Launcher::Main(int argc, char** argv) {
     RegisterScreenshotCommand();
     RegisterInputCommands();
     RegisterAdCommand();
+    RegisterKeyCommand();
     RegisterTestMenuCommand();
     RegisterUiState();
 
