@@ -3,6 +3,12 @@
 #include "M/Pool/ResourceCache.h"
 #include "M/UI/MUIItem.h"
 #include "M/UI/MUIManager.h"
+#include "game/View/GameResultUI.h"
+#include "game/View/GameRetryUI.h"
+#include "game/View/GameUI.h"
+#include "game/View/MainUI.h"
+#include "game/View/WeaponTryUI.h"
+#include "game/View/ZoomUI.h"
 #include "kits/task/Awaiters.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/GameObject.h"
@@ -177,6 +183,19 @@ M::MUIItem* UIManager::CheckedTemplate(UITYPE ui) {
 }
 
 M::MUIItem* UIManager::Create(UITYPE ui, M::MUIItem* templateItem) {
+    // The level-loop screens place themselves (and check their nested parts) while the stand-ins
+    // of the tests come through the generic path below.
+    if (ClassNames()[static_cast<size_t>(ui)] == kClassNames[static_cast<size_t>(ui)]) {
+        switch (ui) {
+        case UITYPE::MainUI: return View::MainUI::Instantiate();
+        case UITYPE::GameUI: return View::GameUI::Instantiate();
+        case UITYPE::WeaponTryUI: return View::WeaponTryUI::Instantiate();
+        case UITYPE::GameResultUI: return View::GameResultUI::Instantiate();
+        case UITYPE::GameRetryUI: return View::GameRetryUI::Instantiate();
+        case UITYPE::ZoomUI: return View::ZoomUI::Instantiate();
+        default: break;
+        }
+    }
     M::MUIManager* root = M::MUIManager::instance();
     rt::GameObject* go = templateItem->gameObject();
     M::MUIItem* created = nullptr;
