@@ -8,7 +8,8 @@
 // unregistered).
 //
 // Ownership: routines live in std::shared_ptr (make them with std::make_shared or the classes'
-// StartCoroutine factories). Whoever starts a routine keeps it to stop or dispose it; while it is
+// StartCoroutine factories); the calls that return the routine return null for one that no
+// shared_ptr owns, and such a routine cannot be registered. Whoever starts a routine keeps it to stop or dispose it; while it is
 // registered the manager's lists hold it too; a parent holds its current child.
 // Main thread only.
 

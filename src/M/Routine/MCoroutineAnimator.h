@@ -1,7 +1,8 @@
 #pragma once
 // MCoroutineAnimator: waits until the current state of an animator layer has played once
 // (normalized time >= 1). Every step writes the debug line "now : " and that time. An animator
-// destroyed meanwhile ends the wait (with a warning).
+// destroyed meanwhile ends the wait (with a warning). The runtime's transitions are instant, so a
+// non-looping state that moves on at its end is never seen at 1: wait on looping or holding states.
 
 #include "M/Routine/MCoroutine.h"
 #include "rt/core/Object.h"

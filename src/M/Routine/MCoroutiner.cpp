@@ -26,6 +26,19 @@ std::shared_ptr<MCoroutiner> MCoroutiner::StartCoroutine(MEnumerator enumerator,
     return routine;
 }
 
+std::shared_ptr<MCoroutiner> MCoroutiner::StartCoroutine(const rt::Object* owner, MEnumerator enumerator,
+                                                         MCoroutineDoneHandler completeHandler, bool isRegist) {
+    auto routine = CreateCoroutine(std::move(enumerator), std::move(completeHandler));
+    routine->SetOwner(owner);
+    routine->Start(isRegist);
+    return routine;
+}
+
+std::shared_ptr<MCoroutiner> MCoroutiner::SetOwner(const rt::Object* owner) {
+    _owner = owner ? owner->Id() : rt::ObjectId{};
+    return std::static_pointer_cast<MCoroutiner>(Self());
+}
+
 std::shared_ptr<MCoroutiner> MCoroutiner::StartCoroutine(MAsyncOperation asyncOperation, MCoroutineDoneHandler completeHandler,
                                                          bool isRegist) {
     auto routine = std::make_shared<MCoroutiner>(internalEnumerator(asyncOperation), std::move(completeHandler));
@@ -66,6 +79,13 @@ bool MCoroutiner::Advance() {
 bool MCoroutiner::MoveNext() {
     if (_state != COROUTINE_STATE::PROCESSING) return _state != COROUTINE_STATE::DONE;
     std::shared_ptr<MCoroutine> keepAlive = Self();
+    if (_owner) {
+        const rt::Object* owner = rt::ObjectStore::Resolve(_owner);
+        if (!owner || owner->IsDestroyRequested()) {
+            Stop();
+            return false;
+        }
+    }
     if (!_enumerator) {
         Stop();
         return false;

@@ -24,6 +24,11 @@
 // Stop also disposes the child (which drops its completion callback). ReStart does nothing (an
 // enumerator cannot be rewound): a plain MCoroutiner whose enumerator ended has none, so starting
 // it again stops it in its first step. The enumerator may stop or dispose its own routine.
+//
+// An enumerator that is a member function of a component must not run on after the component is
+// gone: give the routine that component as its owner (StartCoroutine(owner, ...) or SetOwner).
+// The first step that finds its owner destroyed, or its destruction requested, stops the routine
+// (STOP, no completion) instead of advancing the enumerator.
 
 #include "M/Routine/MCoroutine.h"
 #include "M/Routine/MEnumerator.h"
@@ -44,6 +49,9 @@ public:
     // A new routine on `enumerator`, started with Start(isRegist).
     static std::shared_ptr<MCoroutiner> StartCoroutine(MEnumerator enumerator, MCoroutineDoneHandler completeHandler = nullptr,
                                                        bool isRegist = true);
+    // The same, owned by `owner` (see above).
+    static std::shared_ptr<MCoroutiner> StartCoroutine(const rt::Object* owner, MEnumerator enumerator,
+                                                       MCoroutineDoneHandler completeHandler = nullptr, bool isRegist = true);
     // A new routine whose enumerator yields `asyncOperation` once and then ends, started.
     static std::shared_ptr<MCoroutiner> StartCoroutine(MAsyncOperation asyncOperation,
                                                        MCoroutineDoneHandler completeHandler = nullptr, bool isRegist = true);
@@ -57,6 +65,8 @@ public:
     // The wait in progress, or null.
     const std::shared_ptr<MCoroutine>& childCoroutine() const { return _childCoroutine; }
     bool hasEnumerator() const { return _enumerator.has_value(); }
+    // Ties the routine to `owner` (null: to nothing); returns the routine.
+    std::shared_ptr<MCoroutiner> SetOwner(const rt::Object* owner);
 
 protected:
     // Installs a new enumerator (sequence and method routines, on every start).
@@ -80,6 +90,7 @@ private:
 
     bool _advancing = false;
     std::optional<MEnumerator> _retiredEnumerator;
+    rt::ObjectId _owner{};
 };
 
 } // namespace M

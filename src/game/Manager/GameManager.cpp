@@ -91,19 +91,22 @@ kits::task::Task<> GameManager::InitializeAsync() {
 void GameManager::GameStart(int level, bool oneTimeMode) { GameStartTask(level, oneTimeMode).Forget(); }
 
 kits::task::Task<> GameManager::GameStartTask(int level, bool oneTimeMode) {
+    const rt::Ref<GameManager> self(this); // the manager may go with its scene at any wait
     kits::task::Task<> player = Control::PlayerControl::Init();
     co_await player;
     kits::task::Task<> model = Control::ModelControl::Init(level);
     co_await model;
-    m_oneTimeMode = oneTimeMode;
+    GameManager* gm = self.Get();
+    if (!gm) co_return;
+    gm->m_oneTimeMode = oneTimeMode;
     if (User().trysignal) {
         // Play begins when the offer calls GameWeaponTryStart.
         Screens()->ShowUI(UITYPE::WeaponTryUI, true);
         co_return;
     }
     Screens()->ShowUI(UITYPE::GameUI, true);
-    m_status = GameStatus::PLAYING;
-    m_retry = false;
+    gm->m_status = GameStatus::PLAYING;
+    gm->m_retry = false;
 }
 
 void GameManager::GameWeaponTryStart(std::shared_ptr<Control::TabulaControl::WeaponRecord> data) {
@@ -134,12 +137,13 @@ kits::task::Task<> GameManager::NextGameStartTask() {
         GameExit();
         co_return;
     }
+    const rt::Ref<GameManager> self(this);
     kits::task::Task<> player = Control::PlayerControl::Release();
     co_await player;
     kits::task::Task<> model = Control::ModelControl::Release();
     co_await model;
     co_await kits::task::NextFrame();
-    GameStart(User().level, false);
+    if (GameManager* gm = self.Get()) gm->GameStart(User().level, false);
 }
 
 // --- pause and exit ---------------------------------------------------------------------------
@@ -162,12 +166,13 @@ kits::task::Task<> GameManager::GameResumeTask() {
 void GameManager::GameExit() { GameExitTask().Forget(); }
 
 kits::task::Task<> GameManager::GameExitTask() {
+    const rt::Ref<GameManager> self(this);
     kits::task::Task<> player = Control::PlayerControl::Release();
     co_await player;
     kits::task::Task<> model = Control::ModelControl::Release();
     co_await model;
     Screens()->GoToMainUI();
-    m_status = GameStatus::READY;
+    if (GameManager* gm = self.Get()) gm->m_status = GameStatus::READY;
 }
 
 // --- the two ends of a level ------------------------------------------------------------------
@@ -196,8 +201,10 @@ kits::task::Task<> GameManager::GameOverTask() {
     m_status = GameStatus::GAMEOVER;
     const rt::Ref<M::MUIItem> hud(TopHud("GameOver"));
     if (hud) dynamic_cast<GameHud*>(hud.Get())->OnInteractionGorup(false);
+    const rt::Ref<GameManager> self(this);
     kits::task::Task<> slow = TimeSlowAction();
     co_await slow;
+    if (!self) co_return;
     // The model ended during the slow motion: the level is won and its own sequence shows the result.
     if (m_status == GameStatus::GAMECOMPLETED) co_return;
     if (hud) dynamic_cast<GameHud*>(hud.Get())->GameOverAction();
@@ -224,8 +231,9 @@ kits::task::Task<> GameManager::TimeSlowAction() {
                                         : "[GameManager] TimeSlowAction: no slow-motion feedback player is set");
     }
     const double ms = static_cast<double>(static_cast<long long>(static_cast<double>(*duration) * 1000.0));
+    const rt::Ref<GameManager> self(this);
     co_await kits::task::Delay(ms);
-    IsSlowing = false;
+    if (GameManager* gm = self.Get()) gm->IsSlowing = false;
     co_await kits::task::NextFrame();
 }
 

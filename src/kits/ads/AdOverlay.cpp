@@ -11,6 +11,7 @@
 #include "rt/ui/CanvasScaler.h"
 #include "rt/ui/GraphicRaycaster.h"
 #include "rt/ui/Image.h"
+#include "rt/ui/SortingLayers.h"
 #include "rt/ui/Text.h"
 
 #include <cmath>
@@ -47,6 +48,9 @@ rt::GameObject* MakeAdCanvas(const char* name, int sortingOrder) {
     rt::GameObject* root = rt::GameObject::CreateUI(name);
     auto* canvas = root->AddComponent<rt::ui::Canvas>();
     canvas->SetRenderMode(rt::ui::RenderMode::ScreenSpaceOverlay);
+    // Their own band, above every canvas of the game, its UI root and its developer tools.
+    rt::ui::SortingLayers::Add(LocalAdProvider::kSortingLayer);
+    canvas->SetSortingLayerName(LocalAdProvider::kSortingLayer);
     canvas->SetSortingOrder(sortingOrder);
     auto* scaler = root->AddComponent<rt::ui::CanvasScaler>();
     scaler->SetUiScaleMode(rt::ui::ScaleMode::ScaleWithScreenSize);

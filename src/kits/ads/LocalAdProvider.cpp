@@ -31,7 +31,9 @@ void LocalAdProvider::ShowBanner() {
     r->SetAnchorMax({1, 0});
     r->SetPivot({0.5f, 0.0f});
     r->SetSizeDelta({0, kBannerHeight});
-    strip->AddComponent<rt::ui::Image>()->SetColor({0.93f, 0.93f, 0.9f, 1.0f});
+    auto* image = strip->AddComponent<rt::ui::Image>();
+    image->SetColor({0.93f, 0.93f, 0.9f, 1.0f});
+    image->SetRaycastTarget(false);
     rt::GameObject* label = rt::GameObject::CreateUI("Label", strip->transform());
     label->rectTransform()->SetAnchorMin({0, 0});
     label->rectTransform()->SetAnchorMax({1, 1});

@@ -4,7 +4,8 @@
 // In a window an interstitial and a rewarded video are full-screen overlays above every canvas
 // (AdOverlay): a countdown, then a close button for the interstitial; for the video a 5 s
 // countdown with a close button from the start, and closing it before the countdown ends is
-// "not watched". The banner is a strip along the bottom of the window.
+// "not watched". The banner is a strip along the bottom of the window, drawn above everything but
+// not taking pointer events (what lies under it stays reachable).
 //
 // Scripted (headless runs and scenarios), no overlay is shown: each interstitial or video ends
 // at once with the next scripted outcome (ScriptOutcomes; by default every ad is watched):
@@ -35,9 +36,11 @@ public:
     static constexpr const char* kAdvertiser = "Wreckoning Local Ads";
     static constexpr float kInterstitialSeconds = 3.0f;
     static constexpr float kRewardedSeconds = 5.0f;
-    // Above every canvas of the game and its UI root.
-    static constexpr int kBannerSortingOrder = 39999;
-    static constexpr int kOverlaySortingOrder = 40000;
+    // The sorting layer of the ads' canvases, added above every other band when the first ad
+    // shows; within it the full-screen ads are above the banner.
+    static constexpr const char* kSortingLayer = "Ads";
+    static constexpr int kBannerSortingOrder = 0;
+    static constexpr int kOverlaySortingOrder = 1;
     static constexpr float kBannerHeight = 100.0f; // reference units of the 720 × 1280 layout
 
     ~LocalAdProvider() override;

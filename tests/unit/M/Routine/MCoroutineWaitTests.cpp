@@ -9,6 +9,9 @@
 #include "M/Routine/MCoroutineTime.h"
 #include "M/Routine/MCoroutineTween.h"
 #include "M/Routine/MCoroutiner.h"
+#include "rt/anim/Animator.h"
+#include "rt/anim/AnimatorController.h"
+#include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/Time.h"
 
@@ -157,6 +160,46 @@ TEST_F(WaitTest, AnAnimatorWaitWithoutAnimatorStartsNothing) {
     EXPECT_EQ(M::MCoroutineAnimator::StartCoroutine(nullptr), nullptr);
     EXPECT_TRUE(log.Contains("animator is null"));
     EXPECT_EQ(M::MCoroutineManager::state(), COROUTINE_STATE::NONE);
+}
+
+class AnimatorWaitTest : public RoutineTest {
+protected:
+    void SetUp() override {
+        RoutineTest::SetUp();
+        controller = rt::AnimatorController::Parse(R"({"layers": [{"states": [{"name": "Spin", "duration": 0.25, "loop": true}]}]})", "spinner");
+        ASSERT_TRUE(controller);
+        animator = rt::GameObject::Create("Spinner")->AddComponent<rt::Animator>();
+        animator->SetController(controller);
+    }
+    std::shared_ptr<rt::AnimatorController> controller;
+    rt::Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorWaitTest, WaitsUntilTheStateHasPlayedOnceAndLogsItsTime) {
+    rt::LogCapture log;
+    int done = 0;
+    auto wait = M::MCoroutineAnimator::StartCoroutine(animator, 0, [&](M::IMCoroutine*) { ++done; });
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(log.Count(rt::LogLevel::Debug, "now : 0"), 1);
+    int frames = 0;
+    while (wait->state() == COROUTINE_STATE::PROCESSING && frames < 100) {
+        Frames(1);
+        ++frames;
+    }
+    // 0.25 s of animation is 15 frames; the pass sees the animator as it was after the last frame
+    EXPECT_EQ(frames, 16);
+    EXPECT_EQ(done, 1);
+    EXPECT_GE(animator->GetNormalizedTime(), 1.0f);
+    EXPECT_EQ(log.Count(rt::LogLevel::Debug, "now : "), 17);
+}
+
+TEST_F(AnimatorWaitTest, ADestroyedAnimatorEndsTheWait) {
+    rt::LogCapture log;
+    auto wait = M::MCoroutineAnimator::StartCoroutine(animator);
+    rt::Destroy(animator->gameObject());
+    Frames(2);
+    EXPECT_EQ(wait->state(), COROUTINE_STATE::DONE);
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[MCoroutineAnimator] the animator was destroyed"), 1);
 }
 
 // ---- sequences ----

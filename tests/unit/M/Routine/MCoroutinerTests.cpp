@@ -8,6 +8,7 @@
 #include "kits/tween/ValueTweens.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
+#include "rt/core/TypeRegistry.h"
 
 #include <functional>
 #include <memory>
@@ -277,6 +278,42 @@ TEST_F(CoroutinerTest, MethodRoutinesRunTheirMethodAfreshOnEveryStart) {
     Frames(3);
     EXPECT_EQ(marks, (std::vector<std::string>{"0", "1", "0", "1"}));
     EXPECT_EQ(routine->state(), COROUTINE_STATE::DONE);
+}
+
+// A component whose member enumerator writes to the component: it must stop with it.
+class Fader : public rt::Behaviour {
+public:
+    int steps = 0;
+    M::MEnumerator Run() {
+        for (;;) {
+            ++steps;
+            co_yield nullptr;
+        }
+    }
+};
+RT_REGISTER_COMPONENT(Fader, "Tests.Routine.Fader");
+
+TEST_F(CoroutinerTest, ARoutineStopsInTheFirstStepAfterItsOwnerIsDestroyed) {
+    struct Case {
+        const char* name;
+        bool owned;
+        M::COROUTINE_STATE after;
+    };
+    for (const Case& c : {Case{"owned", true, COROUTINE_STATE::STOP}, Case{"unowned", false, COROUTINE_STATE::PROCESSING}}) {
+        SCOPED_TRACE(c.name);
+        auto* fader = rt::GameObject::Create("Fader")->AddComponent<Fader>();
+        int done = 0;
+        auto routine = c.owned ? M::MCoroutiner::StartCoroutine(fader, fader->Run(), [&](M::IMCoroutine*) { ++done; })
+                               : M::MCoroutiner::StartCoroutine(fader->Run(), [&](M::IMCoroutine*) { ++done; });
+        Frames(2);
+        EXPECT_EQ(fader->steps, 3);
+        rt::Destroy(fader->gameObject());
+        Frames(1); // destruction requested: the pass of this frame stops an owned routine
+        EXPECT_EQ(routine->state(), c.after);
+        EXPECT_EQ(done, 0);
+        routine->Dispose();
+        Frames(1);
+    }
 }
 
 } // namespace

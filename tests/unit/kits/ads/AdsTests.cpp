@@ -7,7 +7,10 @@
 #include "rt/core/Paths.h"
 #include "rt/device/LocalStorage.h"
 #include "rt/core/GameObject.h"
+#include "rt/render/Screen.h"
 #include "rt/ui/Canvas.h"
+#include "rt/ui/GraphicRaycaster.h"
+#include "rt/ui/SortingLayers.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -203,7 +206,19 @@ TEST_F(AdsTest, TheBannerIsAStripAlongTheBottomAboveEveryCanvas) {
     Ads::ShowBanner();
     ASSERT_TRUE(Ads::IsBannerShown());
     rt::GameObject* banner = local->Banner();
-    EXPECT_EQ(banner->GetComponent<rt::ui::Canvas>()->sortingOrder(), LocalAdProvider::kBannerSortingOrder);
+    const auto* canvas = banner->GetComponent<rt::ui::Canvas>();
+    EXPECT_EQ(canvas->sortingLayerOrder(), rt::ui::SortingLayers::Count() - 1) << "the top band";
+    EXPECT_EQ(canvas->sortingOrder(), LocalAdProvider::kBannerSortingOrder);
+    // Drawn above everything but not in the way of a finger; a full-screen ad takes every touch.
+    rt::Screen::SetSize(720, 1280);
+    rt::ui::Canvas::UpdateAllPlacements();
+    const rt::ui::RaycastResult underBanner = rt::ui::GraphicRaycaster::RaycastTop({360, 50});
+    EXPECT_FALSE(underBanner.isValid() && underBanner.gameObject->transform()->root()->gameObject() == banner);
+    Ads::ShowInterstitial(nullptr);
+    rt::ui::Canvas::UpdateAllPlacements();
+    const rt::ui::RaycastResult onAd = rt::ui::GraphicRaycaster::RaycastTop({360, 50});
+    ASSERT_TRUE(onAd.isValid());
+    EXPECT_EQ(onAd.gameObject->name(), "Page");
     Ads::ShowBanner();
     EXPECT_EQ(local->Banner(), banner) << "one banner";
     Ads::HideBanner();
@@ -219,7 +234,9 @@ TEST_F(AdsTest, AVideoClosedBeforeItsCountdownEndsIsNotWatchedAfterItIs) {
         Ads::ShowRewarded(r.Sink());
         kits::ads::AdOverlay* overlay = local->CurrentOverlay();
         ASSERT_NE(overlay, nullptr);
-        EXPECT_EQ(overlay->gameObject()->GetComponent<rt::ui::Canvas>()->sortingOrder(), LocalAdProvider::kOverlaySortingOrder);
+        const auto* canvas = overlay->gameObject()->GetComponent<rt::ui::Canvas>();
+        EXPECT_EQ(canvas->sortingLayerName(), LocalAdProvider::kSortingLayer);
+        EXPECT_EQ(canvas->sortingOrder(), LocalAdProvider::kOverlaySortingOrder);
         EXPECT_TRUE(overlay->closeButton()->gameObject()->activeInHierarchy()) << "a video may be closed at any time";
         Frames(static_cast<int>(watchFor * 60.0f));
         EXPECT_TRUE(r.outcomes.empty());
