@@ -92,7 +92,9 @@ void GameUI::Init() {
                             Model::Weapon* weapon = Control::PlayerControl::GetPlyare()->Weapon();
                             rt::ui::Text* text = m_bulletCount.Get();
                             if (!weapon || !text) return;
-                            text->SetText(AmmoText(weapon->BulletCount(), weapon->BulletMaxCount()));
+                            std::string now = AmmoText(weapon->BulletCount(), weapon->BulletMaxCount());
+                            if (now != text->text()) text->SetText(std::move(now)); // an unchanged text redraws nothing
+
                         }));
     if (HPBar* bar = m_hpBar.Get()) bar->Init(BarAmount(model ? model->HP() : 0.0f));
     OnInteractionGorup(true);
