@@ -4,6 +4,7 @@
 #include "app/AdCommand.h"
 #include "app/Bot.h"
 #include "app/InputCommands.h"
+#include "app/KeyCommand.h"
 #include "app/Options.h"
 #include "app/RenderDemo.h"
 #include "app/Scenario.h"
@@ -167,6 +168,7 @@ int Launcher::Main(int argc, char** argv) {
     RegisterScreenshotCommand();
     RegisterInputCommands();
     RegisterAdCommand();
+    RegisterKeyCommand();
     RegisterTestMenuCommand();
     RegisterUiState();
 

@@ -126,7 +126,7 @@ def sprites():
     panel("PanelPause", POPUP_W, PAUSE_H)
     panel("PanelLoading", POPUP_W, LOADING_H)
     dw, dh = 640, 360
-    save("DetailPanel", dw, dh, lambda x, y: (0.05, 0.06, 0.10, 0.96 * r.coverage(r.rounded_box(x, y, dw / 2 - 1, dh / 2 - 1, 28))))
+    save("DetailPanel", dw, dh, lambda x, y: (0.05, 0.06, 0.10, r.coverage(r.rounded_box(x, y, dw / 2 - 1, dh / 2 - 1, 28))))
     soft_panel("RowPanel", 540, 110)
 
 

@@ -2,7 +2,8 @@
 (assets/Resources/Prefabs/UI): the main screen, the HUD with its integrity bar, the zoom bar,
 and the result, retry and weapon-try popups.
 
-The popups leave the middle of the screen free: the rig's aim mark is drawn there above them.
+The popups leave the middle of the screen free, and the band 100 to 140 units below it: the rig's
+aim mark and its fire guide are drawn there above them.
 The look lives here: PALETTE and the sizes below set the colours of every button, panel, bar and
 badge and the layout of every screen, laid out on the 720 x 1280 reference canvas. Sprites are
 drawn at the size they are shown at, so nothing is stretched. Icons are white masks tinted by the
@@ -459,10 +460,10 @@ def weapon_try_ui():
               "m_stars": ["/Stars/Slot%d/Star" % i for i in range(3)]}
     return popup("WeaponTryUI", "Quarr.View.WeaponTryUI", fields, "PanelWeaponTry", TRY_H, [
         label("Title", "TRY A NEW WEAPON", 48, TEXT_GOLD, rect((0.5, 0.5), (580, 80), (0, top - 75))),
-        node("Icon", rect((0.5, 0.5), (300, 180), (0, 185)), [image("IconGun", preserveAspect=True)]),
-        label("WeaponName", "", 46, TEXT, rect((0.5, 0.5), (560, 64), (0, 62))),
-        node("Stars", rect((0.5, 0.5), (300, 90), (0, -52)), [], stars),
-        label("Caption", "Free for this level with a video", 30, TEXT_MUTED, rect((0.5, 0.5), (560, 50), (0, -130))),
+        label("Caption", "Free for this level with a video", 30, TEXT_MUTED, rect((0.5, 0.5), (560, 50), (0, top - 140))),
+        node("Icon", rect((0.5, 0.5), (300, 170), (0, 155)), [image("IconGun", preserveAspect=True)]),
+        label("WeaponName", "", 46, TEXT, rect((0.5, 0.5), (560, 64), (0, 40))),
+        node("Stars", rect((0.5, 0.5), (300, 90), (0, -55)), [], stars),
         wide_button("Try", "ButtonGreen", "TRY IT", (0, -238), icon="IconVideo"),
         wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -355), size=BUTTON_SMALL),
     ])

@@ -101,8 +101,9 @@ kits::task::Task<> GameManager::GameStartTask(int level, bool oneTimeMode) {
     gm->m_oneTimeMode = oneTimeMode;
     if (User().trysignal) {
         // Play begins when the offer calls GameWeaponTryStart.
-        Screens()->ShowUI(UITYPE::WeaponTryUI, true);
-        co_return;
+        if (Screens()->ShowUI(UITYPE::WeaponTryUI, true)) co_return;
+        // Without the offer nothing would start play: the level starts with the player's weapon.
+        rt::Log::Warning("[GameManager] the weapon-trial offer cannot be shown; the level starts without it");
     }
     Screens()->ShowUI(UITYPE::GameUI, true);
     gm->m_status = GameStatus::PLAYING;
@@ -151,8 +152,13 @@ kits::task::Task<> GameManager::NextGameStartTask() {
 void GameManager::GamePause() { GamePauseTask().Forget(); }
 
 kits::task::Task<> GameManager::GamePauseTask() {
+    const GameStatus before = m_status;
     m_status = GameStatus::READY;
-    Screens()->ShowUI(UITYPE::PauseUI, true);
+    if (!Screens()->ShowUI(UITYPE::PauseUI, true)) {
+        // Without its screen nothing could resume the level: it plays on.
+        m_status = before;
+        rt::Log::Warning("[GameManager] the pause screen cannot be shown; the level goes on");
+    }
     co_await kits::task::NextFrame();
 }
 

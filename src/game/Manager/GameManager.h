@@ -68,7 +68,8 @@ public:
     // From the weapon-trial offer: the in-game screen, the offered weapon for this run (none: the
     // saved weapon), PLAYING.
     void GameWeaponTryStart(std::shared_ptr<Control::TabulaControl::WeaponRecord> data);
-    // READY and the pause popup; GameResume sets PLAYING again.
+    // READY and the pause popup; GameResume sets PLAYING again. When the pause popup cannot be
+    // shown the status stays as it was (nothing could resume the level).
     void GamePause();
     void GameResume();
     // Releases rig and model and returns the screen stack to the main screen; READY.

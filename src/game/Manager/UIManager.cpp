@@ -157,6 +157,8 @@ void UIManager::DropDeadTop() {
     while (!m_uiStack.empty() && !m_uiStack.back()) m_uiStack.pop_back();
 }
 
+static bool PlacesItself(UITYPE ui);
+
 M::MUIItem* UIManager::CheckedTemplate(UITYPE ui) {
     const std::string path = TemplatePath(ui);
     const std::string& className = ClassName(ui);
@@ -171,7 +173,12 @@ M::MUIItem* UIManager::CheckedTemplate(UITYPE ui) {
         rt::Log::Error("[UIManager] " + path + ": the template's root has no " + className + " component; the screen is not shown");
         return nullptr;
     }
-    const std::vector<std::string> unset = UnsetScreenFields(*screen);
+    std::vector<std::string> unset = UnsetScreenFields(*screen);
+    if (unset.empty() && ui == UITYPE::GameUI && PlacesItself(ui)) {
+        // The integrity bar is a part of its own inside the HUD's template.
+        const std::string missing = View::GameUI::MissingPartField(*screen);
+        if (!missing.empty()) unset.push_back(missing);
+    }
     if (!unset.empty()) {
         std::string fields;
         for (const std::string& f : unset) fields += (fields.empty() ? "" : ", ") + className + "." + f;
@@ -182,10 +189,23 @@ M::MUIItem* UIManager::CheckedTemplate(UITYPE ui) {
     return screen;
 }
 
+// The level-loop screens place themselves through their Instantiate(), which also checks their
+// nested parts (the HUD's integrity bar) and reports a refusal itself; the stand-ins of the tests
+// come through the generic path.
+static bool PlacesItself(UITYPE ui) {
+    switch (ui) {
+    case UITYPE::MainUI:
+    case UITYPE::GameUI:
+    case UITYPE::WeaponTryUI:
+    case UITYPE::GameResultUI:
+    case UITYPE::GameRetryUI:
+    case UITYPE::ZoomUI: return ClassNames()[static_cast<size_t>(ui)] == kClassNames[static_cast<size_t>(ui)];
+    default: return false;
+    }
+}
+
 M::MUIItem* UIManager::Create(UITYPE ui, M::MUIItem* templateItem) {
-    // The level-loop screens place themselves (and check their nested parts) while the stand-ins
-    // of the tests come through the generic path below.
-    if (ClassNames()[static_cast<size_t>(ui)] == kClassNames[static_cast<size_t>(ui)]) {
+    if (PlacesItself(ui)) {
         switch (ui) {
         case UITYPE::MainUI: return View::MainUI::Instantiate();
         case UITYPE::GameUI: return View::GameUI::Instantiate();
@@ -225,6 +245,7 @@ M::MUIItem* UIManager::ShowUI(UITYPE ui, bool currentHide) {
     }
     M::MUIItem* item = Create(ui, checked);
     if (!item) {
+        if (PlacesItself(ui)) return nullptr; // the screen has said why
         rt::Log::Error("[UIManager] " + TemplatePath(ui) + ": the UI root did not place the screen");
         return nullptr;
     }

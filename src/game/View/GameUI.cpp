@@ -31,13 +31,18 @@ using Manager::UIManager;
 GameUI* GameUI::Instantiate() {
     rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "GameUI", true, [](rt::Component& c) {
         std::string missing = ScreenTools::MissingField(c);
-        if (!missing.empty()) return missing;
-        HPBar* bar = static_cast<GameUI&>(c).m_hpBar.Get();
-        missing = bar ? ScreenTools::MissingField(*bar) : "";
-        return missing.empty() ? missing : "m_hpBar." + missing;
+        return missing.empty() ? MissingPartField(c) : missing;
     });
     if (!prefab) return nullptr;
     return dynamic_cast<GameUI*>(M::MUIManager::instance()->AddUI(prefab));
+}
+
+std::string GameUI::MissingPartField(rt::Component& screen) {
+    auto* hud = dynamic_cast<GameUI*>(&screen);
+    HPBar* bar = hud ? hud->m_hpBar.Get() : nullptr;
+    if (!bar) return "";
+    const std::string missing = ScreenTools::MissingField(*bar);
+    return missing.empty() ? missing : "m_hpBar." + missing;
 }
 
 bool GameUI::CanReload(bool reloading, bool canFire, int magazine, int capacity, int reserve) {
@@ -87,7 +92,9 @@ void GameUI::Init() {
                             Model::Weapon* weapon = Control::PlayerControl::GetPlyare()->Weapon();
                             rt::ui::Text* text = m_bulletCount.Get();
                             if (!weapon || !text) return;
-                            text->SetText(AmmoText(weapon->BulletCount(), weapon->BulletMaxCount()));
+                            std::string now = AmmoText(weapon->BulletCount(), weapon->BulletMaxCount());
+                            if (now != text->text()) text->SetText(std::move(now)); // an unchanged text redraws nothing
+
                         }));
     if (HPBar* bar = m_hpBar.Get()) bar->Init(BarAmount(model ? model->HP() : 0.0f));
     OnInteractionGorup(true);

@@ -35,6 +35,9 @@ public:
     // Places the screen from its template (pooled, through the resource cache); null, after one
     // error, when the template is missing or lacks a reference.
     static GameUI* Instantiate();
+    // The first reference of the HUD's integrity bar (m_hpBar) its template leaves unset, as
+    // "m_hpBar.<field>", or empty; `screen` is the template's GameUI.
+    static std::string MissingPartField(rt::Component& screen);
 
     // Level text, the integrity and ammunition subscriptions, the bar, the controls faded in.
     void Init() override;

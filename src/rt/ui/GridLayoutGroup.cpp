@@ -4,6 +4,7 @@
 #include "rt/core/Reflect.h"
 #include "rt/core/RectTransform.h"
 #include "rt/core/TypeRegistry.h"
+#include "rt/ui/RectMask2D.h"
 
 #include <algorithm>
 
@@ -33,18 +34,45 @@ void GridLayoutGroup::Arrange() {
         RectTransform* rect = child->rectTransform();
         if (!child->activeSelf() || !rect) continue;
         const int column = placed % columns, row = placed / columns;
-        rect->SetAnchorMin({0.0f, 1.0f});
-        rect->SetAnchorMax({0.0f, 1.0f});
-        rect->SetPivot({0.0f, 1.0f});
-        rect->SetSizeDelta(cellSize);
-        rect->SetAnchoredPosition({padding.x + static_cast<float>(column) * (cellSize.x + spacing.x),
-                                   -(padding.z + static_cast<float>(row) * (cellSize.y + spacing.y))});
+        // Each change lays out the child's whole tree again: set only what differs.
+        const glm::vec2 corner(0.0f, 1.0f);
+        if (rect->anchorMin() != corner) rect->SetAnchorMin(corner);
+        if (rect->anchorMax() != corner) rect->SetAnchorMax(corner);
+        if (rect->pivot() != corner) rect->SetPivot(corner);
+        if (rect->sizeDelta() != cellSize) rect->SetSizeDelta(cellSize);
+        const glm::vec2 at(padding.x + static_cast<float>(column) * (cellSize.x + spacing.x),
+                           -(padding.z + static_cast<float>(row) * (cellSize.y + spacing.y)));
+        if (rect->anchoredPosition() != at) rect->SetAnchoredPosition(at);
         ++placed;
     }
     const int rows = (placed + columns - 1) / columns;
     const float height = padding.z + padding.w + static_cast<float>(rows) * cellSize.y + static_cast<float>(std::max(rows - 1, 0)) * spacing.y;
-    own->SetSizeDelta({own->sizeDelta().x, height});
+    if (own->sizeDelta().y != height) own->SetSizeDelta({own->sizeDelta().x, height});
     m_signature = Signature();
+}
+
+std::optional<Rect> GridLayoutGroup::CullWindow() const {
+    if (!cullOutsideMask || !isActiveAndEnabled()) return std::nullopt;
+    const Transform* own = transform();
+    const auto* viewport = dynamic_cast<const RectTransform*>(own->parent());
+    if (!viewport) return std::nullopt;
+    const RectMask2D* mask = viewport->gameObject()->GetComponent<RectMask2D>();
+    if (!mask || !mask->isActiveAndEnabled()) return std::nullopt;
+    if (own->localRotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || own->localScale() != glm::vec3(1.0f)) return std::nullopt;
+    const Rect view = viewport->rect();
+    const glm::vec2 offset(own->localPosition());
+    return Rect{view.x - offset.x, view.y - offset.y, view.width, view.height};
+}
+
+bool GridLayoutGroup::Culls(const Transform& child, const Rect& window) {
+    if (child.localRotation() != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || child.localScale() != glm::vec3(1.0f)) return false;
+    const auto* cell = dynamic_cast<const RectTransform*>(&child);
+    // Only fixed-size cells (the grid's own): their size does not hang on the parent's.
+    if (!cell || cell->anchorMin() != cell->anchorMax()) return false;
+    const glm::vec2 size = cell->sizeDelta();
+    const glm::vec2 lo = glm::vec2(child.localPosition()) - cell->pivot() * size;
+    const glm::vec2 hi = lo + size;
+    return hi.x < window.xMin() || lo.x > window.xMax() || hi.y < window.yMin() || lo.y > window.yMax();
 }
 
 void GridLayoutGroup::LateUpdate() {
@@ -56,6 +84,7 @@ void GridLayoutGroup::Reflect(FieldVisitor& v) {
     v("spacing", spacing);
     v("padding", padding);
     v("constraintCount", constraintCount);
+    v("cullOutsideMask", cullOutsideMask);
 }
 
 } // namespace rt::ui

@@ -118,6 +118,16 @@ TEST_F(GameFlowTest, AStartPlaysTheLevelAndPausingSetsReadyUntilResume) {
     gm->GameResume();
     Frames(2);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+
+    // A pause screen that cannot be shown must not leave the level stuck in READY.
+    Stack()->CloseUI(M::MUIManager::currentPopup(), true);
+    std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/PauseUI.json");
+    rt::Resources::UnloadAll();
+    rt::LogCapture log;
+    gm->GamePause();
+    Frames(2);
+    EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no screen template at Prefabs/UI/PauseUI"), 1);
 }
 
 TEST_F(GameFlowTest, ALostLevelShowsTheRetryAfterTheSlowMotionAndSetsTheTrialOffer) {
@@ -226,6 +236,18 @@ TEST_F(GameFlowTest, ASecondGameOverInARunFindsIsRetryAndANewStartClearsIt) {
     UserControl::SetTrySignal(false);
     Start(0);
     EXPECT_FALSE(gm->IsRetry());
+}
+
+TEST_F(GameFlowTest, AWeaponTrialOfferThatCannotBeShownStartsTheLevelWithoutIt) {
+    StartGameScene();
+    UserControl::SetTrySignal(true);
+    std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/WeaponTryUI.json");
+    rt::Resources::UnloadAll();
+    rt::LogCapture log;
+    Start(0);
+    EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no screen template at Prefabs/UI/WeaponTryUI"), 1);
 }
 
 TEST_F(GameFlowTest, ALevelFromModelSelectionIsOneTimeAndItsExitReturnsToTheMainScreen) {

@@ -124,6 +124,9 @@ TEST_F(BetweenScreenTest, TilesRunFromTheCheapestAndEqualPricesInTheReverseOfThe
     EXPECT_EQ(ids, (std::vector<std::string>{"V1", "GUN0001", "W100", "W200", "B300", "A300"}));
     EXPECT_TRUE(store->SelectID().empty());
     EXPECT_FALSE(Shown(store->m_selectInfoGO));
+    // The fixture's weapons have no icon files: the tiles show no picture (not a white box).
+    EXPECT_EQ(store->Tiles()[0]->m_icon->sprite(), nullptr);
+    EXPECT_EQ(store->Tiles()[0]->m_icon->color().a, 0.0f);
 }
 
 TEST_F(BetweenScreenTest, PricesShowInGreenOrRedAndBuyingTakesTheCoinsOnlyWithTheWeapon) {

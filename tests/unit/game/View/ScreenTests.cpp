@@ -4,6 +4,7 @@
 
 #include "game/Control/ModelControl.h"
 #include "game/Control/UserControl.h"
+#include "game/Manager/UIManager.h"
 #include "game/Manager/AdsManager.h"
 #include "game/View/GameResultUI.h"
 #include "game/View/GameRetryUI.h"
@@ -230,6 +231,32 @@ TEST_F(LevelScreenTest, TheMultiplierPictureAndTextFollowTheDraw) {
         EXPECT_EQ(result->m_rewardCoin->text(), c.text);
         EXPECT_EQ(result->m_rewardBG->sprite(), (result->*c.picture).Get()) << c.text;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelScreenTest, ThroughTheScreenStackAHudWhoseBarLacksAReferenceIsRefusedWithOneErrorAndNothingHides) {
+    UseGame();
+    using Quarr::Manager::UIManager;
+    M::MUIItem* main = UIManager::instance()->ShowUI(UIManager::UITYPE::MainUI, true);
+    ASSERT_TRUE(main);
+    Frames(2);
+    nlohmann::json t = ShippedTemplate("GameUI");
+    for (auto& child : t["children"]) {
+        if (child["name"] == "HPBar") child["components"][0]["fields"].erase("m_icon");
+    }
+    WriteResource("Prefabs/UI/GameUI.json", t.dump());
+    ForgetResources();
+    rt::LogCapture log;
+    EXPECT_EQ(UIManager::instance()->ShowUI(UIManager::UITYPE::GameUI, true), nullptr);
+    Frames(2);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/GameUI"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "m_hpBar.m_icon"), 1);
+    EXPECT_EQ(UIManager::instance()->StackClassNames(), std::vector<std::string>{"MainUI"});
+    EXPECT_EQ(main->state(), M::MUIItem::STATE::SHOW) << "the main screen stays shown";
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "rt/core/GameObject.h"
 #include "rt/render/Screen.h"
 #include "rt/ui/Canvas.h"
+#include "rt/ui/EventHandlers.h"
 #include "rt/ui/GraphicRaycaster.h"
+#include "rt/core/RectTransform.h"
 #include "rt/ui/SortingLayers.h"
 
 #include <filesystem>
@@ -238,6 +240,15 @@ TEST_F(AdsTest, AVideoClosedBeforeItsCountdownEndsIsNotWatchedAfterItIs) {
         EXPECT_EQ(canvas->sortingLayerName(), LocalAdProvider::kSortingLayer);
         EXPECT_EQ(canvas->sortingOrder(), LocalAdProvider::kOverlaySortingOrder);
         EXPECT_TRUE(overlay->closeButton()->gameObject()->activeInHierarchy()) << "a video may be closed at any time";
+        // A finger on the close button reaches it: nothing is above the ad.
+        rt::Screen::SetSize(720, 1280);
+        rt::ui::Canvas::UpdateAllPlacements();
+        const rt::RectTransform* rect = overlay->closeButton()->gameObject()->rectTransform();
+        const std::optional<glm::vec2> centre = canvas->WorldToScreenPoint(rect->TransformPoint(glm::vec3(rect->rect().center(), 0.0f)));
+        ASSERT_TRUE(centre);
+        const rt::ui::RaycastResult hit = rt::ui::GraphicRaycaster::RaycastTop(*centre);
+        EXPECT_EQ(rt::ui::ExecuteEvents::GetEventHandler<rt::ui::IPointerClickHandler>(hit.gameObject.Get()),
+                  overlay->closeButton()->gameObject());
         Frames(static_cast<int>(watchFor * 60.0f));
         EXPECT_TRUE(r.outcomes.empty());
         overlay->Close();

@@ -388,6 +388,29 @@ TEST_F(GlRenderTest, ACameraPictureInARenderTextureShowsThroughARawImage) {
 
 } // namespace
 
+TEST_F(GlRenderTest, AResizedWindowKeepsThePortraitScreenLetterboxedAndPointersFollow) {
+    MakeCamera()->SetBackgroundColor({1, 1, 1, 1});
+    s_window->Resize({1000, 500}); // landscape: bars left and right
+    SDL_PumpEvents();
+    bool inside = false;
+    const glm::vec2 centre = s_window->WindowToScreen({500.0f, 250.0f}, inside);
+    EXPECT_TRUE(inside);
+    EXPECT_NEAR(centre.x, kWidth / 2.0f, 0.5f);
+    EXPECT_NEAR(centre.y, kHeight / 2.0f, 0.5f);
+    // The screen is 500 tall, so 281.25 wide, centred: x from 359.4 to 640.6.
+    s_window->WindowToScreen({300.0f, 250.0f}, inside);
+    EXPECT_FALSE(inside) << "in the left bar";
+    const glm::vec2 topLeft = s_window->WindowToScreen({360.0f, 0.0f}, inside);
+    EXPECT_TRUE(inside);
+    EXPECT_NEAR(topLeft.x, 0.0f, 2.0f);
+    EXPECT_NEAR(topLeft.y, static_cast<float>(kHeight), 0.5f);
+    const rt::Image image = Shoot();
+    EXPECT_EQ(image.width, kWidth) << "screenshots keep the screen's own size";
+    EXPECT_EQ(image.height, kHeight);
+    s_window->Resize({kWidth, kHeight});
+    SDL_PumpEvents();
+}
+
 TEST_F(GlRenderTest, TheWindowHandsTypedTextAndEditingKeysOnInOrder) {
     std::vector<std::string> typed;
     s_window->SetTypedInputHandler([&typed](const rt::TypedInput& t) {
