@@ -192,16 +192,25 @@ std::span<const ClusterId> ConnectivityGraph::Resolve() {
     m_passSeeds.clear();
     for (uint64_t key : m_seedKeys) m_passSeeds.push_back(static_cast<uint32_t>(key));
 
-    BeginPass(m_passSeeds.size());
+    // A pass makes at most one search per start, plus one per part when a cluster is relabelled.
+    BeginPass(m_passSeeds.size() + PieceCount());
     for (size_t first = 0; first < m_seedKeys.size();) {
         const auto cluster = static_cast<ClusterId>(m_seedKeys[first] >> 32);
         size_t last = first + 1;
         while (last < m_seedKeys.size() && static_cast<ClusterId>(m_seedKeys[last] >> 32) == cluster) ++last;
         const std::span<const uint32_t> seeds(m_passSeeds.data() + first, last - first);
-        if (m_clusters[cluster].anchored) {
-            SearchAnchored(cluster, seeds);
-        } else {
-            SearchLoose(cluster, seeds);
+        const Cluster& searched = m_clusters[cluster];
+        const size_t parts = m_parts.size(), partPieces = m_partPieces.size(), visited = m_visited.size();
+        const auto limit = static_cast<uint32_t>(visited + searched.pieces.size() / kSearchBudgetDivisor);
+        const bool finished = searched.anchored ? SearchAnchored(cluster, seeds, limit) : SearchLoose(cluster, seeds, limit);
+        if (!finished) {
+            // Over budget: drop what this cluster's searches found and label it from scratch.
+            m_parts.resize(parts);
+            m_partPieces.resize(partPieces);
+            m_visited.resize(visited);
+            m_frames.clear();
+            m_stack.clear();
+            RelabelCluster(cluster, seeds);
         }
         first = last;
     }
@@ -233,10 +242,10 @@ uint32_t ConnectivityGraph::StartSearch(uint32_t seed) {
     return stamp;
 }
 
-// A true depth-first search: it steps to the first open neighbour at once, taking the links
-// nearest the ground first, so in a standing structure it mostly walks one path straight down and
-// reads little besides that path.
-void ConnectivityGraph::SearchAnchored(ClusterId cluster, std::span<const uint32_t> seeds) {
+// A true depth-first search: it looks at a new piece's neighbours for one already holding, then
+// steps to the first open neighbour, taking the links nearest the ground first, so in a standing
+// structure it mostly walks one path straight down and reads little besides that path.
+bool ConnectivityGraph::SearchAnchored(ClusterId cluster, std::span<const uint32_t> seeds, uint32_t budget) {
     const uint32_t* offsets = m_graph->LinkOffsets().data();
     const uint32_t* links = m_links.data();
     uint32_t* state = m_pieceState.data();
@@ -251,6 +260,22 @@ void ConnectivityGraph::SearchAnchored(ClusterId cluster, std::span<const uint32
         while (!m_frames.empty()) {
             Frame& frame = m_frames.back();
             const uint32_t begin = offsets[frame.piece];
+            if (frame.cursor == offsets[frame.piece + 1]) {
+                // A piece just reached: does any neighbour already hold? Looking before stepping
+                // on keeps searches from walking down beside a column proven connected.
+                for (uint32_t l = begin; l < frame.cursor; ++l) {
+                    const uint32_t n = links[l];
+                    if (n & kDeadLink) continue;
+                    const uint32_t m = state[n];
+                    if (m >= passBase && m != stamp) {
+                        assert(((m & kAnchoredBit) || m_searches[m - passBase].reachedSupport) &&
+                               "a search of this pass can only meet pieces proven connected");
+                        supported = true;
+                        break;
+                    }
+                }
+                if (supported) break;
+            }
             uint32_t next = kDeadLink;
             while (frame.cursor > begin) {
                 const uint32_t n = links[--frame.cursor];
@@ -273,6 +298,7 @@ void ConnectivityGraph::SearchAnchored(ClusterId cluster, std::span<const uint32
             }
             state[next] = stamp;
             m_visited.push_back(next);
+            if (m_visited.size() > budget) return false;
             lowest = std::min(lowest, next);
             m_frames.push_back({next, offsets[next + 1]});
         }
@@ -281,13 +307,14 @@ void ConnectivityGraph::SearchAnchored(ClusterId cluster, std::span<const uint32
         search.end = static_cast<uint32_t>(m_visited.size());
         search.lowest = lowest;
         search.reachedSupport = supported;
-        if (!supported) AddPart(cluster, std::span(m_visited).subspan(search.begin, search.end - search.begin), lowest);
+        if (!supported) AddPart(cluster, search, stamp);
     }
+    return true;
 }
 
-void ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t> seeds) {
+bool ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t> seeds, uint32_t budget) {
     const std::vector<uint32_t>& pieces = m_clusters[cluster].pieces;
-    if (pieces.size() <= 1) return;
+    if (pieces.size() <= 1) return true;
     const uint32_t* offsets = m_graph->LinkOffsets().data();
     const uint32_t* links = m_links.data();
     uint32_t* state = m_pieceState.data();
@@ -319,6 +346,7 @@ void ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t>
                 assert(state[n] < passBase && "parts of a loose cluster found in this pass are closed");
                 state[n] = stamp;
                 m_visited.push_back(n);
+                if (m_visited.size() > budget) return false;
                 m_stack.push_back(n);
                 lowest = std::min(lowest, n);
                 if (m_seedMark[n] == passBase && --unmet == 0) {
@@ -338,7 +366,7 @@ void ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t>
 
     // Closed parts are the searches [firstSearch, restSearch); the rest is everything else.
     const size_t restSearch = m_searches.size() - 1;
-    if (restSearch == firstSearch) return; // no split: the cluster is still one part
+    if (restSearch == firstSearch) return true; // no split: the cluster is still one part
     const uint32_t closedLo = passBase + static_cast<uint32_t>(firstSearch);
     const uint32_t closedHi = passBase + static_cast<uint32_t>(restSearch);
     const auto inClosedPart = [&](uint32_t p) { return state[p] >= closedLo && state[p] < closedHi; };
@@ -369,7 +397,7 @@ void ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t>
     for (size_t s = firstSearch; s < restSearch; ++s) {
         if (s == keeper) continue;
         const Search& search = m_searches[s];
-        AddPart(cluster, std::span(m_visited).subspan(search.begin, search.end - search.begin), search.lowest);
+        AddPart(cluster, search, passBase + static_cast<uint32_t>(s));
     }
     if (keeper != restSearch) {
         const auto begin = static_cast<uint32_t>(m_partPieces.size());
@@ -378,13 +406,92 @@ void ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t>
         }
         m_parts.push_back({cluster, begin, static_cast<uint32_t>(m_partPieces.size()), restLowest});
     }
+    return true;
 }
 
-void ConnectivityGraph::AddPart(ClusterId from, std::span<const uint32_t> pieces, uint32_t lowest) {
+uint32_t ConnectivityGraph::Flood(uint32_t head, uint32_t stamp, uint32_t settled, uint32_t& lowest) {
+    const uint32_t* offsets = m_graph->LinkOffsets().data();
+    const uint32_t* links = m_links.data();
+    uint32_t* state = m_pieceState.data();
+    for (; head < m_visited.size(); ++head) {
+        const uint32_t p = m_visited[head];
+        for (uint32_t l = offsets[p], end = offsets[p + 1]; l < end; ++l) {
+            const uint32_t n = links[l];
+            if ((n & kDeadLink) || state[n] >= settled) continue;
+            state[n] = stamp;
+            lowest = std::min(lowest, n);
+            m_visited.push_back(n);
+        }
+    }
+    return static_cast<uint32_t>(m_visited.size());
+}
+
+// Every piece of the cluster gets the stamp of its part: the ground's part first (anchors keep
+// their state and count as settled), then one part per search start not yet reached (every part
+// cut off in this pass touches a broken bond, so holds a start). Stamps of the searches dropped
+// for this cluster lie below `settled` and count as unvisited.
+void ConnectivityGraph::RelabelCluster(ClusterId cluster, std::span<const uint32_t> seeds) {
+    ++m_relabels;
+    const Cluster& c = m_clusters[cluster];
+    uint32_t* state = m_pieceState.data();
+    const uint32_t settled = m_passBase + static_cast<uint32_t>(m_searches.size());
+    if (c.anchored) {
+        const auto begin = static_cast<uint32_t>(m_visited.size());
+        const uint32_t stamp = m_passBase + static_cast<uint32_t>(m_searches.size());
+        m_searches.push_back({begin, begin, 0, true});
+        for (uint32_t p : m_graph->Anchors()) {
+            if (state[p] & kAnchoredBit) m_visited.push_back(p); // still on the ground, so in this cluster
+        }
+        uint32_t lowest = 0;
+        m_searches.back().end = Flood(begin, stamp, settled, lowest);
+    }
+    const size_t firstFree = m_searches.size();
+    for (uint32_t seed : seeds) {
+        if (state[seed] >= settled) continue;
+        const auto begin = static_cast<uint32_t>(m_visited.size());
+        const uint32_t stamp = m_passBase + static_cast<uint32_t>(m_searches.size());
+        m_searches.push_back({begin, begin, seed, false});
+        state[seed] = stamp;
+        m_visited.push_back(seed);
+        uint32_t lowest = seed;
+        m_searches.back().end = Flood(begin, stamp, settled, lowest);
+        m_searches.back().lowest = lowest;
+    }
+    const size_t freeParts = m_searches.size() - firstFree;
+    if (freeParts == 0 || (!c.anchored && freeParts == 1)) return; // nothing leaves
+
+    // Without ground the biggest part stays; on a tie the one holding the lowest piece.
+    size_t keeper = freeParts;
+    if (!c.anchored) {
+        keeper = 0;
+        for (size_t i = 1; i < freeParts; ++i) {
+            const Search& s = m_searches[firstFree + i];
+            const Search& k = m_searches[firstFree + keeper];
+            const uint32_t size = s.end - s.begin, keeperSize = k.end - k.begin;
+            if (size > keeperSize || (size == keeperSize && s.lowest < k.lowest)) keeper = i;
+        }
+    }
+    for (size_t i = 0; i < freeParts; ++i) {
+        if (i != keeper) AddPart(cluster, m_searches[firstFree + i], m_passBase + static_cast<uint32_t>(firstFree + i));
+    }
+}
+
+void ConnectivityGraph::AddPart(ClusterId from, const Search& search, uint32_t stamp) {
     const auto begin = static_cast<uint32_t>(m_partPieces.size());
-    m_partPieces.insert(m_partPieces.end(), pieces.begin(), pieces.end());
-    std::sort(m_partPieces.begin() + begin, m_partPieces.end());
-    m_parts.push_back({from, begin, static_cast<uint32_t>(m_partPieces.size()), lowest});
+    const uint32_t count = search.end - search.begin;
+    const std::vector<uint32_t>& all = m_clusters[from].pieces;
+    if (uint64_t{count} * 16 < all.size()) {
+        m_partPieces.insert(m_partPieces.end(), m_visited.begin() + search.begin, m_visited.begin() + search.end);
+        std::sort(m_partPieces.begin() + begin, m_partPieces.end());
+    } else {
+        // A large part: one walk up the cluster's list picks its pieces in order, cheaper than sorting.
+        const uint32_t* state = m_pieceState.data();
+        for (uint32_t p : all) {
+            if (state[p] == stamp) m_partPieces.push_back(p);
+        }
+    }
+    assert(m_partPieces.size() - begin == count && "a part holds the pieces its search visited");
+    m_parts.push_back({from, begin, static_cast<uint32_t>(m_partPieces.size()), search.lowest});
 }
 
 void ConnectivityGraph::ApplyParts() {
@@ -403,7 +510,7 @@ void ConnectivityGraph::ApplyParts() {
             m_leaving.insert(m_leaving.end(), m_partPieces.begin() + m_parts[last].begin,
                              m_partPieces.begin() + m_parts[last].end);
         }
-        std::sort(m_leaving.begin() + begin, m_leaving.end());
+        if (last - first > 1) std::sort(m_leaving.begin() + begin, m_leaving.end()); // one part is in order already
         m_leavingGroups.push_back({from, begin, static_cast<uint32_t>(m_leaving.size()), 0});
         first = last;
     }
@@ -440,6 +547,20 @@ void ConnectivityGraph::ApplyParts() {
 // two leaving pieces once.
 void ConnectivityGraph::RemoveSorted(std::vector<uint32_t>& pieces, std::span<const uint32_t> leaving) {
     if (leaving.empty()) return;
+    if (leaving.size() * 16 > pieces.size()) {
+        // Many leave: one merge-like walk beats a binary search per leaving piece.
+        size_t next = 0, write = 0;
+        for (const uint32_t p : pieces) {
+            if (next < leaving.size() && leaving[next] == p) {
+                ++next;
+            } else {
+                pieces[write++] = p;
+            }
+        }
+        assert(next == leaving.size() && "every leaving piece is in its cluster");
+        pieces.resize(write);
+        return;
+    }
     auto write = std::lower_bound(pieces.begin(), pieces.end(), leaving[0]);
     assert(write != pieces.end() && *write == leaving[0] && "a leaving piece is in its cluster");
     auto read = write + 1;

@@ -112,7 +112,19 @@ public:
     // search that runs out before has found a part that may split off. New clusters are numbered
     // by their parent cluster, then by their lowest piece index. Searching allocates nothing once
     // the buffers have grown to the largest pass; each new cluster allocates its piece list.
+    //
+    // Bound. The searches in one cluster may visit at most 1 / kSearchBudgetDivisor of its pieces
+    // (a search that cuts off a large island walks all of it). Past that the cluster's searches are
+    // dropped and its parts are labelled from scratch instead: a breadth-first flood from its live
+    // anchors, then one flood from each search start not reached yet. Either way the result is the
+    // same; the bound keeps a pass's worst case near the cost of recomputing the cluster, however
+    // the break falls. A large part's pieces are put in order by one walk up the cluster's list.
     std::span<const ClusterId> Resolve();
+    // Fraction of a cluster's pieces its searches may visit before the cluster is labelled anew.
+    static constexpr uint32_t kSearchBudgetDivisor = 32; // a thirty-second
+    // How many clusters Resolve has labelled from scratch since construction (for tests and
+    // benchmarks: shows which way a pass went).
+    uint64_t RelabelCount() const { return m_relabels; }
 
     // --- Clusters ---
     uint32_t ClusterCount() const { return static_cast<uint32_t>(m_clusters.size()); }
@@ -164,10 +176,19 @@ private:
     void KillBond(uint32_t bond);
     void SeedUnsupportedPieces();
     void BeginPass(size_t searches);
-    void SearchAnchored(ClusterId cluster, std::span<const uint32_t> seeds);
-    void SearchLoose(ClusterId cluster, std::span<const uint32_t> seeds);
+    // False when the searches visited more than `budget` pieces (the cluster is then half done).
+    bool SearchAnchored(ClusterId cluster, std::span<const uint32_t> seeds, uint32_t budget);
+    bool SearchLoose(ClusterId cluster, std::span<const uint32_t> seeds, uint32_t budget);
+    // Labels every part of `cluster` from scratch (from its live anchors and from `seeds`, the
+    // pass's search starts in it) and adds the ones that leave it.
+    void RelabelCluster(ClusterId cluster, std::span<const uint32_t> seeds);
+    // Breadth-first over live bonds from m_visited[head..], stamping with `stamp` every piece whose
+    // state is below `settled` and lowering `lowest` to the lowest piece met; returns where
+    // m_visited ends.
+    uint32_t Flood(uint32_t head, uint32_t stamp, uint32_t settled, uint32_t& lowest);
     uint32_t StartSearch(uint32_t seed);
-    void AddPart(ClusterId from, std::span<const uint32_t> pieces, uint32_t lowest);
+    // Adds the pieces `search` visited (all stamped `stamp`) as a part leaving `from`, in increasing order.
+    void AddPart(ClusterId from, const Search& search, uint32_t stamp);
     void ApplyParts();
     static void RemoveSorted(std::vector<uint32_t>& pieces, std::span<const uint32_t> leaving);
 
@@ -207,6 +228,7 @@ private:
     std::vector<uint32_t> m_partPieces;
     std::vector<uint32_t> m_leaving;      // per cluster losing pieces, increasing
     std::vector<Part> m_leavingGroups;    // one per such cluster, ranges of m_leaving
+    uint64_t m_relabels = 0;
 };
 
 } // namespace kits::fracture

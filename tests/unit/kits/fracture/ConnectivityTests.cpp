@@ -245,6 +245,8 @@ void Slice(ConnectivityGraph& graph, glm::vec3 at, glm::vec3 n, float reach) {
 struct Coverage {
     int partsOfSeveralPieces = 0;     // new clusters of more than one piece
     int partsFromLooseClusters = 0;   // new clusters split off a loose cluster
+    int searchedPasses = 0;           // passes that made clusters by the island search alone
+    int relabelledPasses = 0;         // passes in which a search ran over budget
 };
 
 // Random bond breaks, piece breaks, blasts and slices, one to four before each Resolve.
@@ -276,8 +278,14 @@ void RandomCuts(const std::shared_ptr<const BondGraph>& bonds, uint32_t seed, in
             }
         }
         const uint32_t before = graph.ClusterCount();
+        const uint64_t relabels = graph.RelabelCount();
         ResolveAndCompare(graph, "seed " + std::to_string(seed) + ", step " + std::to_string(step));
         if (::testing::Test::HasFatalFailure()) return;
+        if (graph.RelabelCount() != relabels) {
+            ++coverage.relabelledPasses;
+        } else if (graph.ClusterCount() != before) {
+            ++coverage.searchedPasses;
+        }
         for (ClusterId c = before; c < graph.ClusterCount(); ++c) {
             if (graph.ClusterPieces(c).size() > 1) ++coverage.partsOfSeveralPieces;
             if (graph.ParentCluster(c) != kMainCluster) ++coverage.partsFromLooseClusters;
@@ -311,6 +319,42 @@ TEST(Connectivity, RandomCutsOnALatticeMatchTheFullRecomputation) {
     }
     EXPECT_GE(coverage.partsOfSeveralPieces, 50);
     EXPECT_GE(coverage.partsFromLooseClusters, 50);
+    EXPECT_GE(coverage.searchedPasses, 50);
+    EXPECT_GE(coverage.relabelledPasses, 50);
+}
+
+// Cuts every vertical bond between layers y and y + 1 of an nx × ny × nz lattice.
+void CutLayer(ConnectivityGraph& graph, glm::uvec3 n, uint32_t y) {
+    const auto index = [&](uint32_t x, uint32_t yy, uint32_t z) { return x + n.x * (yy + n.y * z); };
+    for (uint32_t z = 0; z < n.z; ++z) {
+        for (uint32_t x = 0; x < n.x; ++x) graph.BreakBond(BondBetween(graph.Bonds(), index(x, y, z), index(x, y + 1, z)));
+    }
+}
+
+TEST(Connectivity, ALargeIslandGoesPastTheSearchBudgetAndIsLabelledAnewWithTheSameResult) {
+    const glm::uvec3 n(8, 8, 8);
+    const auto index = [&](uint32_t x, uint32_t y, uint32_t z) { return x + n.x * (y + n.y * z); };
+    ConnectivityGraph graph(BondGraph::Lattice(n, glm::vec3(0.5f)));
+    // One bond at the top: the search walks one path down and stays within budget.
+    graph.BreakBond(BondBetween(graph.Bonds(), index(0, 7, 0), index(1, 7, 0)));
+    ResolveAndCompare(graph, "one bond");
+    EXPECT_EQ(graph.RelabelCount(), 0u);
+
+    // The top half falls: the search would walk all 256 pieces of it, far past the budget.
+    CutLayer(graph, n, 3);
+    ResolveAndCompare(graph, "top half");
+    EXPECT_EQ(graph.RelabelCount(), 1u);
+    ASSERT_EQ(graph.ClusterCount(), 2u);
+    EXPECT_EQ(graph.ClusterPieces(1).size(), 256u);
+
+    // The fallen half cut in two equal quarters: the one holding the lowest piece stays.
+    CutLayer(graph, n, 5);
+    ResolveAndCompare(graph, "fallen half halved");
+    EXPECT_EQ(graph.RelabelCount(), 2u);
+    ASSERT_EQ(graph.ClusterCount(), 3u);
+    EXPECT_EQ(graph.ClusterPieces(1).front(), index(0, 4, 0));
+    EXPECT_EQ(graph.ClusterPieces(2).front(), index(0, 6, 0));
+    EXPECT_EQ(graph.ParentCluster(2), 1u);
 }
 
 // ----- Integrity -----
