@@ -53,6 +53,7 @@ public:
 
     glm::ivec2 DrawableSize() const override;
     void Present() override;
+    bool KeepsPictureAfterPresent() const override { return m_offscreen; } // the offscreen surface is a pbuffer
 
     bool offscreen() const { return m_offscreen; }
     // SDL's name of the video driver in use ("x11", "wayland", "offscreen", ...).

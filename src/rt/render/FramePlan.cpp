@@ -86,11 +86,10 @@ void AddQuadBatches(const std::vector<const DrawList2D::Item*>& items, std::vect
     for (const DrawList2D::Item* item : items) {
         const uint32_t quad = static_cast<uint32_t>(vertices.size() / 4);
         vertices.insert(vertices.end(), item->vertices.begin(), item->vertices.end());
-        if (!batches.empty() && batches.back().texture == item->texture.get()) {
-            ++batches.back().quadCount;
-        } else {
-            batches.push_back({item->texture.get(), quad, 1});
-        }
+        if (batches.empty() || batches.back().texture != item->texture.get()) batches.push_back({item->texture.get(), quad, 0, false});
+        ++batches.back().quadCount;
+        constexpr float kClipped = -1.0e8f; // an unclipped quad's clip reaches -1e9
+        if (item->vertices[0].clip.x > kClipped || item->vertices[0].clip.y > kClipped) batches.back().clipped = true;
     }
 }
 

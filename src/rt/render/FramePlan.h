@@ -62,6 +62,7 @@ struct QuadBatch {
     const Texture* texture = nullptr;
     uint32_t firstQuad = 0;
     uint32_t quadCount = 0;
+    bool clipped = false; // some quad of it has a clip rectangle (the others are drawn alike)
 };
 
 // Particles [firstQuad, firstQuad + quadCount) of CameraPass::particleVertices (4 vertices a
@@ -95,6 +96,8 @@ struct CameraPass {
 
 struct FramePlan {
     glm::ivec2 screen{0};
+    float renderScale = 1.0f; // cameras draw at screen × this (whole pixels), the overlay at full size
+    bool gpuTiming = false;   // the back end should time this frame's GPU work
     bool hasLight = false;
     glm::vec3 lightDirection{0.0f, -1.0f, 0.0f}; // world direction the light travels, unit
     glm::vec3 lightColor{0.0f};                  // colour × intensity

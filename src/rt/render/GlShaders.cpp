@@ -2,8 +2,8 @@
 
 namespace rt::render::gl {
 
-// For GLES 3.0: "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
 const char* const kShaderHeader = "#version 330 core\n";
+const char* const kEsShaderHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
 
 // Per-instance data lives in a float texture, 5 texels an instance (4 matrix columns, then the
 // colour), 256 instances a row. An instanced draw reads instance uFirstInstance + gl_InstanceID;
@@ -66,7 +66,11 @@ uniform float uSpecular;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
+#if defined(TEXTURED)
     vec4 base = texture(uMainTex, vUv) * uColor * vColor;
+#else
+    vec4 base = uColor * vColor; // no texture: no sampling per fragment
+#endif
 #if defined(SHADE_UNLIT)
     fragColor = base;
 #else
@@ -154,11 +158,51 @@ in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vClip;
 uniform sampler2D uTex;
+uniform float uPixelScale; // target pixels per screen pixel (the render scale for world quads)
 layout(location = 0) out vec4 fragColor;
 void main() {
-    if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w) discard;
+#if defined(CLIPPED)
+    vec2 at = gl_FragCoord.xy / uPixelScale;
+    if (at.x < vClip.x || at.y < vClip.y || at.x > vClip.z || at.y > vClip.w) discard;
+#endif
+#if defined(TEXTURED)
     fragColor = texture(uTex, vUv) * vColor;
+#else
+    fragColor = vColor; // plain white texture: nothing to sample
+#endif
 }
 )";
+
+std::string MeshProgramName(bool baked, int shade, bool textured) {
+    static const char* const shades[] = {"lit", "unlit", "glow"};
+    return std::string(baked ? "baked-" : "mesh-") + shades[shade] + (textured ? "-textured" : "");
+}
+
+std::string QuadProgramName(bool textured, bool clipped) {
+    return std::string("quad") + (textured ? "-textured" : "") + (clipped ? "-clipped" : "");
+}
+
+std::vector<ProgramSource> ProgramSources(const char* header) {
+    static const char* const shadeDefines[] = {"#define SHADE_LIT\n", "#define SHADE_UNLIT\n", "#define SHADE_GLOW\n"};
+    const std::string h = header;
+    std::vector<ProgramSource> out;
+    for (const bool baked : {false, true}) {
+        for (int shade = 0; shade < 3; ++shade) {
+            for (const bool textured : {false, true}) {
+                out.push_back({MeshProgramName(baked, shade, textured), h + (baked ? "#define BAKED\n" : "") + kMeshVertex,
+                               h + shadeDefines[shade] + (textured ? "#define TEXTURED\n" : "") + kMeshFragment});
+            }
+        }
+    }
+    out.push_back({"sky", h + kFullscreenVertex, h + kSkyFragment});
+    out.push_back({"image", h + kFullscreenVertex, h + kImageFragment});
+    for (const bool textured : {false, true}) {
+        for (const bool clipped : {false, true}) {
+            out.push_back({QuadProgramName(textured, clipped), h + kQuadVertex,
+                           h + (textured ? "#define TEXTURED\n" : "") + (clipped ? "#define CLIPPED\n" : "") + kQuadFragment});
+        }
+    }
+    return out;
+}
 
 } // namespace rt::render::gl

@@ -2,6 +2,9 @@
 
 #include "rt/app/App.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace rt::render {
 namespace {
 
@@ -20,8 +23,20 @@ SystemState& System() {
 Renderer::~Renderer() = default;
 
 void Renderer::RenderFrame() {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (m_lastStartNs != 0) {
+        m_timing.frameMs = static_cast<double>(now - m_lastStartNs) * 1e-6;
+        m_timing.cpuMs = std::max(0.0, m_timing.frameMs - m_waitMs);
+        m_resolution.Update(m_timing.frameMs);
+    }
+    m_lastStartNs = now;
+    m_waitMs = 0.0;
+    if (!m_gpuTiming) m_timing.gpuMs = -1.0;
     Draw2D::Collect(m_list2D);
     BuildFramePlan(m_list2D, m_plan);
+    m_plan.renderScale = m_resolution.scale();
+    m_plan.gpuTiming = m_gpuTiming;
+    m_timing.renderScale = m_plan.renderScale;
     Execute(m_plan);
     m_list2D.Clear(); // drop texture references until the next frame
     ++m_frames;
