@@ -1,6 +1,7 @@
 #include "rt/render/Renderer.h"
 
 #include "rt/app/App.h"
+#include "rt/render/StatsOverlay.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,9 +19,15 @@ SystemState& System() {
     return state;
 }
 
+const Renderer* g_current = nullptr;
+
 } // namespace
 
 Renderer::~Renderer() = default;
+
+const Renderer* Renderer::Current() { return g_current; }
+
+bool Renderer::gpuTiming() const { return m_gpuTiming || StatsOverlay::visible(); }
 
 void Renderer::RenderFrame() {
     const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -31,13 +38,15 @@ void Renderer::RenderFrame() {
     }
     m_lastStartNs = now;
     m_waitMs = 0.0;
-    if (!m_gpuTiming) m_timing.gpuMs = -1.0;
+    if (!gpuTiming()) m_timing.gpuMs = -1.0;
+    g_current = this;
     Draw2D::Collect(m_list2D);
     BuildFramePlan(m_list2D, m_plan);
     m_plan.renderScale = m_resolution.scale();
-    m_plan.gpuTiming = m_gpuTiming;
+    m_plan.gpuTiming = gpuTiming();
     m_timing.renderScale = m_plan.renderScale;
     Execute(m_plan);
+    g_current = nullptr;
     m_list2D.Clear(); // drop texture references until the next frame
     ++m_frames;
 }

@@ -47,10 +47,13 @@ public:
     // measured frame time (see DynamicResolution.h). The 2D overlay is always drawn at full size.
     void SetRenderScale(const RenderScaleSettings& settings) { m_resolution.Configure(settings); }
     const RenderScaleSettings& renderScaleSettings() const { return m_resolution.settings(); }
-    // Asks the back end to time its GPU work (for the stats overlay); off by default, as the
-    // queries cost a little every frame.
+    // Asks the back end to time its GPU work; off by default, as the queries cost a little every
+    // frame. On as well while the stats overlay is shown.
     void SetGpuTiming(bool on) { m_gpuTiming = on; }
-    bool gpuTiming() const { return m_gpuTiming; }
+    bool gpuTiming() const;
+    // The renderer whose frame is being collected and drawn, or null between frames (2D sources
+    // that show renderer figures read it).
+    static const Renderer* Current();
 
     // "gl" or "null".
     virtual const char* name() const = 0;

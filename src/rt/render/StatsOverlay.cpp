@@ -35,7 +35,7 @@ std::string Format(const char* format, double a, double b = 0.0) {
 }
 
 void Draw(DrawList2D& list) {
-    Renderer* renderer = RenderSystem::Active();
+    const Renderer* renderer = Renderer::Current();
     if (!renderer) return;
     const std::vector<std::string> lines = StatsOverlay::Lines(*renderer);
     const float h = static_cast<float>(Screen::height());
@@ -64,7 +64,6 @@ void StatsOverlay::SetVisible(bool visible) {
         Draw2D::RemoveSource(s.source);
         s.source = 0;
     }
-    if (Renderer* renderer = RenderSystem::Active()) renderer->SetGpuTiming(visible);
 }
 
 bool StatsOverlay::visible() { return State().visible; }

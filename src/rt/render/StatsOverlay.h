@@ -2,8 +2,8 @@
 // The frame-statistics overlay: a small panel in the screen's top-left corner with frames per
 // second, frame milliseconds (the whole frame, the main thread's part, and the GPU's where the
 // back end measures it), the 3D scene's render scale, the draw calls of the last frame and the
-// physics bodies alive (moving / all). F3 in a window toggles it (rt::Window). While shown it asks
-// the installed renderer for GPU timing; hidden, it costs nothing. Main thread only.
+// physics bodies alive (moving / all). F3 in a window toggles it (rt::Window). While it is shown
+// renderers time their GPU work; hidden, it costs nothing. Main thread only.
 
 #include <string>
 #include <vector>
