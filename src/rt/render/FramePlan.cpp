@@ -234,22 +234,29 @@ void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, co
         } else {
             batch.mesh = g.mesh;
         }
-        if (g.material->IsTransparent() && batch.mesh) {
+        if (batch.mesh && g.members.size() > 1) {
+            // Transparent instances far to near (blending), opaque ones near to far (depth test).
+            const bool farFirst = g.material->IsTransparent();
             std::stable_sort(g.members.begin(), g.members.end(), [&](const Drawable* a, const Drawable* b) {
-                return ViewDepth(pass.view, a->bounds.center) > ViewDepth(pass.view, b->bounds.center);
+                const float da = ViewDepth(pass.view, a->bounds.center), db = ViewDepth(pass.view, b->bounds.center);
+                return farFirst ? da > db : da < db;
             });
         }
-        float farthest = -1e30f;
+        float farthest = -1e30f, nearest = 1e30f;
         for (const Drawable* d : g.members) {
             pass.instances.push_back({d->model, d->color});
             batch.triangles += static_cast<uint32_t>(d->mesh->triangleCount());
-            farthest = std::max(farthest, ViewDepth(pass.view, d->bounds.center));
+            const float depth = ViewDepth(pass.view, d->bounds.center);
+            farthest = std::max(farthest, depth);
+            nearest = std::min(nearest, depth);
         }
         batch.instanceCount = static_cast<uint32_t>(g.members.size());
         batch.farthest = farthest;
+        batch.nearest = nearest;
         (g.material->IsTransparent() ? pass.transparent : pass.opaque).push_back(std::move(batch));
     }
     std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const MeshBatch& a, const MeshBatch& b) {
+        if (a.nearest != b.nearest) return a.nearest < b.nearest;
         if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
         const uint64_t am = a.mesh ? a.mesh->Id() : 0, bm = b.mesh ? b.mesh->Id() : 0;
         return am < bm;

@@ -11,7 +11,9 @@
 //     changes, and bakes again only the pieces whose matrix or colour changed (no culling: the set
 //     stays stable);
 //   - a material with a single such renderer draws it as an instanced draw of one.
-// Opaque batches draw first (by material, then mesh), transparent ones after, far to near.
+// Opaque batches draw first, near to far (the depth test then spares the pixels they hide; an
+// instanced batch's instances near to far too, merged pieces are put near to far by the back end),
+// transparent ones after, far to near.
 // Particles: every live particle seen by a camera is a camera-facing quad; the particle systems of
 // one material make one batch (one draw call), systems far to near within it, batches far to near,
 // drawn after the transparent meshes with the material's texture, colour and blend mode.
@@ -54,6 +56,7 @@ struct MeshBatch {
     uint64_t mergeKey = 0;              // merged batch: identity of its pieces (ids and versions in order)
     uint32_t triangles = 0;             // for the whole batch
     float farthest = 0.0f;              // largest view depth of its instances (transparent order)
+    float nearest = 0.0f;               // smallest view depth of its instances (opaque order)
     bool merged() const { return mesh == nullptr; }
 };
 

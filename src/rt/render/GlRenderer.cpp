@@ -155,6 +155,8 @@ struct GlMesh {
     // piece was last baked with (its vertices are stored in world space, tinted).
     std::vector<uint32_t> pieceFirstVertex;
     std::vector<InstanceData> bakedWith;
+    // The triangles are ordered near to far from this point (a camera's position).
+    glm::vec3 orderedFrom{0.0f};
 
     void Release() {
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -251,7 +253,7 @@ struct GlRenderer::Impl {
     std::string description;
     // Mesh programs by [baked][shade: lit, unlit, glow][textured]; baked: merged geometry stored in world space.
     Program meshPrograms[2][3][2];
-    Program sky, image;
+    Program sky, image, upscale;
     Program quadPrograms[2][2]; // by [textured][clipped]
     GLuint emptyVao = 0;
     std::unordered_map<uint64_t, GlMesh> meshes;
@@ -330,7 +332,7 @@ struct GlRenderer::Impl {
                 for (Program& p : shade) p.Release();
             }
         }
-        for (Program* p : {&sky, &image, &quadPrograms[0][0], &quadPrograms[0][1], &quadPrograms[1][0], &quadPrograms[1][1]}) p->Release();
+        for (Program* p : {&sky, &image, &upscale, &quadPrograms[0][0], &quadPrograms[0][1], &quadPrograms[1][0], &quadPrograms[1][1]}) p->Release();
         if (timeQueries[0]) glDeleteQueries(2, timeQueries);
         timeQueries[0] = timeQueries[1] = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -355,6 +357,7 @@ struct GlRenderer::Impl {
         }
         if (name == "sky") return sky;
         if (name == "image") return image;
+        if (name == "upscale") return upscale;
         for (int textured = 0; textured < 2; ++textured) {
             for (int clipped = 0; clipped < 2; ++clipped) {
                 if (name == gl::QuadProgramName(textured != 0, clipped != 0)) return quadPrograms[textured][clipped];
@@ -399,23 +402,46 @@ struct GlRenderer::Impl {
     // The merged geometry of a batch, baked in world space. Built when the set of pieces is new;
     // afterwards only the pieces whose matrix or colour changed are baked and uploaded again, so an
     // intact model costs nothing per frame and the vertex shader fetches no instance data.
-    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances) {
+    // The pieces' triangles near to far from `eye`, into scratchIndices: drawn in that order, the
+    // depth test spares the shading of what nearer pieces hide.
+    std::vector<std::pair<float, uint32_t>> pieceOrder;
+    void OrderedIndices(const GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
+        pieceOrder.clear();
+        for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
+            const glm::vec3 d = glm::vec3(gm.bakedWith[i].model[3]) - eye;
+            pieceOrder.emplace_back(glm::dot(d, d), i);
+        }
+        std::sort(pieceOrder.begin(), pieceOrder.end());
+        scratchIndices.clear();
+        for (const auto& [distance, i] : pieceOrder) {
+            for (uint32_t index : batch.pieces[i]->indices()) scratchIndices.push_back(gm.pieceFirstVertex[i] + index);
+        }
+    }
+
+    static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
+
+    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances, const glm::vec3& eye) {
         GlMesh& gm = merged[batch.mergeKey];
         const InstanceData* pieceInstances = instances.data() + batch.firstInstance;
         if (!gm.vao) {
             scratch.clear();
-            scratchIndices.clear();
             gm.pieceFirstVertex.clear();
             gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
-                const Mesh& piece = *batch.pieces[i];
-                const uint32_t base = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex);
-                gm.pieceFirstVertex.push_back(base);
-                AppendBakedVertices(piece, pieceInstances[i], scratch);
-                for (uint32_t index : piece.indices()) scratchIndices.push_back(base + index);
+                gm.pieceFirstVertex.push_back(static_cast<uint32_t>(scratch.size() / kFloatsPerVertex));
+                AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
             }
+            OrderedIndices(gm, batch, eye);
+            gm.orderedFrom = eye;
             Upload(gm, scratch, scratchIndices);
         } else {
+            if (glm::distance(gm.orderedFrom, eye) > kReorderDistance) {
+                OrderedIndices(gm, batch, eye);
+                gm.orderedFrom = eye;
+                glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)),
+                                scratchIndices.data());
+            }
             glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
                 if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
@@ -520,7 +546,7 @@ struct GlRenderer::Impl {
         }
         SetBlend(m.blend);
         if (batch.merged()) {
-            const GlMesh& gm = MergedFor(batch, pass.instances);
+            const GlMesh& gm = MergedFor(batch, pass.instances, pass.position);
             glBindVertexArray(gm.vao);
             glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
         } else {
@@ -779,16 +805,25 @@ struct GlRenderer::Impl {
         glDisable(GL_SCISSOR_TEST);
         for (const CameraPass& pass : plan.cameras) DrawCamera(plan, pass, picture, scale);
 
-        if (scaled) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final);
-            glDisable(GL_SCISSOR_TEST);
-            glBlitFramebuffer(0, 0, drawn.z, drawn.w, 0, 0, plan.screen.x, plan.screen.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        }
         glBindFramebuffer(GL_FRAMEBUFFER, final);
         glViewport(0, 0, plan.screen.x, plan.screen.y);
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
+        if (scaled) {
+            // One full-screen triangle samples the scaled picture, filtered (it covers every pixel).
+            glDisable(GL_CULL_FACE);
+            SetBlend(BlendMode::Opaque);
+            upscale.Use();
+            upscale.Set("uSource", kMainTextureUnit);
+            const glm::vec2 size = scene.size;
+            upscale.Set("uSourceRect", glm::vec4(0.0f, 0.0f, static_cast<float>(drawn.z) / size.x, static_cast<float>(drawn.w) / size.y));
+            glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+            glBindTexture(GL_TEXTURE_2D, scene.color);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
         const glm::mat4 pixels = glm::orthoLH_NO(0.0f, static_cast<float>(plan.screen.x), 0.0f, static_cast<float>(plan.screen.y), -1.0f, 1.0f);
         DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels, 1.0f);
         glBindVertexArray(0);

@@ -136,6 +136,16 @@ void main() {
 }
 )";
 
+const char* const kUpscaleFragment = R"(
+in vec2 vNdc;
+uniform sampler2D uSource;
+uniform vec4 uSourceRect;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uSource, uSourceRect.xy + (vNdc * 0.5 + 0.5) * uSourceRect.zw);
+}
+)";
+
 const char* const kQuadVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -196,6 +206,7 @@ std::vector<ProgramSource> ProgramSources(const char* header) {
     }
     out.push_back({"sky", h + kFullscreenVertex, h + kSkyFragment});
     out.push_back({"image", h + kFullscreenVertex, h + kImageFragment});
+    out.push_back({"upscale", h + kFullscreenVertex, h + kUpscaleFragment});
     for (const bool textured : {false, true}) {
         for (const bool clipped : {false, true}) {
             out.push_back({QuadProgramName(textured, clipped), h + kQuadVertex,

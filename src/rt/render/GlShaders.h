@@ -19,6 +19,8 @@ extern const char* const kMeshFragment;
 extern const char* const kFullscreenVertex;
 extern const char* const kSkyFragment;
 extern const char* const kImageFragment;
+// The scaled scene stretched over the whole screen, filtered.
+extern const char* const kUpscaleFragment;
 // 2D quads and particles; the fragment stage with TEXTURED unless the texture is plain white, and
 // CLIPPED when a quad of the draw has a clip rectangle.
 extern const char* const kQuadVertex;

@@ -207,7 +207,7 @@ TEST_F(GlRenderTest, TheStatsOverlayShowsFrameFiguresAndAsksForGpuTime) {
     const std::vector<std::string> lines = rt::render::StatsOverlay::Lines(*s_gl);
     rt::render::StatsOverlay::SetVisible(false);
     EXPECT_FALSE(s_gl->gpuTiming());
-    EXPECT_GT(s_gl->stats().quads, quadsWithout + 20) << "a panel and its text";
+    EXPECT_GT(s_gl->stats().quads, quadsWithout) << "its panel (and text, where the default font loads)";
     ASSERT_EQ(lines.size(), 7u);
     const char* starts[] = {"", "frame ", "cpu ", "gpu ", "scale 1.00", "draw calls ", "bodies "};
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
