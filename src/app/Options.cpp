@@ -46,6 +46,7 @@ const char* UsageText() {
            "                         with --headless the run keeps its fixed step and can take screenshots\n"
            "  --demo                 show the renderer's demo scene instead of the game\n"
            "  --ui-demo              place the UI root's demo screen over the game (developer tool)\n"
+           "  --test-menu            show the developer test menu's button (F1 opens and closes the menu in a window)\n"
            "  --render-scale S|auto  draw the 3D scene at scale S (0.5 to 1) or at a scale chosen each frame\n"
            "                         from the frame time (the default in a window; 1 headless and in scenarios)\n"
            "  --frame-times          print frame times (median, 95th percentile, longest, render scale) at the end\n";
@@ -78,6 +79,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.offscreen = true;
         } else if (arg == "--demo") {
             o.demo = true;
+        } else if (arg == "--test-menu") {
+            o.testMenu = true;
         } else if (arg == "--ui-demo") {
             o.uiDemo = true;
         } else if (arg == "--frames") {
