@@ -104,17 +104,28 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(
-in vec2 vNdc;
+// The view ray per corner: on the near and far planes, unprojected points move linearly across the
+// screen, so their difference interpolates exactly and each pixel only normalises it.
+const char* const kSkyVertex = R"(
 uniform mat4 uInvViewProj;
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vRay;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(vRay);
     vec3 rgb = dir.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.7, dir.y))
                             : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -dir.y));
     fragColor = vec4(rgb, 1.0);
@@ -204,7 +215,7 @@ std::vector<ProgramSource> ProgramSources(const char* header) {
             }
         }
     }
-    out.push_back({"sky", h + kFullscreenVertex, h + kSkyFragment});
+    out.push_back({"sky", h + kSkyVertex, h + kSkyFragment});
     out.push_back({"image", h + kFullscreenVertex, h + kImageFragment});
     out.push_back({"upscale", h + kFullscreenVertex, h + kUpscaleFragment});
     for (const bool textured : {false, true}) {

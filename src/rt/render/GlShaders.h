@@ -17,6 +17,7 @@ extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 // Full-screen triangle (no vertex buffer; gl_VertexID 0..2) used by the sky and the image passes.
 extern const char* const kFullscreenVertex;
+extern const char* const kSkyVertex; // the full-screen triangle with each corner's view ray
 extern const char* const kSkyFragment;
 extern const char* const kImageFragment;
 // The scaled scene stretched over the whole screen, filtered.
