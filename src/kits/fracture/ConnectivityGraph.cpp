@@ -17,6 +17,7 @@ ConnectivityGraph::ConnectivityGraph(std::shared_ptr<const BondGraph> bonds, con
     assert(m_graph && "a connectivity graph needs a bond graph");
     assert(m_graph->PieceCount() > 0 && "a model has at least one piece");
     assert(m_settings.pieceHealth > 0.0f && "pieces start with positive health");
+    assert(m_settings.searchBudgetDivisor > 0 && "the search budget is a share of the cluster");
     const uint32_t n = m_graph->PieceCount();
     m_seedMark.assign(n, 0);
     m_stack.reserve(n);
@@ -24,6 +25,7 @@ ConnectivityGraph::ConnectivityGraph(std::shared_ptr<const BondGraph> bonds, con
     m_visited.reserve(n);
     m_partPieces.reserve(n);
     m_leaving.reserve(n);
+    m_keep.reserve(n);
     m_pendingSeeds.reserve(64);
     m_passSeeds.reserve(64);
     m_seedKeys.reserve(64);
@@ -201,11 +203,13 @@ std::span<const ClusterId> ConnectivityGraph::Resolve() {
         const std::span<const uint32_t> seeds(m_passSeeds.data() + first, last - first);
         const Cluster& searched = m_clusters[cluster];
         const size_t parts = m_parts.size(), partPieces = m_partPieces.size(), visited = m_visited.size();
-        const auto limit = static_cast<uint32_t>(visited + searched.pieces.size() / kSearchBudgetDivisor);
+        const size_t budget = std::max<size_t>(searched.pieces.size() / m_settings.searchBudgetDivisor, m_settings.searchBudgetFloor);
+        const auto limit = static_cast<uint32_t>(visited + budget);
         const bool finished = searched.anchored ? SearchAnchored(cluster, seeds, limit) : SearchLoose(cluster, seeds, limit);
         if (!finished) {
             // Over budget: drop what this cluster's searches found and label it from scratch.
             m_parts.resize(parts);
+            if (m_keepPart != kNoPart && m_keepPart >= parts) m_keepPart = kNoPart;
             m_partPieces.resize(partPieces);
             m_visited.resize(visited);
             m_frames.clear();
@@ -232,6 +236,7 @@ void ConnectivityGraph::BeginPass(size_t searches) {
     m_visited.clear();
     m_parts.clear();
     m_partPieces.clear();
+    m_keepPart = kNoPart;
 }
 
 uint32_t ConnectivityGraph::StartSearch(uint32_t seed) {
@@ -480,18 +485,33 @@ void ConnectivityGraph::AddPart(ClusterId from, const Search& search, uint32_t s
     const auto begin = static_cast<uint32_t>(m_partPieces.size());
     const uint32_t count = search.end - search.begin;
     const std::vector<uint32_t>& all = m_clusters[from].pieces;
+    // A second part leaving the same cluster: the pieces kept are no longer the walk's.
+    if (m_keepPart != kNoPart && m_parts[m_keepPart].from == from) {
+        m_parts[m_keepPart].keepsReady = false;
+        m_keepPart = kNoPart;
+    }
+    bool keepsReady = false;
     if (uint64_t{count} * 16 < all.size()) {
         m_partPieces.insert(m_partPieces.end(), m_visited.begin() + search.begin, m_visited.begin() + search.end);
         std::sort(m_partPieces.begin() + begin, m_partPieces.end());
     } else {
-        // A large part: one walk up the cluster's list picks its pieces in order, cheaper than sorting.
+        // A large part: one walk up the cluster's list picks its pieces in order, cheaper than
+        // sorting, and sets the rest aside, which is what the cluster keeps if no other part leaves.
+        if (m_keepPart != kNoPart) m_parts[m_keepPart].keepsReady = false; // m_keep is taken over
+        m_keepPart = m_parts.size();
         const uint32_t* state = m_pieceState.data();
+        m_keep.clear();
         for (uint32_t p : all) {
-            if (state[p] == stamp) m_partPieces.push_back(p);
+            if (state[p] == stamp) {
+                m_partPieces.push_back(p);
+            } else {
+                m_keep.push_back(p);
+            }
         }
+        keepsReady = true;
     }
     assert(m_partPieces.size() - begin == count && "a part holds the pieces its search visited");
-    m_parts.push_back({from, begin, static_cast<uint32_t>(m_partPieces.size()), search.lowest});
+    m_parts.push_back({from, begin, static_cast<uint32_t>(m_partPieces.size()), search.lowest, keepsReady});
 }
 
 void ConnectivityGraph::ApplyParts() {
@@ -504,6 +524,7 @@ void ConnectivityGraph::ApplyParts() {
     m_leavingGroups.clear();
     for (size_t first = 0; first < m_parts.size();) {
         const ClusterId from = m_parts[first].from;
+        const bool keepsReady = m_parts[first].keepsReady;
         const auto begin = static_cast<uint32_t>(m_leaving.size());
         size_t last = first;
         for (; last < m_parts.size() && m_parts[last].from == from; ++last) {
@@ -511,7 +532,7 @@ void ConnectivityGraph::ApplyParts() {
                              m_partPieces.begin() + m_parts[last].end);
         }
         if (last - first > 1) std::sort(m_leaving.begin() + begin, m_leaving.end()); // one part is in order already
-        m_leavingGroups.push_back({from, begin, static_cast<uint32_t>(m_leaving.size()), 0});
+        m_leavingGroups.push_back({from, begin, static_cast<uint32_t>(m_leaving.size()), 0, keepsReady && last - first == 1});
         first = last;
     }
 
@@ -524,7 +545,12 @@ void ConnectivityGraph::ApplyParts() {
 
     // 2. The pieces leave and the new clusters are made.
     for (const Part& group : m_leavingGroups) {
-        RemoveSorted(m_clusters[group.from].pieces, std::span(m_leaving).subspan(group.begin, group.end - group.begin));
+        std::vector<uint32_t>& pieces = m_clusters[group.from].pieces;
+        if (group.keepsReady) {
+            pieces.swap(m_keep); // set aside by the walk that found the part
+            continue;
+        }
+        RemoveSorted(pieces, std::span(m_leaving).subspan(group.begin, group.end - group.begin));
     }
     for (const Part& part : m_parts) {
         const auto id = static_cast<ClusterId>(m_clusters.size());

@@ -41,6 +41,10 @@ inline constexpr ClusterId kMainCluster = 0;
 
 struct ConnectivitySettings {
     float pieceHealth = 100.0f; // health every piece starts with, > 0; at 0 the piece breaks loose
+    // The island search's budget in one cluster: its pieces ÷ searchBudgetDivisor (> 0), but at
+    // least searchBudgetFloor pieces (see Resolve).
+    uint32_t searchBudgetDivisor = 32;
+    uint32_t searchBudgetFloor = 128;
 };
 
 enum class DamageFalloff {
@@ -113,15 +117,14 @@ public:
     // by their parent cluster, then by their lowest piece index. Searching allocates nothing once
     // the buffers have grown to the largest pass; each new cluster allocates its piece list.
     //
-    // Bound. The searches in one cluster may visit at most 1 / kSearchBudgetDivisor of its pieces
+    // Bound. The searches in one cluster may visit at most a share of its pieces (settings: a
+    // thirty-second, but 128 at least, so small breaks in small models stay searches)
     // (a search that cuts off a large island walks all of it). Past that the cluster's searches are
     // dropped and its parts are labelled from scratch instead: a breadth-first flood from its live
     // anchors, then one flood from each search start not reached yet. Either way the result is the
     // same; the bound keeps a pass's worst case near the cost of recomputing the cluster, however
     // the break falls. A large part's pieces are put in order by one walk up the cluster's list.
     std::span<const ClusterId> Resolve();
-    // Fraction of a cluster's pieces its searches may visit before the cluster is labelled anew.
-    static constexpr uint32_t kSearchBudgetDivisor = 32; // a thirty-second
     // How many clusters Resolve has labelled from scratch since construction (for tests and
     // benchmarks: shows which way a pass went).
     uint64_t RelabelCount() const { return m_relabels; }
@@ -170,6 +173,7 @@ private:
         uint32_t begin = 0;
         uint32_t end = 0;
         uint32_t lowest = 0;
+        bool keepsReady = false; // m_keep holds the pieces `from` keeps when this part alone leaves it
     };
 
     void QueueSeed(uint32_t piece) { m_pendingSeeds.push_back(piece); }
@@ -228,6 +232,9 @@ private:
     std::vector<uint32_t> m_partPieces;
     std::vector<uint32_t> m_leaving;      // per cluster losing pieces, increasing
     std::vector<Part> m_leavingGroups;    // one per such cluster, ranges of m_leaving
+    std::vector<uint32_t> m_keep;         // see Part::keepsReady; at most one part of a pass has it
+    size_t m_keepPart = kNoPart;          // that part's index in m_parts (before ApplyParts sorts them)
+    static constexpr size_t kNoPart = static_cast<size_t>(-1);
     uint64_t m_relabels = 0;
 };
 

@@ -250,11 +250,11 @@ struct Coverage {
 };
 
 // Random bond breaks, piece breaks, blasts and slices, one to four before each Resolve.
-void RandomCuts(const std::shared_ptr<const BondGraph>& bonds, uint32_t seed, int steps, Coverage& coverage) {
+void RandomCuts(const std::shared_ptr<const BondGraph>& bonds, uint32_t seed, int steps, Coverage& coverage, uint32_t budgetFloor = 128) {
     std::mt19937 rng(seed);
     const auto below = [&](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
     const auto unit = [&] { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng); };
-    ConnectivityGraph graph(bonds, ConnectivitySettings{.pieceHealth = 10.0f});
+    ConnectivityGraph graph(bonds, ConnectivitySettings{.pieceHealth = 10.0f, .searchBudgetFloor = budgetFloor});
     ExpectConsistent(graph, "untouched");
     for (int step = 0; step < steps; ++step) {
         const uint32_t operations = 1 + below(4);
@@ -314,7 +314,7 @@ TEST(Connectivity, RandomCutsOnALatticeMatchTheFullRecomputation) {
     Coverage coverage;
     for (uint32_t seed = 100; seed < 140; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomCuts(bonds, seed, 40, coverage);
+        RandomCuts(bonds, seed, 40, coverage, 0); // no floor: a small model goes both ways
         if (HasFatalFailure()) return;
     }
     EXPECT_GE(coverage.partsOfSeveralPieces, 50);
@@ -334,7 +334,7 @@ void CutLayer(ConnectivityGraph& graph, glm::uvec3 n, uint32_t y) {
 TEST(Connectivity, ALargeIslandGoesPastTheSearchBudgetAndIsLabelledAnewWithTheSameResult) {
     const glm::uvec3 n(8, 8, 8);
     const auto index = [&](uint32_t x, uint32_t y, uint32_t z) { return x + n.x * (y + n.y * z); };
-    ConnectivityGraph graph(BondGraph::Lattice(n, glm::vec3(0.5f)));
+    ConnectivityGraph graph(BondGraph::Lattice(n, glm::vec3(0.5f)), ConnectivitySettings{.searchBudgetFloor = 0});
     // One bond at the top: the search walks one path down and stays within budget.
     graph.BreakBond(BondBetween(graph.Bonds(), index(0, 7, 0), index(1, 7, 0)));
     ResolveAndCompare(graph, "one bond");
