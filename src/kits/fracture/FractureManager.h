@@ -42,7 +42,7 @@ struct DebrisBudget {
     // Loose clusters whose objects and bodies are built in one step, over every model; the rest
     // wait, in the order they broke off, for the next steps (their pieces stay where they are until
     // then), so a whole model coming loose at once never stalls one frame. < 0: no limit.
-    int32_t maxNewBodiesPerStep = 40;
+    int32_t maxNewBodiesPerStep = 24;
 
     void Reflect(rt::FieldVisitor& v);
 };
