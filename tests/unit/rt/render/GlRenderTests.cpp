@@ -270,6 +270,18 @@ TEST_F(GlRenderTest, ImagePassesFilterTheCamerasPictureInOrder) {
     EXPECT_NEAR(centre.r, 128, 2);
     EXPECT_EQ(centre.g, 0);
     EXPECT_EQ(centre.b, 0);
+    // At half scale the passes filter the smaller picture, which is then stretched into place.
+    rt::render::RenderScaleSettings halfScale;
+    halfScale.fixedScale = 0.5f;
+    s_gl->SetRenderScale(halfScale);
+    const rt::Image scaled = Shoot();
+    s_gl->SetRenderScale({});
+    for (const glm::ivec2 at : {glm::ivec2(kWidth / 2, kHeight / 2), glm::ivec2(3, 3), glm::ivec2(kWidth - 3, kHeight - 3)}) {
+        const glm::u8vec3 p = PixelAt(scaled, at.x, at.y);
+        EXPECT_NEAR(p.r, 128, 2) << at.x << ", " << at.y;
+        EXPECT_EQ(p.g, 0);
+        EXPECT_EQ(p.b, 0);
+    }
 }
 
 TEST_F(GlRenderTest, LaterCamerasDrawIntoTheirViewportOverEarlierOnes) {
