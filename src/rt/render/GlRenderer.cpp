@@ -286,7 +286,9 @@ struct GlRenderer::Impl {
             if (!ProgramNamed(source.name).Build(source.vertex, source.fragment, fault)) return false;
         }
         glGenVertexArrays(1, &emptyVao);
-        glGenQueries(2, timeQueries);
+        // GL_TIME_ELAPSED is core in desktop GL 3.3; GLES 3.0 has it only as an extension.
+        timerQueries = epoxy_is_desktop_gl() && epoxy_gl_version() >= 33;
+        if (timerQueries) glGenQueries(2, timeQueries);
 
         glGenTextures(1, &instanceTexture);
         glBindTexture(GL_TEXTURE_2D, instanceTexture);
@@ -739,7 +741,9 @@ struct GlRenderer::Impl {
     double gpuMs = -1.0;
     double waitedMs = 0.0;
     int timeQuery = 0;
+    bool timerQueries = false;
     void BeginGpuTiming(bool on) {
+        if (!timerQueries) return; // gpuMs stays "not measured"
         for (int i = 0; i < 2; ++i) {
             if (!timeQueryPending[i]) continue;
             GLint ready = 0;
