@@ -202,7 +202,17 @@ size_t Connectivity::Process(size_t maxNewBodies) {
     // Shots fired from a call-back during this pass wait in m_pendingShots for the next one.
     m_resolvingShots.clear();
     m_resolvingShots.swap(m_pendingShots);
-    if (m_graph && m_graph->HasPendingBreaks()) m_graph->Resolve(); // queues the new clusters
+    if (m_graph && m_graph->HasPendingBreaks()) {
+        const size_t queued = m_waiting.size();
+        m_graph->Resolve(); // queues the new clusters
+        // When they cannot all be built now, the highest first: what is built first falls first,
+        // onto what still waits below it, so a model coming loose at once sags from the top
+        // instead of being pushed from below.
+        if (m_waiting.size() - m_waitingHead > maxNewBodies) {
+            std::stable_sort(m_waiting.begin() + static_cast<std::ptrdiff_t>(queued), m_waiting.end(),
+                             [](const WaitingCluster& a, const WaitingCluster& b) { return a.top > b.top; });
+        }
+    }
     size_t made = 0;
     while (made < maxNewBodies && m_waitingHead < m_waiting.size()) {
         // Moved out first: a call-back may shoot, but clusters only queue during Resolve.
@@ -227,8 +237,10 @@ void Connectivity::OnPieceBrokeLoose(uint32_t piece) {
 
 // Queues the cluster for its object, with the pushes of the shots that broke it.
 void Connectivity::OnClusterCreated(ClusterId cluster) {
-    WaitingCluster waiting{cluster, {}};
+    WaitingCluster waiting{cluster, {}, -1e30f};
     const std::span<const uint32_t> pieces = m_graph->ClusterPieces(cluster);
+    const std::span<const glm::vec3> centroids = m_graph->Bonds().Centroids();
+    for (uint32_t p : pieces) waiting.top = std::max(waiting.top, centroids[p].y);
     for (const PendingShot& shot : m_resolvingShots) {
         size_t shared = 0;
         auto it = shot.broken.begin();

@@ -20,11 +20,14 @@
 // and breaks nothing off it pushes that cluster at once.
 //
 // Spreading. A step builds at most the debris budget's maxNewBodiesPerStep cluster objects (over
-// every model); clusters beyond it wait, in the order they broke off, and are built in the next
-// steps. A waiting cluster is already a cluster of the graph (integrity counts it gone, its pieces
-// heard onPieceBrokeLoose) but has no object yet: its pieces stay where they were, in the frame of
-// the cluster they broke from, and onClusterCreated comes when its body is built, with the
-// impulse of the shot that broke it.
+// every model); the clusters beyond it wait and are built in the next steps, those of an earlier
+// step first. Clusters are built in increasing id unless a step made more than it may build: then
+// that step's clusters go highest first (by their highest piece in the model's frame), so a model
+// that comes loose at once sags from the top. A waiting cluster is
+// already a cluster of the graph (integrity counts it gone, its pieces heard onPieceBrokeLoose)
+// but has no object yet: its pieces stay where they were, in the frame of the cluster they broke
+// from, and onClusterCreated comes when its body is built, with the impulse of the shot that broke
+// it.
 //
 // Template fields: "asset", "pieceHealth" (health of every piece, > 0; a shot's damage is taken
 // from it). Main thread only.
@@ -131,6 +134,7 @@ private:
     struct WaitingCluster {
         ClusterId id = 0;
         std::vector<Push> pushes;
+        float top = 0.0f; // its highest piece's centroid height in the model's frame, m
     };
 
     void OnPieceBrokeLoose(uint32_t piece) override;

@@ -261,7 +261,11 @@ TEST_F(FractureSceneTest, AWholeModelComingLooseAtOnceBuildsItsBodiesOverSeveral
 
     Frames(1);
     EXPECT_EQ(model->Integrity(), 0.0f) << "the model counts every piece gone at once";
-    EXPECT_EQ(made, (std::vector<uint32_t>{1, 2, 3, 4}));
+    ASSERT_EQ(made.size(), 4u);
+    const auto centroids = model->Graph()->Bonds().Centroids();
+    for (uint32_t id : made) {
+        EXPECT_EQ(centroids[model->Graph()->ClusterPieces(id)[0]].y, centroids[last].y) << "the top row goes first: cluster " << id;
+    }
     EXPECT_EQ(model->WaitingClusterCount(), 6u);
     // A waiting piece has not moved, and a shot at it is taken in the model's frame.
     EXPECT_NEAR(glm::distance(model->PieceTransform(last)->position(), lastPose), 0.0f, 1e-5f);
@@ -275,7 +279,8 @@ TEST_F(FractureSceneTest, AWholeModelComingLooseAtOnceBuildsItsBodiesOverSeveral
     EXPECT_EQ(made.size(), 10u);
     EXPECT_EQ(model->WaitingClusterCount(), 0u);
     EXPECT_EQ(model->LooseClusters().size(), 10u);
-    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], i + 1) << "in the order they broke off";
+    std::sort(made.begin(), made.end());
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], i + 1) << "every cluster once";
 }
 
 TEST_F(FractureSceneTest, ManagerDestroysFragmentsEffectsAndTheModel) {
