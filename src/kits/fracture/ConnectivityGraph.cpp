@@ -186,21 +186,23 @@ std::span<const ClusterId> ConnectivityGraph::Resolve() {
     std::swap(m_pendingSeeds, m_passSeeds);
     m_pendingSeeds.clear();
 
-    // Search starts grouped by cluster, increasing, without repeats.
+    // Search starts grouped by cluster. Most passes touch one cluster only: its starts stay in the
+    // order they came (a repeat finds its piece settled and starts nothing). Otherwise they are
+    // sorted by cluster and piece, without repeats.
+    const ClusterId firstCluster = m_pieceCluster[m_passSeeds[0]];
+    const bool oneCluster = std::all_of(m_passSeeds.begin(), m_passSeeds.end(), [&](uint32_t p) { return m_pieceCluster[p] == firstCluster; });
     m_seedKeys.clear();
-    for (uint32_t p : m_passSeeds) m_seedKeys.push_back((uint64_t{m_pieceCluster[p]} << 32) | p);
-    std::sort(m_seedKeys.begin(), m_seedKeys.end());
-    m_seedKeys.erase(std::unique(m_seedKeys.begin(), m_seedKeys.end()), m_seedKeys.end());
-    m_passSeeds.clear();
-    for (uint64_t key : m_seedKeys) m_passSeeds.push_back(static_cast<uint32_t>(key));
+    if (!oneCluster) {
+        for (uint32_t p : m_passSeeds) m_seedKeys.push_back((uint64_t{m_pieceCluster[p]} << 32) | p);
+        std::sort(m_seedKeys.begin(), m_seedKeys.end());
+        m_seedKeys.erase(std::unique(m_seedKeys.begin(), m_seedKeys.end()), m_seedKeys.end());
+        m_passSeeds.clear();
+        for (uint64_t key : m_seedKeys) m_passSeeds.push_back(static_cast<uint32_t>(key));
+    }
 
     // A pass makes at most one search per start, plus one per part when a cluster is relabelled.
     BeginPass(m_passSeeds.size() + PieceCount());
-    for (size_t first = 0; first < m_seedKeys.size();) {
-        const auto cluster = static_cast<ClusterId>(m_seedKeys[first] >> 32);
-        size_t last = first + 1;
-        while (last < m_seedKeys.size() && static_cast<ClusterId>(m_seedKeys[last] >> 32) == cluster) ++last;
-        const std::span<const uint32_t> seeds(m_passSeeds.data() + first, last - first);
+    const auto resolveCluster = [this](ClusterId cluster, std::span<const uint32_t> seeds) {
         const Cluster& searched = m_clusters[cluster];
         const size_t parts = m_parts.size(), partPieces = m_partPieces.size(), visited = m_visited.size();
         const size_t budget = std::max<size_t>(searched.pieces.size() / m_settings.searchBudgetDivisor, m_settings.searchBudgetFloor);
@@ -216,7 +218,17 @@ std::span<const ClusterId> ConnectivityGraph::Resolve() {
             m_stack.clear();
             RelabelCluster(cluster, seeds);
         }
-        first = last;
+    };
+    if (oneCluster) {
+        resolveCluster(firstCluster, m_passSeeds);
+    } else {
+        for (size_t first = 0; first < m_seedKeys.size();) {
+            const auto cluster = static_cast<ClusterId>(m_seedKeys[first] >> 32);
+            size_t last = first + 1;
+            while (last < m_seedKeys.size() && static_cast<ClusterId>(m_seedKeys[last] >> 32) == cluster) ++last;
+            resolveCluster(cluster, std::span<const uint32_t>(m_passSeeds.data() + first, last - first));
+            first = last;
+        }
     }
     m_nextStamp = m_passBase + static_cast<uint32_t>(m_searches.size()) + 1;
 
