@@ -30,15 +30,56 @@
 #include "rt/render/Renderer.h"
 #include "rt/render/Screen.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace app {
 namespace {
+
+// `--frame-times`: what the renderer measured, frame by frame, summed up when the run ends.
+class FrameTimes {
+public:
+    void Add() {
+        const rt::render::Renderer* renderer = rt::render::RenderSystem::Active();
+        if (!renderer || renderer->timing().frameMs <= 0.0) return;
+        m_frameMs.push_back(renderer->timing().frameMs);
+        m_cpuMs.push_back(renderer->timing().cpuMs);
+        m_scales.push_back(renderer->timing().renderScale);
+        if (m_frameMs.size() % 60 == 0) {
+            std::printf("frame-times: frame %zu: %.2f ms, cpu %.2f ms, scale %.3f\n", m_frameMs.size(), m_frameMs.back(), m_cpuMs.back(),
+                        m_scales.back());
+        }
+    }
+    void Print(std::ostream& out) {
+        if (m_frameMs.empty()) {
+            out << "frame-times: no frames were rendered\n";
+            return;
+        }
+        std::fflush(stdout);
+        const auto at = [](std::vector<double> v, double q) {
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+        };
+        const double median = at(m_frameMs, 0.5);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "frame-times: %zu frames, median %.2f ms (%.1f fps), p95 %.2f ms, longest %.2f ms; cpu median %.2f ms; "
+                      "render scale median %.3f, lowest %.3f\n",
+                      m_frameMs.size(), median, 1000.0 / median, at(m_frameMs, 0.95), at(m_frameMs, 1.0), at(m_cpuMs, 0.5),
+                      at(m_scales, 0.5), at(m_scales, 0.0));
+        out << text;
+    }
+
+private:
+    std::vector<double> m_frameMs, m_cpuMs, m_scales;
+};
 
 std::atomic<bool> g_stopRequested{false};
 
@@ -193,6 +234,10 @@ int Launcher::Main(int argc, char** argv) {
             return 2;
         }
         rt::Log::Debug("[Render] " + renderer->deviceDescription() + " through SDL's " + window->videoDriver() + " driver");
+        rt::render::RenderScaleSettings scaling;
+        scaling.dynamic = options.renderScaleAuto || (!options.renderScale && !options.headless && !script);
+        scaling.fixedScale = options.renderScale.value_or(1.0f);
+        renderer->SetRenderScale(scaling);
         rt::render::RenderSystem::Install(std::move(renderer));
         if (!window->offscreen()) {
             // A visible window is someone playing: vibrations reach a rumble device, addresses a browser.
@@ -223,9 +268,11 @@ int Launcher::Main(int argc, char** argv) {
     auto endIfQuitRequested = [] {
         if (std::optional<int> quit = rt::App::QuitRequested()) throw QuitRun{*quit};
     };
+    FrameTimes frameTimes;
     auto step = [&] {
         if (window) window->PollEvents();
         rt::App::Step(dt);
+        if (options.frameTimes) frameTimes.Add();
         endIfQuitRequested();
     };
     try {
@@ -240,6 +287,7 @@ int Launcher::Main(int argc, char** argv) {
                 const float real = std::chrono::duration<float>(now - last).count();
                 last = now;
                 rt::App::Step(std::min(real, 0.1f));
+                if (options.frameTimes) frameTimes.Add();
                 endIfQuitRequested();
                 if (framesLeft > 0) --framesLeft;
             }
@@ -261,6 +309,7 @@ int Launcher::Main(int argc, char** argv) {
             if (status == 0) status = 1;
         }
     }
+    if (options.frameTimes) frameTimes.Print(std::cout);
     rt::App::Shutdown();
     rt::render::RenderSystem::Uninstall(); // GL objects go while the window's context lives
     window.reset();

@@ -140,6 +140,8 @@ float Connectivity::PieceMass(uint32_t piece) const {
 }
 
 rt::Transform* Connectivity::RestFrame(ClusterId cluster) const {
+    // A waiting cluster's pieces are still where they were, in the frame of the cluster they left.
+    while (IsWaiting(cluster)) cluster = m_graph->ParentCluster(cluster);
     if (cluster == kMainCluster) {
         RigidRoot* root = m_root.Get();
         return root ? root->transform() : nullptr;
@@ -196,12 +198,34 @@ DamageReport Connectivity::ApplyShot(uint32_t hitPiece, const glm::vec3& worldPo
 
 // ----- Processing -----
 
-size_t Connectivity::Process() {
+size_t Connectivity::Process(size_t maxNewBodies) {
     // Shots fired from a call-back during this pass wait in m_pendingShots for the next one.
     m_resolvingShots.clear();
     m_resolvingShots.swap(m_pendingShots);
-    if (!m_graph || !m_graph->HasPendingBreaks()) return 0;
-    return m_graph->Resolve().size();
+    if (m_graph && m_graph->HasPendingBreaks()) {
+        const size_t queued = m_waiting.size();
+        m_graph->Resolve(); // queues the new clusters
+        // When they cannot all be built now, the highest first: what is built first falls first,
+        // onto what still waits below it, so a model coming loose at once sags from the top
+        // instead of being pushed from below.
+        if (m_waiting.size() - m_waitingHead > maxNewBodies) {
+            std::stable_sort(m_waiting.begin() + static_cast<std::ptrdiff_t>(queued), m_waiting.end(),
+                             [](const WaitingCluster& a, const WaitingCluster& b) { return a.top > b.top; });
+        }
+    }
+    size_t made = 0;
+    while (made < maxNewBodies && m_waitingHead < m_waiting.size()) {
+        // Moved out first: a call-back may shoot, but clusters only queue during Resolve.
+        const WaitingCluster next = std::move(m_waiting[m_waitingHead++]);
+        m_isWaiting[next.id] = 0;
+        MakeCluster(next);
+        ++made;
+    }
+    if (m_waitingHead == m_waiting.size()) {
+        m_waiting.clear();
+        m_waitingHead = 0;
+    }
+    return made;
 }
 
 void Connectivity::OnPieceBrokeLoose(uint32_t piece) {
@@ -211,10 +235,31 @@ void Connectivity::OnPieceBrokeLoose(uint32_t piece) {
     Notify(own ? own : FractureCallbacks::Global().onPieceBrokeLoose, t);
 }
 
-void Connectivity::OnClusterCreated(ClusterId cluster) { MakeCluster(cluster); }
+// Queues the cluster for its object, with the pushes of the shots that broke it.
+void Connectivity::OnClusterCreated(ClusterId cluster) {
+    WaitingCluster waiting{cluster, {}, -1e30f};
+    const std::span<const uint32_t> pieces = m_graph->ClusterPieces(cluster);
+    const std::span<const glm::vec3> centroids = m_graph->Bonds().Centroids();
+    for (uint32_t p : pieces) waiting.top = std::max(waiting.top, centroids[p].y);
+    for (const PendingShot& shot : m_resolvingShots) {
+        size_t shared = 0;
+        auto it = shot.broken.begin();
+        for (uint32_t p : pieces) {
+            it = std::lower_bound(it, shot.broken.end(), p);
+            if (it == shot.broken.end()) break;
+            if (*it == p) ++shared;
+        }
+        if (shared == 0) continue;
+        waiting.pushes.push_back({shot.impulse * (static_cast<float>(shared) / static_cast<float>(shot.broken.size())), shot.point});
+    }
+    if (m_isWaiting.size() <= cluster) m_isWaiting.resize(size_t{cluster} + 1, 0);
+    m_isWaiting[cluster] = 1;
+    m_waiting.push_back(std::move(waiting));
+}
 
-void Connectivity::MakeCluster(ClusterId id) {
+void Connectivity::MakeCluster(const WaitingCluster& waiting) {
     namespace physics = rt::physics;
+    const ClusterId id = waiting.id;
     const std::span<const uint32_t> pieces = m_graph->ClusterPieces(id);
     const ClusterId parentId = m_graph->ParentCluster(id);
     LooseCluster* parent = parentId == kMainCluster ? nullptr : FindCluster(parentId);
@@ -259,17 +304,7 @@ void Connectivity::MakeCluster(ClusterId id) {
         rb->SetAngularVelocity(spin);
         rb->SetVelocity(velocity + glm::cross(spin, rb->worldCenterOfMass() - centre));
     }
-    for (const PendingShot& shot : m_resolvingShots) {
-        size_t shared = 0;
-        auto it = shot.broken.begin();
-        for (uint32_t p : pieces) {
-            it = std::lower_bound(it, shot.broken.end(), p);
-            if (it == shot.broken.end()) break;
-            if (*it == p) ++shared;
-        }
-        if (shared == 0) continue;
-        rb->AddImpulseAtPosition(shot.impulse * (static_cast<float>(shared) / static_cast<float>(shot.broken.size())), shot.point);
-    }
+    for (const Push& push : waiting.pushes) rb->AddImpulseAtPosition(push.impulse, push.point);
 
     if (m_clusters.size() <= id) m_clusters.resize(size_t{id} + 1);
     m_clusters[id] = cluster;

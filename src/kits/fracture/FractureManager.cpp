@@ -55,6 +55,7 @@ void DebrisBudget::Reflect(rt::FieldVisitor& v) {
     v("restAngularSpeed", restAngularSpeed);
     v("restSteps", restSteps);
     v("maxLifetime", maxLifetime);
+    v("maxNewBodiesPerStep", maxNewBodiesPerStep);
 }
 
 FractureManager* FractureManager::Find() {
@@ -86,8 +87,11 @@ void FractureManager::Unregister(Connectivity* connectivity) {
 void FractureManager::Step(float seconds) {
     // A call-back may enable or disable connectivities: walk a copy.
     const std::vector<rt::Ref<Connectivity>> list = G().connectivities;
+    const FractureManager* found = Find();
+    const int32_t cap = found ? found->budget.maxNewBodiesPerStep : DebrisBudget{}.maxNewBodiesPerStep;
+    size_t allowance = cap < 0 ? Connectivity::kNoBodyLimit : static_cast<size_t>(cap);
     for (const rt::Ref<Connectivity>& ref : list) {
-        if (Connectivity* c = ref.Get(); Alive(c) && c->isActiveAndEnabled()) c->Process();
+        if (Connectivity* c = ref.Get(); Alive(c) && c->isActiveAndEnabled()) allowance -= c->Process(allowance);
     }
     if (FractureManager* m = Find()) {
         m->StepBudget(seconds);

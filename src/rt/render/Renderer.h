@@ -10,6 +10,7 @@
 // calls; Uninstall removes and destroys it. Main thread only.
 
 #include "rt/render/DrawList2D.h"
+#include "rt/render/DynamicResolution.h"
 #include "rt/render/FramePlan.h"
 #include "rt/render/Image.h"
 
@@ -18,6 +19,14 @@
 #include <string>
 
 namespace rt::render {
+
+// How long frames take, measured by the renderer itself.
+struct FrameTiming {
+    double frameMs = 0.0;     // wall time from the start of the frame before to the start of the last one
+    double cpuMs = 0.0;       // the part of it the main thread was not waiting for the GPU
+    double gpuMs = -1.0;      // GPU time of the last measured frame's commands; < 0 when not measured
+    float renderScale = 1.0f; // the scale the last frame's 3D scene was drawn at
+};
 
 class Renderer {
 public:
@@ -32,6 +41,19 @@ public:
     // The last frame's plan; its pointers are stale once that frame has ended.
     const FramePlan& lastPlan() const { return m_plan; }
     uint64_t framesRendered() const { return m_frames; }
+    const FrameTiming& timing() const { return m_timing; }
+
+    // The 3D scene's resolution: a fixed scale (1 unless set) or one chosen each frame from the
+    // measured frame time (see DynamicResolution.h). The 2D overlay is always drawn at full size.
+    void SetRenderScale(const RenderScaleSettings& settings) { m_resolution.Configure(settings); }
+    const RenderScaleSettings& renderScaleSettings() const { return m_resolution.settings(); }
+    // Asks the back end to time its GPU work; off by default, as the queries cost a little every
+    // frame. On as well while the stats overlay is shown.
+    void SetGpuTiming(bool on) { m_gpuTiming = on; }
+    bool gpuTiming() const;
+    // The renderer whose frame is being collected and drawn, or null between frames (2D sources
+    // that show renderer figures read it).
+    static const Renderer* Current();
 
     // "gl" or "null".
     virtual const char* name() const = 0;
@@ -42,11 +64,19 @@ public:
 protected:
     Renderer() = default;
     virtual void Execute(const FramePlan& plan) = 0;
+    // Back ends report what they learn while executing a frame.
+    void ReportWait(double ms) { m_waitMs += ms; }  // time spent blocked on the GPU or the display
+    void ReportGpuTime(double ms) { m_timing.gpuMs = ms; }
 
 private:
     DrawList2D m_list2D;
     FramePlan m_plan;
     uint64_t m_frames = 0;
+    DynamicResolution m_resolution;
+    FrameTiming m_timing;
+    bool m_gpuTiming = false;
+    double m_waitMs = 0.0;     // of the frame being measured
+    int64_t m_lastStartNs = 0; // steady clock, 0 before the first frame
 };
 
 class RenderSystem {
