@@ -7,7 +7,7 @@
 #include "app/ScenarioRunner.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/GameStartup.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/Log.h"
 #include "rt/ui/TextInput.h"

@@ -1,6 +1,6 @@
 #include "app/ScenarioRunner.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Component.h"
 #include "rt/core/FieldReader.h"

@@ -17,7 +17,7 @@
 // Main thread only (scene look-ups and object creation); the per-class lock only mirrors the
 // plain singleton and is re-entrant, so T's Awake may read instance().
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Component.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"

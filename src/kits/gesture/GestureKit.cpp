@@ -1,7 +1,7 @@
 #include "kits/gesture/GestureKit.h"
 
 #include "kits/gesture/FullscreenInputLayer.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Object.h"
 #include "rt/ui/EventSystem.h"
@@ -52,8 +52,7 @@ void Install() {
     KitState& s = State();
     if (s.installed) return;
     s.installed = true;
-    // Runs after the runtime's own first input hook, which turns the queue into this frame's events.
-    rt::App::AddHook(rt::FrameHook::Input, [] {
+    rt::App::AddHook(rt::FrameKey::Gestures, [] {
         for (const rt::PointerEvent& event : rt::Input::PointerEvents()) GestureKit::Route(event);
     });
     rt::App::AddShutdownCall(&GestureKit::Reset);

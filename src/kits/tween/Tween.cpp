@@ -3,7 +3,7 @@
 #include "kits/tween/Tween.h"
 
 #include "kits/tween/Driver.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/Time.h"
 
@@ -70,7 +70,7 @@ void Install() {
     RunnerState& s = State();
     if (s.installed) return;
     s.installed = true;
-    rt::App::AddHook(rt::FrameHook::Tweens, &Tweens::Tick);
+    rt::App::AddHook(rt::FrameKey::Tweens, &Tweens::Tick);
     rt::App::AddShutdownCall([] { Tweens::KillAll(false); });
 }
 

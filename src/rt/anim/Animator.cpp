@@ -1,6 +1,6 @@
 #include "rt/anim/Animator.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/MathUtil.h"
@@ -99,7 +99,7 @@ void Animator::OnEnable() {
     AnimatorList& list = List();
     if (!list.hookInstalled) {
         list.hookInstalled = true;
-        App::AddHook(FrameHook::Tweens, &Animator::AdvanceAll);
+        App::AddHook(FrameKey::Animators, &Animator::AdvanceAll);
     }
     if (m_resetOnEnable) {
         m_resetOnEnable = false;

@@ -6,7 +6,7 @@
 //   5. collision-start events: gathered after the step, then dispatched
 #include "rt/physics/PhysicsWorld.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/Scene.h"
@@ -49,7 +49,7 @@ Globals& G() {
 void InstallOnce() {
     if (G().installed) return;
     G().installed = true;
-    App::AddHook(FrameHook::FixedStep, [] {
+    App::AddHook(FrameKey::Physics, [] {
         if (PhysicsWorld* world = PhysicsWorld::Find()) world->Step(Time::fixedDeltaTime());
     });
     App::AddShutdownCall([] { PhysicsWorld::Clear(); });

@@ -6,7 +6,7 @@
 // to its back end. Back ends: GlRenderer (OpenGL 3.3 core, in a window or offscreen) and
 // NullRenderer (headless: draws nothing, plans and counts exactly the same).
 //
-// RenderSystem::Install makes a renderer the one the frame's render phase (rt::FrameHook::Render)
+// RenderSystem::Install makes a renderer the one the frame's render phase (rt::FrameKey::Render)
 // calls; Uninstall removes and destroys it. Main thread only.
 
 #include "rt/render/DrawList2D.h"

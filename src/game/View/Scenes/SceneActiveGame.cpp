@@ -5,7 +5,7 @@
 #include "game/GameStartup.h"
 #include "game/Manager/GameManager.h"
 #include "kits/task/Awaiters.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 

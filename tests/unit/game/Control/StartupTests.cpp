@@ -3,7 +3,7 @@
 #include "game/Manager/LoadManager.h"
 #include "game/View/Scenes/SceneActiveInit.h"
 #include "kits/stash/Base64.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 
 using namespace testing_game;
