@@ -1,6 +1,7 @@
 #include "M/Core/MXMLProperty.h"
 
 #include "M/Core/MUtils.h"
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
@@ -10,7 +11,6 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cassert>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -139,7 +139,7 @@ std::optional<std::string> Decrypt(std::string_view data, const std::string& pas
 // ---- the shared stores ------------------------------------------------------------------------
 
 std::shared_ptr<MXMLProperty> MXMLProperty::Get(const std::string& category, TYPE type, bool isCrypto) {
-    assert(IsPlainName(category) && "a settings category is a plain file name chosen by code");
+    WRK_ASSERT(IsPlainName(category), "a settings category is a plain file name chosen by code");
     std::string key = category + std::string(TypeName(type));
     auto& stores = Stores();
     if (auto it = stores.find(key); it != stores.end()) return it->second;

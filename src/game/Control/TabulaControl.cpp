@@ -8,11 +8,11 @@
 #include "game/Game/DemolitionModel.h"
 #include "game/Model/Weapon.h"
 #include "kits/task/Awaiters.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
 #include "rt/core/Template.h"
 
-#include <cassert>
 
 namespace Quarr::Control {
 namespace {
@@ -115,7 +115,7 @@ std::shared_ptr<TabulaControl::WeaponRecord> TabulaControl::GetWeaponData(const 
 
 std::shared_ptr<TabulaControl::ModelRecord> TabulaControl::GetCurrentModelData() {
     const ModelList& list = State().models;
-    assert(!list.empty() && "The model table must hold at least one row.");
+    WRK_ASSERT(!list.empty(), "The model table must hold at least one row.");
     const int index = ModelControl::CurrentModelLevel();
     const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), list.size() - 1);
     return list[at];

@@ -5,9 +5,9 @@
 #include "game/Control/TabulaControl.h"
 #include "kits/task/Awaiters.h"
 #include "rt/app/StateReport.h"
+#include "rt/core/Assert.h"
 
 #include <algorithm>
-#include <cassert>
 #include <memory>
 
 namespace Quarr::Control {
@@ -42,7 +42,7 @@ nlohmann::ordered_json FlagsPart() {
 } // namespace
 
 UserData& UserControl::MyData() {
-    assert(Record() && "UserControl::Load() must complete before the record is used.");
+    WRK_ASSERT(Record(), "UserControl::Load() must complete before the record is used.");
     return *Record();
 }
 

@@ -9,8 +9,8 @@
 #include "kits/database/Entity.h"
 #include "kits/database/LookupError.h"
 #include "kits/database/Table.h"
+#include "rt/core/Assert.h"
 
-#include <cassert>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -50,7 +50,7 @@ struct TypedTable {
 
     static std::vector<T*>& FindEntities(const Table& table, std::vector<Entity*>& scratch, const Filter& filter,
                                          std::vector<T*>& result, const Sort& sort) {
-        assert(scratch.empty() && "FindEntities must not be called from inside its own filter or sort");
+        WRK_ASSERT(scratch.empty(), "FindEntities must not be called from inside its own filter or sort");
         table.FindEntities(scratch, Wrap(filter), Wrap(sort));
         for (Entity* entity : scratch) {
             if (T* typed = dynamic_cast<T*>(entity)) result.push_back(typed);

@@ -2,12 +2,12 @@
 
 #include "kits/gesture/FullscreenInputLayer.h"
 #include "rt/core/App.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Object.h"
 #include "rt/ui/EventSystem.h"
 
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 namespace kits::gesture {
@@ -185,7 +185,7 @@ void GestureKit::Reset() {
 }
 
 void GestureKit::AddLayer(FullscreenInputLayer* layer) {
-    assert(layer && "Only a live layer can be registered.");
+    WRK_ASSERT(layer, "Only a live layer can be registered.");
     Install();
     KitState& s = State();
     s.layers.push_back({rt::Ref<FullscreenInputLayer>(layer), s.nextSerial++});

@@ -1,17 +1,17 @@
 #include "kits/gesture/OneFingerTransformGesture.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/TypeRegistry.h"
 
 #include <algorithm>
-#include <cassert>
 
 RT_REGISTER_COMPONENT(kits::gesture::OneFingerTransformGesture, "kits.gesture.OneFingerTransformGesture");
 
 namespace kits::gesture {
 
 void OneFingerTransformGesture::SetMovementThreshold(float pixels) {
-    assert(pixels >= 0.0f && "A movement threshold is a distance in pixels, never negative.");
+    WRK_ASSERT(pixels >= 0.0f, "A movement threshold is a distance in pixels, never negative.");
     m_movementThreshold = pixels;
 }
 

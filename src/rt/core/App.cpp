@@ -1,5 +1,6 @@
 #include "rt/core/App.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Lifecycle.h"
 #include "rt/core/Resources.h"
 #include "rt/core/Routine.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <optional>
 #include <vector>
 
@@ -46,7 +46,7 @@ AppState& State() {
     return *state;
 }
 
-[[maybe_unused]] bool TakesHooks(FrameKey key) {
+bool TakesHooks(FrameKey key) {
     switch (PhaseOf(key)) {
     case FramePhase::Input:
     case FramePhase::FixedStep:
@@ -128,7 +128,8 @@ constexpr int kMaxFixedStepsPerFrame = 8;
 } // namespace
 
 HookId App::AddHook(FrameKey key, std::function<void()> call) {
-    assert(TakesHooks(key) && "Frame hooks go in the input, fixed-step, update, late-update, render or end-of-frame phase.");
+    WRK_ASSERT(TakesHooks(key),
+               "Frame hooks go in the input, fixed-step, update, late-update, render or end-of-frame phase.");
     return Insert(State(), key, std::move(call));
 }
 

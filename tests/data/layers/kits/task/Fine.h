@@ -1,0 +1,3 @@
+#pragma once
+#include "rt/core/Time.h"
+#include "kits/task/Task.h"
