@@ -4,7 +4,6 @@
 #include "rt/app/StateReport.h"
 #include "rt/core/Component.h"
 #include "rt/core/FieldReader.h"
-#include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
 
@@ -93,11 +92,7 @@ ScenarioRunner::Value ScenarioRunner::Resolve(const std::string& path) const {
             result.reason = "unknown state path or Class.field '" + path + "'";
             return result;
         }
-        rt::Component* shown = nullptr;
-        rt::SceneManager::ForEachComponent([&](rt::Component* c) {
-            if (std::type_index(typeid(*c)) == type->type) shown = c;
-            return shown == nullptr;
-        });
+        rt::Component* shown = rt::FindShownComponent(*type);
         if (!shown) {
             result.status = Value::Status::NotShown;
             result.reason = "no " + type->shortName + " is shown";

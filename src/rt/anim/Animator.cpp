@@ -31,33 +31,19 @@ AnimatorList& List() {
 }
 
 // Reads or writes one top-level float field of a component through its Reflect visitor.
-class FloatFieldAccess final : public FieldVisitor {
+class FloatFieldAccess final : public PartialFieldVisitor {
 public:
     FloatFieldAccess(std::string_view field, const float* write) : m_field(field), m_write(write) {}
     bool found = false;
     float value = 0.0f;
 
+    using PartialFieldVisitor::Visit;
     void Visit(std::string_view name, float& v) override {
         if (found || name != m_field) return;
         found = true;
         if (m_write) v = *m_write;
         value = v;
     }
-    void Visit(std::string_view, bool&) override {}
-    void Visit(std::string_view, int32_t&) override {}
-    void Visit(std::string_view, int64_t&) override {}
-    void Visit(std::string_view, double&) override {}
-    void Visit(std::string_view, std::string&) override {}
-    void Visit(std::string_view, glm::vec2&) override {}
-    void Visit(std::string_view, glm::vec3&) override {}
-    void Visit(std::string_view, glm::vec4&) override {}
-    void Visit(std::string_view, glm::quat&) override {}
-    void Visit(std::string_view, RefField) override {}
-    void Visit(std::string_view, AssetField) override {}
-    bool BeginStruct(std::string_view) override { return false; }
-    void EndStruct() override {}
-    bool BeginArray(std::string_view, size_t&) override { return false; }
-    void EndArray() override {}
 
 private:
     std::string_view m_field;

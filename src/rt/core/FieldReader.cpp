@@ -4,6 +4,10 @@
 #include "rt/core/MathUtil.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/Resources.h"
+#include "rt/core/Scene.h"
+#include "rt/core/TypeRegistry.h"
+
+#include <typeindex>
 
 #include <vector>
 
@@ -80,7 +84,43 @@ private:
     int m_depth;
 };
 
+// Finds one top-level field by name and keeps what a reference holds.
+class FieldFinder final : public PartialFieldVisitor {
+public:
+    explicit FieldFinder(std::string_view name) : m_name(name) {}
+    FieldLookup result;
+
+    using PartialFieldVisitor::Visit;
+    void Visit(std::string_view n, RefField f) override {
+        if (n != m_name || result.found) return;
+        result.found = result.isReference = true;
+        result.id = f.id;
+        result.typeName = f.typeName;
+    }
+
+private:
+    void Skip(std::string_view n) override {
+        if (n == m_name) result.found = true;
+    }
+    std::string_view m_name;
+};
+
 } // namespace
+
+FieldLookup FindField(Component& component, std::string_view field) {
+    FieldFinder finder(field);
+    component.Reflect(finder);
+    return finder.result;
+}
+
+Component* FindShownComponent(const ComponentType& type) {
+    Component* shown = nullptr;
+    SceneManager::ForEachComponent([&](Component* c) {
+        if (std::type_index(typeid(*c)) == type.type) shown = c;
+        return shown == nullptr;
+    });
+    return shown;
+}
 
 nlohmann::ordered_json ReadFields(Component& component) {
     json fields = json::object();
