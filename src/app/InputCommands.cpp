@@ -185,7 +185,9 @@ void RegisterInputCommands() {
         if (seconds < 0.0) return runner.ScriptError(line, "hold needs 0 or more seconds");
         Press(runner, Point(line.args[0], line.args[1]));
         const double until = rt::Time::unscaledTime() + seconds;
-        while (rt::Time::unscaledTime() < until - 1e-9) runner.StepFrame();
+        while (rt::Time::unscaledTime() < until - 1e-9) {
+            if (!runner.StepFrame()) break;
+        }
         Release(runner);
         return StepResult::Continue();
     });

@@ -62,9 +62,16 @@ int ScenarioRunner::Run(const ScenarioScript& script) {
     m_script = &script;
     for (const ScenarioLine& line : script.lines) {
         const StepResult result = Execute(line);
+        if (std::optional<int> quit = rt::App::QuitRequested()) return *quit;
         if (result.stop) return result.exitStatus;
     }
     return 0;
+}
+
+bool ScenarioRunner::StepFrame() {
+    if (rt::App::QuitRequested()) return false;
+    m_stepFrame();
+    return !rt::App::QuitRequested();
 }
 
 StepResult ScenarioRunner::Fail(const ScenarioLine& line, const std::string& reason) {
@@ -172,7 +179,7 @@ StepResult ScenarioRunner::RunUntil(const ScenarioLine& line) {
             return Fail(line, "condition did not hold within " + line.args.back() + " s; " + line.args[0] + " is " +
                                   (v.status == Value::Status::Ok ? v.value.dump() : v.reason));
         }
-        StepFrame();
+        if (!StepFrame()) return StepResult::Continue(); // the run ends with the game's status
     }
 }
 
@@ -181,10 +188,14 @@ StepResult ScenarioRunner::Execute(const ScenarioLine& line) {
     const auto& a = line.args;
     if (c == "frames") {
         const long long n = std::stoll(a[0]);
-        for (long long i = 0; i < n; ++i) StepFrame();
+        for (long long i = 0; i < n; ++i) {
+            if (!StepFrame()) break;
+        }
     } else if (c == "seconds") {
         const double target = rt::Time::unscaledTime() + std::stod(a[0]);
-        while (rt::Time::unscaledTime() < target - 1e-9) StepFrame();
+        while (rt::Time::unscaledTime() < target - 1e-9) {
+            if (!StepFrame()) break;
+        }
     } else if (c == "until") {
         return RunUntil(line);
     } else if (c == "state") {

@@ -4,7 +4,8 @@
 // fields of shown components.
 //
 // Exit status: 0 when every expectation held, 1 for a failed expectation or step (with the line
-// number, the step and the whole state printed), 2 for an unknown Class.field.
+// number, the step and the whole state printed), 2 for an unknown Class.field; the game's own
+// status when it asks to quit during the run.
 
 #include "app/Scenario.h"
 
@@ -38,8 +39,10 @@ public:
     static void RegisterCommand(std::string name, Handler handler);
     static bool IsAvailable(const std::string& command);
 
-    // For handlers.
-    void StepFrame() { m_stepFrame(); }
+    // For handlers: steps one frame. False once the game has asked to quit (rt::App::RequestQuit):
+    // from then on no frame is stepped, loops that wait for time or a condition end, and the run
+    // ends after the current command with the game's exit status.
+    bool StepFrame();
     // Reports a failed step (exit 1): the line, the reason and the whole state.
     StepResult Fail(const ScenarioLine& line, const std::string& reason);
     // Reports a script error found while running (exit 2): the line and the reason.

@@ -1,6 +1,7 @@
 #include "game/GameStartup.h"
 
 #include "game/Control/ModelControl.h"
+#include "game/View/Scenes/RenderDemo.h"
 #include "game/View/Scenes/SceneActiveGame.h"
 #include "game/View/Scenes/SceneActiveInit.h"
 #include "rt/core/GameObject.h"
@@ -12,6 +13,7 @@ namespace Quarr {
 
 void GameStartup::RegisterScenes() {
     Control::ModelControl::InstallFractureCallbacks();
+    View::Scenes::RenderDemo::Register();
     rt::SceneManager::RegisterScene(InitialScene(), [] {
         rt::GameObject::Create("SceneActiveInit")->AddComponent<View::Scenes::SceneActiveInit>();
     });
