@@ -48,7 +48,7 @@ kits::stash::Settings SaveSettings(rt::LocalStorage& storage) { return {kContain
 void BM_StashSaveSmallRecord(benchmark::State& state) {
     ScratchStorage scratch;
     kits::stash::Container container(SaveSettings(scratch.Storage()));
-    container.Load();
+    if (!container.Load().Usable()) state.SkipWithError("the container would not load");
     container.Set("GameInfo", PlayerRecord(0));
     if (!container.Save().Ok()) state.SkipWithError("the first save failed"); // derives the key once
     int coin = 0;
@@ -64,7 +64,7 @@ void BM_StashLoadWithKeyDerivation(benchmark::State& state) {
     ScratchStorage scratch;
     {
         kits::stash::Container writer(SaveSettings(scratch.Storage()));
-        writer.Load();
+        if (!writer.Load().Usable()) state.SkipWithError("the container would not load");
         writer.Set("GameInfo", PlayerRecord(120));
         if (!writer.Save().Ok()) state.SkipWithError("writing the container failed");
     }

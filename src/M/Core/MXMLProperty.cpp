@@ -153,8 +153,7 @@ std::string_view MXMLProperty::TypeName(TYPE type) {
 MXMLProperty::MXMLProperty(Key, std::string category_, TYPE type_, bool isCrypto)
     : _category(std::move(category_)), _type(type_), _isCrypto(isCrypto) {
     std::string sourceName;
-    if (std::optional<std::string> text = LoadSource(sourceName)) ParseDocument(*text, sourceName);
-    if (!_root) {
+    if (std::optional<std::string> text = LoadSource(sourceName); !text || !ParseDocument(*text, sourceName)) {
         KeepUnreadableFile();
         Create();
     }
@@ -236,7 +235,7 @@ bool MXMLProperty::ParseDocument(const std::string& text, const std::string& sou
 void MXMLProperty::Create() {
     _xDoc.reset();
     _root = _xDoc.append_child("Root");
-    Flush();
+    static_cast<void>(Flush()); // a failed write is logged; the document stays in memory
 }
 
 // ---- reading ----------------------------------------------------------------------------------
@@ -339,7 +338,7 @@ void MXMLProperty::setProperty(std::string_view key, std::string_view value, boo
     pugi::xml_node node = FindChild(key);
     if (!node) node = _root.append_child(std::string(key).c_str());
     node.text().set(value.data(), value.size());
-    if (flush) Flush();
+    if (flush) static_cast<void>(Flush()); // a failed write is logged; the value stays in memory
 }
 
 void MXMLProperty::setProperty(std::string_view key, const char* value, bool flush) {
@@ -374,7 +373,7 @@ void MXMLProperty::Remove(std::string_view key, bool flush) {
     const pugi::xml_node node = FindChild(key);
     if (!node) return;
     _root.remove_child(node);
-    if (flush) Flush();
+    if (flush) static_cast<void>(Flush()); // a failed write is logged; the removal stays in memory
 }
 
 bool MXMLProperty::Flush() {

@@ -167,7 +167,7 @@ void LocalStorage::LogFault(std::string_view operation, int code) { Log::Error("
 
 std::optional<std::string> LocalStorage::Get(std::string_view key) {
     std::optional<std::string> value;
-    Read(key, value);
+    if (!Read(key, value)) return std::nullopt; // logged by Read
     return value;
 }
 

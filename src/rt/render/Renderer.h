@@ -37,7 +37,7 @@ public:
     virtual const char* name() const = 0;
     // Copies what the screen shows after the last rendered frame, top row first, at the screen's size.
     // False with `reason` set when this back end keeps no picture.
-    virtual bool Capture(Image& out, std::string& reason) = 0;
+    [[nodiscard]] virtual bool Capture(Image& out, std::string& reason) = 0;
 
 protected:
     Renderer() = default;
@@ -60,6 +60,6 @@ public:
 
 // Writes what the screen shows as a PNG. False with `fault` set when no installed renderer keeps a
 // picture or the file cannot be written.
-bool SaveScreenshot(const std::filesystem::path& file, std::string& fault);
+[[nodiscard]] bool SaveScreenshot(const std::filesystem::path& file, std::string& fault);
 
 } // namespace rt::render

@@ -138,7 +138,7 @@ TEST_F(ContainerTest, StoredTextIsBase64OfEncryptedBytes) {
 
 TEST_F(ContainerTest, EverySaveUsesAFreshNonce) {
     Container container(Settings());
-    container.Load();
+    ASSERT_TRUE(container.Load().Usable());
     container.SetInt("coin", 7);
     ASSERT_TRUE(container.Save().Ok());
     const auto first = kits::stash::Base64Decode(*Stored());
@@ -271,7 +271,7 @@ TEST_F(ContainerTest, SaveNeedsALoadOrADeliberateFreshStart) {
 
 TEST_F(ContainerTest, TextThatIsNotUtf8IsRefusedWithoutWriting) {
     Container container(Settings());
-    container.Load();
+    ASSERT_TRUE(container.Load().Usable());
     container.SetString("name", "bad \xC3");
     EXPECT_EQ(container.Save().status, Status::BadRecord);
     EXPECT_FALSE(Stored());
@@ -298,7 +298,7 @@ TEST_F(ContainerTest, DefaultIterationCountRoundTrips) {
     EXPECT_EQ(settings.iterations, 600'000);
     {
         Container container(settings);
-        container.Load();
+        ASSERT_TRUE(container.Load().Usable());
         container.SetBool("firstGuide", true);
         ASSERT_TRUE(container.Save().Ok());
     }
@@ -317,7 +317,7 @@ TEST_F(ContainerTest, UsesTheDefaultStorageWhenNoneIsGiven) {
     rt::Paths::SetDataDir(m_dir / "data");
     {
         Container container({kName, kPassword, kFastIterations});
-        container.Load();
+        ASSERT_TRUE(container.Load().Usable());
         container.SetInt("level", 4);
         ASSERT_TRUE(container.Save().Ok());
     }
