@@ -1,6 +1,7 @@
 // The save path as the game uses it: one encrypted save of a small player record per accepted change
-// (target: median at most 3 ms, fsync included), and the start-up load, which derives the key once
-// with the full 600,000 PBKDF2 rounds (target: at most 300 ms).
+// (target: median at most 3 ms, fsync included) — also the very first save of a new player, whose
+// key the start-up load derived — and the start-up load, which derives the key once with the full
+// 600,000 PBKDF2 rounds (target: at most 300 ms).
 #include "kits/stash/Container.h"
 #include "kits/stash/KeyCache.h"
 #include "rt/core/Log.h"
@@ -59,6 +60,24 @@ void BM_StashSaveSmallRecord(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StashSaveSmallRecord)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The first save of a new player: nothing stored, the container loaded as start-up loads it (which
+// derives the new container's key), then its first save is timed.
+void BM_StashFirstSaveOfNewContainer(benchmark::State& state) {
+    ScratchStorage scratch;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!scratch.Storage().Remove(kContainer)) state.SkipWithError("the scratch storage would not remove the container");
+        kits::stash::ClearKeyCache();
+        kits::stash::Container container(SaveSettings(scratch.Storage()));
+        if (container.Load().status != kits::stash::Status::NotFound) state.SkipWithError("the storage was not empty");
+        container.Set("GameInfo", PlayerRecord(1));
+        state.ResumeTiming();
+        const kits::stash::Result result = container.Save();
+        if (!result.Ok()) state.SkipWithError(result.error.c_str());
+    }
+}
+BENCHMARK(BM_StashFirstSaveOfNewContainer)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_StashLoadWithKeyDerivation(benchmark::State& state) {
     ScratchStorage scratch;

@@ -27,6 +27,7 @@
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
 
+#include "AllocationCount.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -40,47 +41,13 @@
 #include <string>
 #include <vector>
 
-// Heap allocations counted on this thread while a benchmark asks for it (CountAllocations below);
-// everything else allocates as usual. Replaces the program's global operator new and delete.
-namespace {
-thread_local bool t_countAllocations = false;
-thread_local uint64_t t_allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (t_countAllocations) ++t_allocations;
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-// Not inlined: g++ would then see free() meet a block from operator new and warn about the pair.
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
 namespace {
 
 using bench::Clock;
+using bench::CountAllocations;
 using bench::Percentile;
 using bench::Since;
 constexpr float kStep = 1.0f / 60.0f;
-
-// Counts this thread's heap allocations from construction to destruction into `total`.
-class CountAllocations {
-public:
-    explicit CountAllocations(uint64_t& total) : m_total(total), m_start(t_allocations) { t_countAllocations = true; }
-    ~CountAllocations() {
-        t_countAllocations = false;
-        m_total += t_allocations - m_start;
-    }
-    CountAllocations(const CountAllocations&) = delete;
-    CountAllocations& operator=(const CountAllocations&) = delete;
-
-private:
-    uint64_t& m_total;
-    uint64_t m_start;
-};
 
 void FreshRuntime() {
     rt::App::Shutdown();

@@ -5,6 +5,8 @@ find_package(pugixml REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(Threads REQUIRED)
+# HTTP requests (rt/device/WebRequest).
+find_package(CURL REQUIRED)
 pkg_check_modules(GLM REQUIRED IMPORTED_TARGET glm)
 # Bullet in single precision (bullet.pc; Debian also ships bullet-float64).
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)

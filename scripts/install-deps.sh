@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libsqlite3-dev libssl-dev libglm-dev libstb-dev
-  libsdl2-dev libepoxy-dev libbullet-dev libegl-dev libgl1-mesa-dri libegl1-mesa libegl-mesa0
+  libcurl4-openssl-dev libsdl2-dev libepoxy-dev libbullet-dev libegl-dev libgl1-mesa-dri libegl1-mesa libegl-mesa0
   fonts-dejavu-core
 )
 missing=()

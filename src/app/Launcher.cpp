@@ -4,7 +4,9 @@
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
+#include "app/UiDemo.h"
 #include "game/Control/StashHelperControl.h"
+#include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
 #include "game/View/Scenes/RenderDemo.h"
 #include "rt/core/App.h"
@@ -46,18 +48,27 @@ void ForwardTypedInput(const rt::TypedInput& typed) {
     }
 }
 
-// --reset-save: an unreadable save is moved aside (kept, never deleted) and a new record starts.
+// --reset-save: a save that start-up refuses (its container or what it holds) is moved aside
+// (kept, never deleted) and a new record starts. A storage fault is reported: moving the save
+// aside cannot mend it.
 bool ResetUnreadableSave() {
+    using namespace Quarr::Control;
     std::string reason;
-    if (Quarr::Control::StashHelperControl::IsReadable(reason)) {
+    try {
+        UserControl::CheckStored();
         std::cout << "wreckoning: the save is readable; --reset-save leaves it as it is\n";
         return true;
+    } catch (const SaveUnreadable& e) {
+        reason = e.what();
+    } catch (const SaveFault& e) {
+        std::cerr << "wreckoning: " << e.what() << " (--reset-save cannot help with that; the save was left as it is)\n";
+        return false;
     }
     try {
-        const std::string backup = Quarr::Control::StashHelperControl::MoveAsideAndStartNew();
+        const std::string backup = StashHelperControl::MoveAsideAndStartNew();
         std::cout << "wreckoning: moved the unreadable save aside as " << backup << " (" << reason << ")\n";
         return true;
-    } catch (const Quarr::Control::SaveUnreadable& e) {
+    } catch (const SaveFault& e) {
         std::cerr << "wreckoning: " << e.what() << "\n";
         return false;
     }
@@ -112,6 +123,7 @@ std::optional<int> CheckOptions(Run& run) {
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
     RegisterScreenshotCommand();
     RegisterInputCommands();
+    RegisterUiState();
 
     // A scenario is checked completely before the game starts.
     if (!options.scenario.empty()) {
@@ -167,6 +179,7 @@ int RunLoop(Run& run) {
     Quarr::GameStartup::RegisterScenes();
     rt::SceneManager::LoadSceneAsync(options.demo ? Quarr::View::Scenes::RenderDemo::kSceneName
                                                   : Quarr::GameStartup::InitialScene());
+    if (options.uiDemo) PlaceUiDemoScreen();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -44,7 +44,8 @@ const char* UsageText() {
            "  --verbose              print debug messages too (warnings and errors are always printed)\n"
            "  --offscreen            render without a display, offscreen through EGL (sets SDL_VIDEODRIVER=offscreen);\n"
            "                         with --headless the run keeps its fixed step and can take screenshots\n"
-           "  --demo                 show the renderer's demo scene instead of the game\n";
+           "  --demo                 show the renderer's demo scene instead of the game\n"
+           "  --ui-demo              place the UI root's demo screen over the game (developer tool)\n";
 }
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -74,6 +75,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.offscreen = true;
         } else if (arg == "--demo") {
             o.demo = true;
+        } else if (arg == "--ui-demo") {
+            o.uiDemo = true;
         } else if (arg == "--frames") {
             long long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a number of frames (0 or more)");

@@ -153,7 +153,16 @@ std::string_view MXMLProperty::TypeName(TYPE type) {
 MXMLProperty::MXMLProperty(Key, std::string category_, TYPE type_, bool isCrypto)
     : _category(std::move(category_)), _type(type_), _isCrypto(isCrypto) {
     std::string sourceName;
-    if (std::optional<std::string> text = LoadSource(sourceName); !text || !ParseDocument(*text, sourceName)) {
+    const std::optional<std::string> text = LoadSource(sourceName);
+    if (!text || !ParseDocument(*text, sourceName)) {
+        if (text && _type == TYPE::RESOURCES) {
+            // A resource is part of the game, not the player's: a broken one is never replaced.
+            // The store serves the callers' defaults from memory for the run.
+            _readOnly = true;
+            _xDoc.reset();
+            _root = _xDoc.append_child("Root");
+            return;
+        }
         KeepUnreadableFile();
         Create();
     }
@@ -166,8 +175,13 @@ void MXMLProperty::KeepUnreadableFile() const {
     const std::filesystem::path file = TargetPath();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return;
+    // The first free name: an earlier backup is never replaced.
     std::filesystem::path aside = file;
     aside += ".unreadable";
+    for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+        aside = file;
+        aside += ".unreadable-" + std::to_string(n);
+    }
     std::filesystem::rename(file, aside, ec);
     if (ec) {
         rt::Log::Error("[MXMLProperty] cannot keep the unreadable file " + file.string() + " : " + ec.message());
@@ -188,13 +202,15 @@ std::filesystem::path MXMLProperty::TargetPath() const {
 }
 
 // The raw document text (decrypted for encrypted stores), or none when there is nothing to read.
-std::optional<std::string> MXMLProperty::LoadSource(std::string& sourceName) const {
+std::optional<std::string> MXMLProperty::LoadSource(std::string& sourceName) {
     std::string data;
     if (_type == TYPE::RESOURCES) {
         sourceName = "MXMLProperty/" + _category;
         const auto asset = rt::Resources::Load<rt::TextAsset>(sourceName);
         if (!asset) return std::nullopt;
         data = asset->Text();
+        const std::filesystem::path file = rt::Resources::FindFile(typeid(rt::TextAsset), sourceName);
+        if (!file.empty()) _sourceFile = file.string();
     } else {
         const std::filesystem::path file = TargetPath();
         sourceName = file.string();
@@ -223,7 +239,8 @@ bool MXMLProperty::ParseDocument(const std::string& text, const std::string& sou
     const pugi::xml_parse_result result = _xDoc.load_buffer(text.data(), text.size(), kParseOptions);
     if (!result) {
         rt::Log::Error("[MXMLProperty] MXMLProperty() xml error in " + sourceName + " at offset " +
-                       std::to_string(result.offset) + " : " + result.description());
+                       std::to_string(result.offset) + " : " + result.description() +
+                       (_sourceFile.empty() ? std::string() : " (file " + _sourceFile + ", read-only: the defaults are used)"));
         _xDoc.reset();
         _root = pugi::xml_node();
         return false;
@@ -377,6 +394,7 @@ void MXMLProperty::Remove(std::string_view key, bool flush) {
 }
 
 bool MXMLProperty::Flush() {
+    if (_readOnly) return false; // a broken resource: reported once when it was read
     const std::filesystem::path target = TargetPath();
     std::ostringstream xml;
     _xDoc.save(xml, "  ", pugi::format_default, pugi::encoding_utf8);

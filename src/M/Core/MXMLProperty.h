@@ -14,6 +14,10 @@
 // A missing document starts empty (root "Root") and is written at once. Load faults are logged
 // (XML errors at error level with the document's name and byte offset, file errors at warning
 // level) and the store starts empty; write faults are logged and reported by Flush's result.
+// An unreadable file is moved aside to "<file>.unreadable" (then ".unreadable-2", ...; an earlier
+// backup is never replaced) before the empty document is written. A RESOURCES document that is
+// there but does not parse is part of the game and read-only: its one error names the file, the
+// store serves the callers' defaults from memory and never writes it.
 //
 // Encrypted stores (isCrypto): files are written as salt(16) | nonce(12) | tag(16) | ciphertext,
 // AES-256-GCM with a key derived from SetCryptoPassword's password by PBKDF2-HMAC-SHA256 (100000
@@ -106,12 +110,13 @@ public:
     void Create();
 
     // Writes the document to TargetPath(), replacing the file (through a temporary file, so a
-    // failed write leaves the old file whole). False after logging when nothing was written.
+    // failed write leaves the old file whole). False after logging when nothing was written;
+    // false without a word for a broken resource, which is never written.
     [[nodiscard]] bool Flush();
 
 private:
     pugi::xml_node FindChild(std::string_view key) const;
-    std::optional<std::string> LoadSource(std::string& sourceName) const;
+    std::optional<std::string> LoadSource(std::string& sourceName);
     void KeepUnreadableFile() const;
     [[nodiscard]] bool ParseDocument(const std::string& text, const std::string& sourceName);
     template <class T>
@@ -122,6 +127,8 @@ private:
     bool _isCrypto;
     pugi::xml_document _xDoc;
     pugi::xml_node _root;
+    std::string _sourceFile; // the resource's file, for messages; empty for the other types
+    bool _readOnly = false;  // a broken resource: Flush writes nothing
 };
 
 } // namespace M

@@ -58,7 +58,7 @@ kits::task::Task<> PlayerControl::Init() {
     player->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
     const std::string& equipped = UserControl::MyData().equipWeapon;
     std::shared_ptr<TabulaControl::WeaponRecord> record = TabulaControl::GetWeaponData(equipped);
-    if (!record) throw std::runtime_error("no weapon record has the equipped id '" + equipped + "'");
+    if (!record) throw std::runtime_error("the save equips the weapon '" + equipped + "', which the weapon table has no row for");
     player->EquipWeapon(record);
     player->Init();
     rt::StateReport::Register("player", &PlayerPart);

@@ -17,6 +17,16 @@ std::map<std::string, std::unique_ptr<kits::stash::Container>>& Containers() {
 
 int g_iterations = kits::stash::DefaultIterations;
 
+// What was read and refused can be moved aside; a failing storage or crypto library cannot be
+// mended that way.
+[[noreturn]] void ThrowFor(const kits::stash::Result& result) {
+    switch (result.status) {
+    case kits::stash::Status::StorageUnavailable:
+    case kits::stash::Status::CryptoFault: throw SaveStorageFault(result.error);
+    default: throw SaveUnreadable(result.error);
+    }
+}
+
 std::string ContainerFor(const std::string& filePath) { return filePath.empty() ? StashHelperControl::ContainerName : filePath; }
 
 } // namespace
@@ -38,13 +48,14 @@ kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
         kits::stash::Settings settings = GetStashSettings();
         settings.name = name;
         if (settings.password.empty()) {
-            throw SaveUnreadable("the save " + name + " cannot be opened: the build settings hold no save password");
+            // A fault of the build, not of the save: nothing may move the save aside for it.
+            throw SaveFault("the save " + name + " cannot be opened: the build settings hold no save password");
         }
         auto container = std::make_unique<kits::stash::Container>(std::move(settings));
         const kits::stash::Result loaded = container->Load();
         if (!loaded.Usable()) {
             // Keep nothing open: the next use reports the same fault again instead of writing.
-            throw SaveUnreadable(loaded.error);
+            ThrowFor(loaded);
         }
         it = open.emplace(name, std::move(container)).first;
     }
@@ -53,15 +64,26 @@ kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
 
 void StashHelperControl::Write(kits::stash::Container& container) {
     const kits::stash::Result saved = container.Save();
-    if (!saved.Ok()) throw SaveUnreadable(saved.error);
+    if (!saved.Ok()) ThrowFor(saved);
+}
+
+std::string StashHelperControl::PlainReason(const char* what) {
+    std::string_view text = what;
+    if (text.rfind("[json.exception.", 0) == 0) {
+        if (const size_t end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
+    }
+    return std::string(text);
 }
 
 std::string StashHelperControl::MoveAsideAndStartNew() {
     Close();
     rt::LocalStorage& storage = rt::LocalStorage::Default();
-    if (!storage.IsOpen()) throw SaveUnreadable("the local storage cannot be opened: " + storage.Error());
+    if (!storage.IsOpen()) throw SaveStorageFault("the local storage cannot be opened: " + storage.Error());
     std::optional<std::string> stored;
-    if (!storage.Read(ContainerName, stored)) throw SaveUnreadable(std::string("the save ") + ContainerName + " cannot be read from the local storage");
+    if (!storage.Read(ContainerName, stored)) {
+        throw SaveStorageFault(std::string("the save ") + ContainerName + " cannot be read from the local storage " +
+                               storage.File().string());
+    }
     if (!stored) return {};
     std::string backup;
     for (int n = 1;; ++n) {
@@ -70,7 +92,9 @@ std::string StashHelperControl::MoveAsideAndStartNew() {
     }
     // Copy first, then remove: a crash in between leaves both, never neither.
     if (!storage.Set(backup, *stored) || !storage.Remove(ContainerName)) {
-        throw SaveUnreadable(std::string("the save ") + ContainerName + " could not be moved aside");
+        const std::string_view plain = rt::LocalStorage::Explain(storage.LastFault());
+        throw SaveStorageFault(std::string("the save ") + ContainerName + " could not be moved aside" +
+                               (plain.empty() ? std::string() : ": " + std::string(plain)));
     }
     rt::Log::Warning(std::string("[Save] moved the unreadable save ") + ContainerName + " aside as " + backup);
     return backup;

@@ -6,7 +6,9 @@
 // A container that exists but cannot be read (wrong password, changed or truncated data, a broken
 // record) is never written over: Load and Save throw SaveUnreadable naming the container and the
 // cause, and the stored entry stays exactly as it was. MoveAsideAndStartNew() is the deliberate
-// way out (wreckoning --reset-save). Main thread only.
+// way out (wreckoning --reset-save). A storage that cannot be used (a read-only or full data
+// folder, a database locked by another process) throws SaveStorageFault instead: the save may be
+// sound, and moving it aside would not help. Main thread only.
 
 #include "kits/stash/Container.h"
 
@@ -17,8 +19,20 @@
 
 namespace Quarr::Control {
 
-struct SaveUnreadable : std::runtime_error {
+// Any fault of the save; the message names the container or the storage file and the cause.
+struct SaveFault : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// The save was read and refused: its container or a value in it is broken.
+struct SaveUnreadable : SaveFault {
+    using SaveFault::SaveFault;
+};
+
+// The storage under the save failed (read-only, full, locked, or the crypto library failed); what
+// is stored was not judged.
+struct SaveStorageFault : SaveFault {
+    using SaveFault::SaveFault;
 };
 
 class StashHelperControl {
@@ -45,17 +59,27 @@ public:
         try {
             return stored->get<T>();
         } catch (const std::exception& e) {
-            throw SaveUnreadable(std::string("the save ") + c.Name() + " holds a broken value under one of its keys: " + e.what());
+            throw SaveUnreadable(std::string("the save ") + c.Name() + " holds a broken value under one of its keys: " +
+                                 PlainReason(e.what()));
         }
     }
 
+    // The value stored under `key` as it is, or nullopt when the key is absent.
+    static std::optional<nlohmann::json> Find(const std::string& key, const std::string& filePath = {}) {
+        return Open(filePath).GetJson(key);
+    }
+
     // Whether the container opens (a missing one counts as readable: it is a new save). When it
-    // does not, `reason` names the container and the cause.
+    // does not, `reason` names the container and the cause. A storage fault is not an answer:
+    // it throws SaveStorageFault.
     static bool IsReadable(std::string& reason);
+
+    // An exception text without the JSON library's "[json.exception.type_error.302] " prefix.
+    static std::string PlainReason(const char* what);
 
     // Moves an unreadable container's stored entry aside under "<name>.unreadable-<n>" in the same
     // storage (never deleting it) and starts a new, empty container. Returns the backup key, or
-    // empty when there was nothing to move. Throws SaveUnreadable when the move itself fails.
+    // empty when there was nothing to move. Throws SaveStorageFault when the move itself fails.
     static std::string MoveAsideAndStartNew();
 
     // Forgets the open container (tests, and after the storage was re-pointed).

@@ -54,6 +54,15 @@ void LoadDatabase() {
     if (!loaded.ok) throw ContentError(loaded.error);
 }
 
+// What every level start needs from the content: a model to play and the starting weapon.
+void CheckPlayable() {
+    const std::string& file = kits::database::Repository::Default().Source();
+    if (TabulaControl::ModelDataList().empty()) throw ContentError(file + ": the model table holds no rows; the game needs at least one level");
+    if (!TabulaControl::GetWeaponData(TabulaControl::StartingWeaponId)) {
+        throw ContentError(file + ": the weapon table has no row with the starting weapon id \"" + TabulaControl::StartingWeaponId + "\"");
+    }
+}
+
 } // namespace
 
 kits::task::Task<> TabulaControl::LoadCached() {
@@ -62,6 +71,7 @@ kits::task::Task<> TabulaControl::LoadCached() {
     co_await models;
     kits::task::Task<> weapons = CacheWeaponData();
     co_await weapons;
+    CheckPlayable();
 }
 
 kits::task::Task<> TabulaControl::CacheModelData() {
@@ -115,7 +125,8 @@ std::shared_ptr<TabulaControl::WeaponRecord> TabulaControl::GetWeaponData(const 
 
 std::shared_ptr<TabulaControl::ModelRecord> TabulaControl::GetCurrentModelData() {
     const ModelList& list = State().models;
-    WRK_ASSERT(!list.empty(), "The model table must hold at least one row.");
+    // Start-up refuses content without models; this guards callers that run without it.
+    if (list.empty()) throw ContentError("the model table holds no rows: there is no current model");
     const int index = ModelControl::CurrentModelLevel();
     const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), list.size() - 1);
     return list[at];

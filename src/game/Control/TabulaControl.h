@@ -52,7 +52,9 @@ public:
 
     // Loads the database content (assets/Resources/Database/GameDatabase), then CacheModelData,
     // then CacheWeaponData, each to its end. A bad file or a bad row fails the task with a message naming the table,
-    // the row and the column; the list keeps the records built before it.
+    // the row and the column; the list keeps the records built before it. Content that cannot be
+    // played (no model row, or no weapon StartingWeaponId) fails it too, naming the file.
+    static constexpr const char* StartingWeaponId = "GUN0001";
     static kits::task::Task<> LoadCached();
     static kits::task::Task<> CacheModelData();
     static kits::task::Task<> CacheWeaponData();
@@ -63,6 +65,7 @@ public:
     // Exact (case-sensitive) id match, first in table order; nullptr when none.
     static std::shared_ptr<WeaponRecord> GetWeaponData(const std::string& id);
     // The record of the level being played; the last one when the index is past the end.
+    // Throws ContentError when there are no models.
     static std::shared_ptr<ModelRecord> GetCurrentModelData();
     // The weapon offered for a trial, or nullptr for no offer.
     static std::shared_ptr<WeaponRecord> GetRandomWeaponDataNoInUserData();

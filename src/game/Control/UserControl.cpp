@@ -20,6 +20,25 @@ std::unique_ptr<UserData>& Record() {
 
 bool StoredFlag(const std::string& key) { return StashHelperControl::Load<bool>(key, false); }
 
+// A flag that is stored must be true or false; checked at load like the record, so that reading
+// it later cannot fail.
+void CheckFlag(const std::string& key, const char* what) {
+    const std::optional<nlohmann::json> stored = StashHelperControl::Find(key);
+    if (!stored || stored->is_boolean()) return;
+    throw SaveUnreadable(std::string("the save ") + StashHelperControl::ContainerName + " holds a broken " + what + ": " +
+                         stored->dump() + " is not true or false");
+}
+
+// The record and both flags as start-up accepts them; throws SaveUnreadable naming the fault.
+UserData ReadStored() {
+    KeyBundle* keys = KeyBundle::instance();
+    UserData fresh;
+    UserData loaded = StashHelperControl::Load<UserData>(keys->Key_GameInfo(), fresh);
+    CheckFlag(keys->Key_FirstGuide(), "first-guide flag");
+    CheckFlag(keys->Key_FirstFailedStage(), "first-failed-level flag");
+    return loaded;
+}
+
 void RaiseFlag(const std::string& key, bool isActive) {
     if (StoredFlag(key)) return; // once true, it stays
     StashHelperControl::Save(key, isActive);
@@ -55,9 +74,10 @@ kits::task::Task<> UserControl::Save() {
     co_await kits::task::NextFrame();
 }
 
+void UserControl::CheckStored() { (void)ReadStored(); }
+
 kits::task::Task<> UserControl::Load() {
-    UserData fresh;
-    UserData loaded = StashHelperControl::Load<UserData>(KeyBundle::instance()->Key_GameInfo(), fresh);
+    UserData loaded = ReadStored();
     Record() = std::make_unique<UserData>(std::move(loaded));
     rt::StateReport::Register("user", &UserPart);
     rt::StateReport::Register("flags", &FlagsPart);
@@ -80,6 +100,7 @@ bool UserControl::SetCoin(int value) {
 }
 
 bool UserControl::SetLevel(int level) {
+    if (level < 0) return false; // a record with a negative level could never be loaded again
     MyData().level = std::min(level, static_cast<int>(TabulaControl::ModelDataList().size()));
     Save().Forget();
     return true;

@@ -17,7 +17,7 @@ public:
 
     // `value` is a change, not a total; refused when the total would fall below 0.
     static bool SetCoin(int value);
-    // Stores min(level, number of models).
+    // Stores min(level, number of models); a negative level is refused (false, nothing saved).
     static bool SetLevel(int level);
     static bool EquipWeapon(const std::string& id);
     static bool AddWeapon(const std::string& id);
@@ -38,9 +38,13 @@ public:
 
     // Writes the record synchronously, then waits a frame.
     static kits::task::Task<> Save();
-    // Reads the record (a new one when none is stored); fails with SaveUnreadable when the save
-    // exists but cannot be read.
+    // Reads the record (a new one when none is stored) and checks both flags; fails with
+    // SaveUnreadable when the save exists but its container, the record or a flag is refused,
+    // and with SaveStorageFault when the storage cannot be used.
     static kits::task::Task<> Load();
+    // The same reading and checks as Load, keeping nothing: throws what Load would fail with.
+    // wreckoning --reset-save moves aside exactly what this refuses.
+    static void CheckStored();
 
     // Forgets the record (tests).
     static void Reset();

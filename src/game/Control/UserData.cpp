@@ -16,42 +16,59 @@ void to_json(nlohmann::json& j, const UserData& d) {
 
 namespace {
 
+using nlohmann::json;
+
+[[noreturn]] void WrongType(const json& j, const std::string& what) { throw json::type_error::create(302, what, &j); }
+[[noreturn]] void OutOfRange(const json& j, const std::string& what) { throw json::out_of_range::create(406, what, &j); }
+
+// A whole number that fits 32 bits; anything else is refused, never cut to fit.
+std::int32_t ToInt32(const json& value, const std::string& what) {
+    if (!value.is_number_integer()) WrongType(value, what + " has the wrong type (" + value.dump() + " is not a whole number)");
+    const bool fits = value.is_number_unsigned()
+                          ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)
+                          : value.get<std::int64_t>() >= INT32_MIN && value.get<std::int64_t>() <= INT32_MAX;
+    if (!fits) OutOfRange(value, what + " holds " + value.dump() + ", outside the 32-bit range");
+    return static_cast<std::int32_t>(value.get<std::int64_t>());
+}
+
 template <class T>
-void ReadField(const nlohmann::json& j, const char* key, T& out) {
+void ReadField(const json& j, const char* key, T& out) {
     auto it = j.find(key);
     if (it == j.end()) return;
-    bool typeOk = false;
+    const std::string what = std::string("field '") + key + "'";
     if constexpr (std::is_same_v<T, bool>) {
-        typeOk = it->is_boolean();
-    } else if constexpr (std::is_integral_v<T>) {
-        typeOk = it->is_number_integer();
+        if (!it->is_boolean()) WrongType(j, what + " has the wrong type");
+        out = it->get<bool>();
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        out = ToInt32(*it, what);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        typeOk = it->is_string();
+        if (!it->is_string()) WrongType(j, what + " has the wrong type");
+        out = it->get<std::string>();
     } else {
-        typeOk = it->is_object();
+        if (!it->is_object()) WrongType(j, what + " has the wrong type");
+        T owned;
+        for (const auto& [id, value] : it->items()) owned.emplace(id, ToInt32(value, what + " entry '" + id + "'"));
+        out = std::move(owned);
     }
-    if (!typeOk) throw nlohmann::json::type_error::create(302, std::string("field '") + key + "' has the wrong type", &j);
-    out = it->get<T>();
 }
 
 } // namespace
 
-void from_json(const nlohmann::json& j, UserData& d) {
-    if (!j.is_object()) throw nlohmann::json::type_error::create(302, "the user record is not an object", &j);
+void from_json(const json& j, UserData& d) {
+    if (!j.is_object()) WrongType(j, "the user record is not an object (it is " + std::string(j.type_name()) + ")");
     ReadField(j, "coin", d.coin);
     ReadField(j, "lockAds", d.lockAds);
     ReadField(j, "level", d.level);
     ReadField(j, "equipWeapon", d.equipWeapon);
-    if (j.contains("weaponDic")) {
-        std::map<std::string, std::int32_t> owned;
-        ReadField(j, "weaponDic", owned);
-        d.weaponDic = std::move(owned);
-    }
+    ReadField(j, "weaponDic", d.weaponDic);
     ReadField(j, "sound", d.sound);
     ReadField(j, "haptic", d.haptic);
     ReadField(j, "trysignal", d.trysignal);
-    if (d.coin < 0) throw nlohmann::json::out_of_range::create(406, "the user record holds a negative coin count", &j);
-    if (d.level < 0) throw nlohmann::json::out_of_range::create(406, "the user record holds a negative level", &j);
+    if (d.coin < 0) OutOfRange(j, "the user record holds a negative coin count");
+    if (d.level < 0) OutOfRange(j, "the user record holds a negative level");
+    if (!d.weaponDic.count(d.equipWeapon)) {
+        OutOfRange(j, "the user record equips '" + d.equipWeapon + "', which is not among its owned weapons");
+    }
 }
 
 } // namespace Quarr::Control

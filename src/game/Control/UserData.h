@@ -24,8 +24,10 @@ public:
 };
 
 // The stored form: a JSON object with the field names as keys. Reading refuses a record of the
-// wrong shape (not an object, a field of the wrong type, a negative coin count) with
-// nlohmann::json::type_error / out_of_range; a field that is absent keeps its default.
+// wrong shape (not an object, a field of the wrong type) with nlohmann::json::type_error, and one
+// with impossible values (a number outside the 32-bit range, a negative coin count or level, an
+// equipped weapon it does not own) with nlohmann::json::out_of_range, the message naming the
+// field; a field that is absent keeps its default.
 void to_json(nlohmann::json& j, const UserData& data);
 void from_json(const nlohmann::json& j, UserData& data);
 

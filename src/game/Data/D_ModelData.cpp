@@ -12,11 +12,11 @@ Table& D_ModelData::MetaDefault() {
     return TableOf();
 }
 
-Column& D_ModelData::_f_name() { return ColumnOf<Id_f_name>(); }
-Column& D_ModelData::_f_id() { return ColumnOf<Id_f_id>(); }
-Column& D_ModelData::_f_prefab() { return ColumnOf<Id_f_prefab>(); }
-Column& D_ModelData::_f_icon() { return ColumnOf<Id_f_icon>(); }
-Column& D_ModelData::_f_rewardCoin() { return ColumnOf<Id_f_rewardCoin>(); }
+Column& D_ModelData::_f_name() { return ColumnOf<Id_f_name>("name"); }
+Column& D_ModelData::_f_id() { return ColumnOf<Id_f_id>("id"); }
+Column& D_ModelData::_f_prefab() { return ColumnOf<Id_f_prefab>("prefab"); }
+Column& D_ModelData::_f_icon() { return ColumnOf<Id_f_icon>("icon"); }
+Column& D_ModelData::_f_rewardCoin() { return ColumnOf<Id_f_rewardCoin>("rewardCoin"); }
 
 std::string D_ModelData::f_name() const { return _f_name().GetText(Index()); }
 bool D_ModelData::f_name(std::string value) { return _f_name().SetText(Index(), std::move(value)); }

@@ -12,17 +12,17 @@ Table& D_WeaponData::MetaDefault() {
     return TableOf();
 }
 
-Column& D_WeaponData::_f_name() { return ColumnOf<Id_f_name>(); }
-Column& D_WeaponData::_f_id() { return ColumnOf<Id_f_id>(); }
-Column& D_WeaponData::_f_prefab() { return ColumnOf<Id_f_prefab>(); }
-Column& D_WeaponData::_f_icon() { return ColumnOf<Id_f_icon>(); }
-Column& D_WeaponData::_f_price() { return ColumnOf<Id_f_price>(); }
-Column& D_WeaponData::_f_grade() { return ColumnOf<Id_f_grade>(); }
-Column& D_WeaponData::_f_bulletMaxCount() { return ColumnOf<Id_f_bulletMaxCount>(); }
-Column& D_WeaponData::_f_bulletCount() { return ColumnOf<Id_f_bulletCount>(); }
-Column& D_WeaponData::_f_AudioClip_reload() { return ColumnOf<Id_f_AudioClip_reload>(); }
-Column& D_WeaponData::_f_AudioClip_fire() { return ColumnOf<Id_f_AudioClip_fire>(); }
-Column& D_WeaponData::_f_onlyReward() { return ColumnOf<Id_f_onlyReward>(); }
+Column& D_WeaponData::_f_name() { return ColumnOf<Id_f_name>("name"); }
+Column& D_WeaponData::_f_id() { return ColumnOf<Id_f_id>("id"); }
+Column& D_WeaponData::_f_prefab() { return ColumnOf<Id_f_prefab>("prefab"); }
+Column& D_WeaponData::_f_icon() { return ColumnOf<Id_f_icon>("icon"); }
+Column& D_WeaponData::_f_price() { return ColumnOf<Id_f_price>("price"); }
+Column& D_WeaponData::_f_grade() { return ColumnOf<Id_f_grade>("grade"); }
+Column& D_WeaponData::_f_bulletMaxCount() { return ColumnOf<Id_f_bulletMaxCount>("bulletMaxCount"); }
+Column& D_WeaponData::_f_bulletCount() { return ColumnOf<Id_f_bulletCount>("bulletCount"); }
+Column& D_WeaponData::_f_AudioClip_reload() { return ColumnOf<Id_f_AudioClip_reload>("AudioClip_reload"); }
+Column& D_WeaponData::_f_AudioClip_fire() { return ColumnOf<Id_f_AudioClip_fire>("AudioClip_fire"); }
+Column& D_WeaponData::_f_onlyReward() { return ColumnOf<Id_f_onlyReward>("onlyReward"); }
 
 std::string D_WeaponData::f_name() const { return _f_name().GetText(Index()); }
 bool D_WeaponData::f_name(std::string value) { return _f_name().SetText(Index(), std::move(value)); }

@@ -59,8 +59,16 @@ std::shared_ptr<Column> Table::GetField(const Id128& id, bool errorIfMissing) co
     for (const auto& column : m_fields) {
         if (column->Id() == id) return column;
     }
-    if (errorIfMissing) RaiseLookupError(Describe() + " has no column " + id.ToString());
+    if (errorIfMissing) RaiseMissingColumn(id, {});
     return nullptr;
+}
+
+std::string Table::Source() const { return m_repository ? m_repository->Source() : std::string(); }
+
+void Table::RaiseMissingColumn(const Id128& id, std::string_view name) const {
+    const std::string source = Source();
+    RaiseLookupError((source.empty() ? std::string() : source + ": ") + Describe() + " has no column " + id.ToString() +
+                     (name.empty() ? std::string() : " (" + std::string(name) + ")"));
 }
 
 std::shared_ptr<Column> Table::GetField(std::string_view name) const {

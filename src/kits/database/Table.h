@@ -44,7 +44,11 @@ public:
     // the table must have its name column (asserted; loaders validate first).
     Entity& AddEntity(Id128 id, std::string name);
 
+    // errorIfMissing: a missing column raises LookupError naming the file, the table and the id.
     std::shared_ptr<Column> GetField(const Id128& id, bool errorIfMissing = false) const;
+    // Raises LookupError: "<file>: table <name> (<id>) has no column <id> (<name>)"; `name` may be
+    // empty when the caller does not know it.
+    [[noreturn]] void RaiseMissingColumn(const Id128& id, std::string_view name) const;
     std::shared_ptr<Column> GetField(std::string_view name) const;
     const std::vector<std::shared_ptr<Column>>& Fields() const { return m_fields; }
     Column& NameField() const;
@@ -69,6 +73,8 @@ public:
 
     // "table <name> (<id>)", for messages.
     std::string Describe() const;
+    // Where the table was loaded from (the repository's source file), or empty.
+    std::string Source() const;
 
 private:
     friend class Column;

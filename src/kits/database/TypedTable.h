@@ -2,8 +2,9 @@
 // The typed face of a table for a game's entity class T (derived from Entity, made by the table's
 // factory): filters, sorts and actions that see T, results as T.
 //
-// FindEntities fills the caller's scratch list first and copies from it, so one scratch list per
-// entity class is enough; calling FindEntities again from inside its own filter or sort with the
+// FindEntities fills the caller's scratch list first and copies from it, and empties it again on
+// every way out (a filter or sort that throws included), so one scratch list per entity class is
+// enough; calling FindEntities again from inside its own filter or sort with the
 // same scratch list is a programmer error (asserted).
 //
 // TypedEntity<T> is the base of a game's row class: it gives T the queries of its table, in the
@@ -59,11 +60,16 @@ struct TypedTable {
     static std::vector<T*>& FindEntities(const Table& table, std::vector<Entity*>& scratch, const Filter& filter,
                                          std::vector<T*>& result, const Sort& sort) {
         WRK_ASSERT(scratch.empty(), "FindEntities must not be called from inside its own filter or sort");
+        // Emptied on every way out, also when the filter or sort throws: the next search must not
+        // find this one's rows.
+        struct ClearOnExit {
+            std::vector<Entity*>& list;
+            ~ClearOnExit() { list.clear(); }
+        } clearOnExit{scratch};
         table.FindEntities(scratch, Wrap(filter), Wrap(sort));
         for (Entity* entity : scratch) {
             if (T* typed = dynamic_cast<T*>(entity)) result.push_back(typed);
         }
-        scratch.clear();
         return result;
     }
 
@@ -133,10 +139,11 @@ protected:
         static TableHandle handle{T::TableId}; // main thread only
         return handle.Resolve(Repository::Default());
     }
-    // The column `Id` of T's table, resolved on first use and again after a reload.
+    // The column `Id` of T's table, resolved on first use and again after a reload; `name` (a
+    // literal: the column's name in the content) is for the message when the content lacks it.
     template <const Id128& Id>
-    static Column& ColumnOf() {
-        static ColumnHandle handle{Id}; // main thread only
+    static Column& ColumnOf(std::string_view name) {
+        static ColumnHandle handle{Id, name}; // main thread only
         return handle.Resolve(T::MetaDefault());
     }
 };

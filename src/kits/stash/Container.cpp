@@ -36,6 +36,12 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// ": the data folder is read-only" and the like, when the storage knows what went wrong.
+std::string StorageCause(const rt::LocalStorage& storage) {
+    const std::string_view plain = rt::LocalStorage::Explain(storage.LastFault());
+    return plain.empty() ? std::string() : ": " + std::string(plain);
+}
+
 } // namespace
 
 const char* StatusName(Status status) {
@@ -77,11 +83,12 @@ Result Container::Load() {
     if (!storage.IsOpen()) return Fail(Status::StorageUnavailable, "local storage unavailable: " + storage.Error());
     std::optional<std::string> text;
     if (!storage.Read(m_settings.name, text)) {
-        return Fail(Status::StorageUnavailable, "cannot read local storage " + storage.File().string());
+        return Fail(Status::StorageUnavailable, "cannot read local storage " + storage.File().string() + StorageCause(storage));
     }
     if (!text) {
         m_state = State::Ready;
         rt::Log::Debug("[Stash] save container \"" + m_settings.name + "\" not found, starting a new one");
+        PrepareNewKey();
         return {Status::NotFound, {}};
     }
 
@@ -159,7 +166,8 @@ Result Container::Save() {
     }
 
     if (!storage.Set(m_settings.name, Base64Encode(sealed))) {
-        return Fail(Status::StorageUnavailable, "not saved: writing local storage " + storage.File().string() + " failed");
+        return Fail(Status::StorageUnavailable,
+                    "not saved: writing local storage " + storage.File().string() + " failed" + StorageCause(storage));
     }
     return {Status::Ok, {}};
 }
@@ -168,6 +176,14 @@ void Container::StartEmpty() {
     m_values = nlohmann::json::object();
     m_salt.reset();
     m_state = State::Ready;
+    PrepareNewKey();
+}
+
+void Container::PrepareNewKey() {
+    std::array<std::uint8_t, SaltSize> salt{};
+    if (!RandomBytes(salt)) return; // Save() draws again and reports the fault
+    if (!DeriveKey(m_settings.password, salt, m_settings.iterations)) return;
+    m_salt = salt;
 }
 
 const nlohmann::json* Container::Find(std::string_view key) const {

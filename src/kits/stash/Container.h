@@ -4,9 +4,10 @@
 // Stored form (then Base64):  magic "WSTS" | version 1 | salt 16 | nonce 12 | ciphertext | tag 16
 // The 33 header bytes are the AES-256-GCM additional data, so changing any of them fails
 // authentication just like changing the ciphertext. The plaintext is the values as one JSON
-// object. The key comes from the password by PBKDF2-HMAC-SHA256 over the container's salt (drawn
-// once, when a new container is first saved) and is derived once per process (KeyCache.h); every
-// save draws a fresh nonce.
+// object. The key comes from the password by PBKDF2-HMAC-SHA256 over the container's salt and is
+// derived once per process (KeyCache.h): on Load, for a stored container from its salt, for a new
+// one (nothing stored) from a salt drawn then, so that no Save() ever waits for the slow
+// derivation. Every save draws a fresh nonce.
 //
 // Use: construct with Settings, Load(), read and change values, Save(). Values live in memory
 // until Save() writes the whole container in one storage write. A container whose Load() failed
@@ -51,7 +52,9 @@ public:
     explicit Container(Settings settings);
 
     // Reads the stored container, replacing the values in memory. Ok: the stored values are in.
-    // NotFound: nothing stored, the container starts empty (a new save). Anything else: the
+    // NotFound: nothing stored, the container starts empty (a new save) with its salt drawn and
+    // its key derived. StorageUnavailable: the storage failed (its message says how: read-only,
+    // full, locked); the stored container may be sound. Anything else: the
     // container is empty and refuses Save() until a later Load() succeeds or StartEmpty() runs.
     // Never writes to the storage.
     Result Load();
@@ -61,7 +64,7 @@ public:
     Result Save();
 
     // Drops the values and whatever state the last Load() left, starting a new container with a
-    // new salt: the next Save() replaces anything stored under the name.
+    // new salt (its key derived now): the next Save() replaces anything stored under the name.
     void StartEmpty();
 
     // Ok or NotFound came from the last Load(), or StartEmpty() ran: Save() will write.
@@ -99,6 +102,9 @@ private:
     const nlohmann::json* Find(std::string_view key) const;
     rt::LocalStorage& Storage() const;
     Result Fail(Status status, std::string cause);
+    // Draws the salt of a new container and derives its key into the cache; on a fault leaves
+    // the salt absent for Save() to draw again.
+    void PrepareNewKey();
     void LogShapeFault(std::string_view key, std::string_view what) const;
 
     Settings m_settings;

@@ -16,6 +16,7 @@ std::string_view FrameKeyName(FrameKey key) {
     case FrameKey::Routines: return "Routines";
     case FrameKey::FrameworkRoutines: return "FrameworkRoutines";
     case FrameKey::Animators: return "Animators";
+    case FrameKey::Animations: return "Animations";
     case FrameKey::Tweens: return "Tweens";
     case FrameKey::Streams: return "Streams";
     case FrameKey::LateUpdate: return "LateUpdate";

@@ -34,6 +34,7 @@ enum class FrameKey : uint16_t {
     Routines = 530,      // runtime: the runtime's own routines resume
     FrameworkRoutines = 540, // framework: the in-house routine manager steps its routines
     Animators = 560,     // runtime: animators advance, so tweens started this frame act on top
+    Animations = 565,    // runtime: clip animations (rt::Animation) advance, before tweens too
     Tweens = 570,        // tween kit
     Streams = 580,       // reactive kit: per-frame streams
     // 6. late update

@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <system_error>
+#include <unistd.h>
 
 namespace rt {
 namespace {
@@ -64,7 +66,10 @@ bool LocalStorage::Open() {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec) {
-            m_error = m_file.string() + ": cannot create its folder: " + ec.message();
+            m_lastFault = Classify(SQLITE_CANTOPEN, ec.value());
+            const std::string_view plain = Explain(m_lastFault);
+            m_error = m_file.string() + ": cannot create its folder" + (plain.empty() ? "" : ", " + std::string(plain)) +
+                      ": " + ec.message();
             return false;
         }
     }
@@ -72,23 +77,29 @@ bool LocalStorage::Open() {
     const int openCode = sqlite3_open_v2(m_file.string().c_str(), &m_db,
                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (openCode != SQLITE_OK) {
-        m_error = Describe("cannot open", openCode);
+        m_error = Fault("cannot open", openCode);
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        // SQLite falls back to reading when the file cannot be written; the game must save.
+        m_lastFault = StorageFault::ReadOnly;
+        m_error = m_file.string() + ": cannot open for writing, " + std::string(Explain(m_lastFault));
+        return false;
+    }
 
     // Check the file before anything may write to it: a file that is not a database, or a damaged
     // one, must be reported and left as it is. Reading the schema is what fails for a foreign file.
     {
         Statement check;
         if (!Prepare("PRAGMA quick_check", check)) {
-            m_error = Describe("not a usable database", sqlite3_errcode(m_db));
+            m_error = Fault("not a usable database", sqlite3_extended_errcode(m_db));
             return false;
         }
         const int code = sqlite3_step(check.get());
         if (code != SQLITE_ROW) {
-            m_error = Describe("not a usable database", code);
+            m_error = Fault("not a usable database", code);
             return false;
         }
         std::string verdict = ColumnBytes(check.get(), 0);
@@ -96,6 +107,7 @@ bool LocalStorage::Open() {
             for (char& c : verdict) {
                 if (c == '\n') c = ';';
             }
+            m_lastFault = StorageFault::Damaged;
             m_error = m_file.string() + ": damaged database: " + verdict;
             return false;
         }
@@ -104,12 +116,12 @@ bool LocalStorage::Open() {
     {
         Statement journal;
         if (!Prepare("PRAGMA journal_mode=WAL", journal)) {
-            m_error = Describe("cannot set the journal mode", sqlite3_errcode(m_db));
+            m_error = Fault("cannot set the journal mode", sqlite3_extended_errcode(m_db));
             return false;
         }
         const int code = sqlite3_step(journal.get());
         if (code != SQLITE_ROW) {
-            m_error = Describe("cannot set the journal mode", code);
+            m_error = Fault("cannot set the journal mode", code);
             return false;
         }
         if (ColumnBytes(journal.get(), 0) != "wal") {
@@ -122,14 +134,14 @@ bool LocalStorage::Open() {
     if (!Exec("PRAGMA synchronous=FULL") ||
         !Exec("CREATE TABLE IF NOT EXISTS entries ("
               "key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL) WITHOUT ROWID")) {
-        m_error = Describe("cannot prepare", sqlite3_errcode(m_db));
+        m_error = Fault("cannot prepare", sqlite3_extended_errcode(m_db));
         return false;
     }
     if (!Prepare("SELECT value FROM entries WHERE key = ?1", m_get) ||
         !Prepare("INSERT OR REPLACE INTO entries (key, value) VALUES (?1, ?2)", m_set) ||
         !Prepare("DELETE FROM entries WHERE key = ?1", m_remove) ||
         !Prepare("SELECT key FROM entries ORDER BY key", m_keys)) {
-        m_error = Describe("cannot prepare", sqlite3_errcode(m_db));
+        m_error = Fault("cannot prepare", sqlite3_extended_errcode(m_db));
         return false;
     }
     return true;
@@ -157,13 +169,71 @@ bool LocalStorage::Prepare(const char* sql, Statement& out) {
     return code == SQLITE_OK && statement;
 }
 
-std::string LocalStorage::Describe(std::string_view operation, int code) const {
-    const char* message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
-    return m_file.string() + ": " + std::string(operation) + ": " + (message ? message : sqlite3_errstr(code)) +
-           " (code " + std::to_string(code) + ")";
+StorageFault LocalStorage::Classify(int sqliteCode, int systemErrno) {
+    switch (sqliteCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE: return StorageFault::None;
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return StorageFault::ReadOnly;
+    case SQLITE_FULL: return StorageFault::Full;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return StorageFault::Locked;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return StorageFault::Damaged;
+    default: break;
+    }
+    // Opening and input/output faults carry the reason in the system's error number.
+    switch (systemErrno) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return StorageFault::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return StorageFault::Full;
+    default: return StorageFault::Other;
+    }
 }
 
-void LocalStorage::LogFault(std::string_view operation, int code) { Log::Error("[LocalStorage] " + Describe(operation, code)); }
+std::string_view LocalStorage::Explain(StorageFault fault) {
+    switch (fault) {
+    case StorageFault::ReadOnly: return "the data folder is read-only";
+    case StorageFault::Full: return "the disk holding the data folder is full";
+    case StorageFault::Locked: return "the database is locked by another process (is the game running twice?)";
+    case StorageFault::Damaged: return "the file is damaged or not a database";
+    case StorageFault::None:
+    case StorageFault::Other: break;
+    }
+    return {};
+}
+
+std::string LocalStorage::Describe(std::string_view operation, int code) const {
+    return Describe(operation, code, Classify(code, m_db ? sqlite3_system_errno(m_db) : 0));
+}
+
+std::string LocalStorage::Describe(std::string_view operation, int code, StorageFault fault) const {
+    const char* message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+    const std::string_view plain = Explain(fault);
+    return m_file.string() + ": " + std::string(operation) + (plain.empty() ? "" : ", " + std::string(plain)) + ": " +
+           (message ? message : sqlite3_errstr(code)) + " (code " + std::to_string(code) + ")";
+}
+
+std::string LocalStorage::Fault(std::string_view operation, int code) {
+    m_lastFault = Classify(code, m_db ? sqlite3_system_errno(m_db) : 0);
+    if ((code & 0xff) == SQLITE_CANTOPEN && m_lastFault == StorageFault::Other) {
+        // SQLite retries a failed open read-only, which hides the first reason: ask the file
+        // system whether the file (or, while it does not exist, its folder) can be written.
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(m_file, ec);
+        const std::filesystem::path probe = exists ? m_file : m_file.parent_path();
+        if (!probe.empty() && ::access(probe.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            m_lastFault = StorageFault::ReadOnly;
+        }
+    }
+    return Describe(operation, code, m_lastFault);
+}
+
+void LocalStorage::LogFault(std::string_view operation, int code) { Log::Error("[LocalStorage] " + Fault(operation, code)); }
 
 std::optional<std::string> LocalStorage::Get(std::string_view key) {
     std::optional<std::string> value;

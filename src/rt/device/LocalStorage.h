@@ -5,9 +5,9 @@
 // transaction, so a Set or Remove that has returned true survives the process being killed (and a
 // power loss, as far as the file system keeps its fsync promises).
 //
-// Faults: a file that cannot be opened or is not a sound database is reported by IsOpen()/Error()
-// with the file name and SQLite's message and is left exactly as it was (never replaced, truncated
-// or repaired). Failed reads and writes are logged with "[LocalStorage]" and the file name and
+// Faults: a file that cannot be opened, cannot be written (a read-only file or folder) or is not
+// a sound database is reported by IsOpen()/Error() with the file name, what is wrong and SQLite's
+// message, and is left exactly as it was (never replaced, truncated or repaired). Failed reads and writes are logged with "[LocalStorage]" and the file name and
 // return an empty/false result. Keys and values are bound as parameters, never spliced into SQL,
 // so any text (quotes, SQL, NUL bytes) is stored literally.
 //
@@ -25,6 +25,17 @@ struct sqlite3_stmt;
 
 namespace rt {
 
+// What kind of fault the storage last met. Only Damaged and Other can be a broken file; the rest
+// are the storage's surroundings, which no reset of the stored data can mend.
+enum class StorageFault {
+    None,
+    ReadOnly, // the file or its folder cannot be written (permissions, a read-only file system)
+    Full,     // the disk (or the file size limit) left no room
+    Locked,   // another process holds the database
+    Damaged,  // the file is not a database, or a damaged one
+    Other,
+};
+
 class LocalStorage {
 public:
     // The file the process-wide instance uses, inside Paths::DataDir().
@@ -38,8 +49,15 @@ public:
     LocalStorage& operator=(const LocalStorage&) = delete;
 
     bool IsOpen() const { return m_db != nullptr; }
-    // Why opening failed, naming the file and SQLite's message; empty when open.
+    // Why opening failed, naming the file, what is wrong in plain words ("the data folder is
+    // read-only", "the disk is full", "locked by another process") and SQLite's message; empty when open.
     const std::string& Error() const { return m_error; }
+    // The kind of the last fault: of the failed open, or of the last failed read or write.
+    StorageFault LastFault() const { return m_lastFault; }
+    // The kind of fault a SQLite result code (extended codes too) and the system's errno at that
+    // moment stand for, and the plain words for it (empty for None and Other).
+    static StorageFault Classify(int sqliteCode, int systemErrno);
+    static std::string_view Explain(StorageFault fault);
     const std::filesystem::path& File() const { return m_file; }
 
     // The value stored under `key`; nullopt when there is none or the read failed (logged).
@@ -75,9 +93,14 @@ private:
     // Logs a fault of `operation` with the file name and SQLite's current message.
     void LogFault(std::string_view operation, int code);
     std::string Describe(std::string_view operation, int code) const;
+    std::string Describe(std::string_view operation, int code, StorageFault fault) const;
+
+    // Records the kind of fault `code` stands for and returns its description, as Describe does.
+    std::string Fault(std::string_view operation, int code);
 
     std::filesystem::path m_file;
     std::string m_error;
+    StorageFault m_lastFault = StorageFault::None;
     sqlite3* m_db = nullptr;
     Statement m_get;
     Statement m_set;

@@ -9,6 +9,7 @@
 #include "kits/task/Awaiters.h"
 #include "kits/task/Task.h"
 #include "kits/tween/TransformTweens.h"
+#include "rt/anim/Animation.h"
 #include "rt/anim/Animator.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Paths.h"
@@ -63,6 +64,7 @@ TEST_F(FrameOrderTest, EverySystemInstalledTogetherRunsInTheOrderOfTheKeyTable) 
     go->AddComponent<rt::render::ParticleSystem>();
     kits::rx::Disposable stream = kits::rx::EveryLateUpdate().Subscribe([] {});
     kits::tween::Scale(go->transform(), 2.0f, 1.0f);
+    go->AddComponent<rt::Animation>();
     go->AddComponent<rt::Animator>();
     kits::task::Task<void> task = WaitAFrame();
     kits::fracture::FractureManager::Instance();
@@ -74,7 +76,7 @@ TEST_F(FrameOrderTest, EverySystemInstalledTogetherRunsInTheOrderOfTheKeyTable) 
     const std::vector<std::string> expected{
         "FocusChanges", "InputEvents", "UiEvents", "Gestures",                                   // 1. input
         "FixedUpdate", "Physics", "Fracture",                                                    // 4. fixed step
-        "Update", "Tasks", "Routines", "Animators", "Tweens", "Streams",                          // 5. update
+        "Update", "Tasks", "Routines", "Animators", "Animations", "Tweens", "Streams",            // 5. update
         "LateUpdate", "LateStreams", "Particles",                                                // 6. late update
         "Render",                                                                                // 7. render
         "EndOfFrameRoutines", "Notifications", "StreamOwners", "Destroy", "SceneSwitch"};        // 8. end of frame

@@ -13,18 +13,47 @@ RT_REGISTER_COMPONENT(Quarr::View::Scenes::SceneActiveGame, "Quarr.View.Scenes.S
 
 namespace Quarr::View::Scenes {
 
+namespace {
+
+// Logs why and ends the run with status 1: nothing can be played after a failed start.
+void EndRun(const char* what, const char* cause) {
+    rt::Log::Error(std::string("[Startup] ") + what + ": " + cause);
+    rt::App::RequestQuit(1);
+}
+
+kits::task::Task<> StartSandboxLevel(int level) {
+    kits::task::Task<> player = Control::PlayerControl::Init();
+    co_await player;
+    kits::task::Task<> model = Control::ModelControl::Init(level);
+    co_await model;
+    Manager::GameManager::instance()->SetStatus(Manager::GameStatus::PLAYING);
+}
+
+} // namespace
+
 void SceneActiveGame::ShowScene() { InitTask().Forget(); }
 
 kits::task::Task<> SceneActiveGame::InitTask() {
     Manager::GameManager* gm = Manager::GameManager::instance();
-    kits::task::Task<> initialized = gm->InitializeAsync();
-    co_await initialized;
+    try {
+        kits::task::Task<> initialized = gm->InitializeAsync();
+        co_await initialized;
+    } catch (const kits::task::TaskCancelled&) {
+        throw;
+    } catch (const std::exception& e) {
+        EndRun("the game scene cannot start", e.what());
+        co_return;
+    }
     if (std::optional<int> level = GameStartup::SandboxLevel()) {
-        kits::task::Task<> player = Control::PlayerControl::Init();
-        co_await player;
-        kits::task::Task<> model = Control::ModelControl::Init(*level);
-        co_await model;
-        gm->SetStatus(Manager::GameStatus::PLAYING);
+        try {
+            kits::task::Task<> started = StartSandboxLevel(*level);
+            co_await started;
+        } catch (const kits::task::TaskCancelled&) {
+            throw;
+        } catch (const std::exception& e) {
+            EndRun(("level " + std::to_string(*level) + " cannot start").c_str(), e.what());
+            co_return;
+        }
     }
     co_await kits::task::NextFrame();
 }

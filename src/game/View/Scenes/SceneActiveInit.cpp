@@ -1,6 +1,7 @@
 #include "game/View/Scenes/SceneActiveInit.h"
 
 #include "game/Control/StashHelperControl.h"
+#include "game/Control/TabulaControl.h"
 #include "game/Control/UserControl.h"
 #include "game/Manager/LoadManager.h"
 #include "kits/task/LoadAsync.h"
@@ -19,6 +20,12 @@ kits::task::Task<> Steps() {
     co_await data;
     kits::task::Task<> user = Control::UserControl::Load();
     co_await user;
+    // Said at once, not only when the first level fails to start with it.
+    const std::string& equipped = Control::UserControl::MyData().equipWeapon;
+    if (!Control::TabulaControl::GetWeaponData(equipped)) {
+        rt::Log::Warning("[Startup] the save equips the weapon '" + equipped +
+                         "', which the weapon table has no row for: no level can start with it");
+    }
     kits::task::Task<> scene = kits::task::LoadSceneAsync(SceneActiveInit::NextScene);
     co_await scene;
 }
@@ -36,6 +43,10 @@ kits::task::Task<> SceneActiveInit::DataLoad() {
     } catch (const Control::SaveUnreadable& e) {
         rt::Log::Error(std::string("[Startup] the game cannot start: ") + e.what() +
                        " (wreckoning --reset-save moves it aside and starts a new record)");
+        rt::App::RequestQuit(1);
+    } catch (const Control::SaveStorageFault& e) {
+        // The save was not judged: moving it aside would not help.
+        rt::Log::Error(std::string("[Startup] the game cannot start, the save cannot be used: ") + e.what());
         rt::App::RequestQuit(1);
     } catch (const std::exception& e) {
         rt::Log::Error(std::string("[Startup] the game cannot start: ") + e.what());

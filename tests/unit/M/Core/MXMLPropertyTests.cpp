@@ -247,6 +247,41 @@ TEST_F(MXMLPropertyTest, AnUnreadableFileIsKeptAsideNotOverwritten) {
     EXPECT_TRUE(fs::exists(PersistentFile("Prefs"))) << "a fresh document takes its place";
 }
 
+TEST_F(MXMLPropertyTest, ABrokenResourceGivesTheDefaultsWithOneMessageAndIsNeverWritten) {
+    const std::string broken = "<Root><MUICameraDistance>1500</MUICameraDistance><a>";
+    WriteFile(ResourceFile("Broken"), broken);
+    rt::LogCapture log;
+    const auto store = MXMLProperty::Get("Broken", Type::RESOURCES, false);
+    EXPECT_TRUE(store->getKeys().empty());
+    EXPECT_EQ(store->GetInt("MUICameraDistance", 2000), 2000);
+    EXPECT_EQ(store->GetString("MUISortingLayer", "UI"), "UI");
+    store->setProperty("MUIPlaneDistance", 1000, true);
+    EXPECT_EQ(store->GetInt("MUIPlaneDistance"), 1000) << "held in memory for the run";
+    EXPECT_EQ(ReadFile(ResourceFile("Broken")), broken) << "a resource is read-only: never replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(ResourceFile("Broken").parent_path()), fs::directory_iterator()), 1)
+        << "nothing is written beside it either";
+    ASSERT_EQ(log.Entries().size(), 1u) << "one message for the broken resource";
+    EXPECT_NE(log.Entries()[0].text.find(ResourceFile("Broken").string()), std::string::npos) << log.Entries()[0].text;
+}
+
+TEST_F(MXMLPropertyTest, ASecondUnreadableFileDoesNotReplaceTheFirstBackup) {
+    const std::string first = "<Root><volume>0.8</volume><a>1</b></Root>";
+    const std::string second = "<Root><volume>0.3</volume><c>";
+    fs::path aside = PersistentFile("Prefs");
+    aside += ".unreadable";
+    fs::path asideAgain = PersistentFile("Prefs");
+    asideAgain += ".unreadable-2";
+    WriteFile(PersistentFile("Prefs"), first);
+    EXPECT_TRUE(Prefs()->getKeys().empty());
+    Forget();
+    WriteFile(PersistentFile("Prefs"), second);
+    rt::LogCapture log;
+    EXPECT_TRUE(Prefs()->getKeys().empty());
+    EXPECT_EQ(ReadFile(aside), first) << "the first backup survives";
+    EXPECT_EQ(ReadFile(asideAgain), second);
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "kept the unreadable file as " + asideAgain.string()), 1);
+}
+
 TEST_F(MXMLPropertyTest, WriteFailuresAreLoggedAndReported) {
     WriteFile(m_root / "data", "a file where the data folder should be");
     rt::LogCapture log;

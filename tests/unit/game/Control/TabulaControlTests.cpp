@@ -112,6 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Odd", "X1", "Prefabs/Test/Gun", "Q"}},
                    "weapon table row 'Odd' column f_grade: 'Q' names no grade"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Ghost", "X2", "Prefabs/Test/Nowhere", "C"}},
-                   "weapon table row 'Ghost' column f_prefab: no template at 'Prefabs/Test/Nowhere'"}));
+                   "weapon table row 'Ghost' column f_prefab: no template at 'Prefabs/Test/Nowhere'"},
+        BadContent{{}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}}, "GameDatabase.json: the model table holds no rows"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Rifle", "R1", "Prefabs/Test/Gun", "R"}},
+                   "GameDatabase.json: the weapon table has no row with the starting weapon id \"GUN0001\""}));
+
+TEST_F(TabulaControlTest, TheCurrentModelOfAnEmptyModelListIsAnErrorInEveryBuild) {
+    EXPECT_THROW(TabulaControl::GetCurrentModelData(), Quarr::Control::ContentError);
+}
 
 } // namespace

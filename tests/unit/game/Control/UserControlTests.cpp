@@ -49,6 +49,18 @@ TEST_F(UserControlTest, LevelIsCappedAtTheNumberOfModelsAndNegativeModelsCountAs
     EXPECT_FALSE(UserControl::ConfirmModel(3));
 }
 
+TEST_F(UserControlTest, ANegativeLevelIsRefusedAndNothingIsSaved) {
+    ASSERT_TRUE(UserControl::SetLevel(2));
+    const std::optional<std::string> before = StoredSave();
+    for (int level : {-1, -2, INT32_MIN}) {
+        EXPECT_FALSE(UserControl::SetLevel(level)) << level;
+        EXPECT_EQ(UserControl::MyData().level, 2);
+        EXPECT_EQ(StoredSave(), before) << "a refused level writes nothing";
+    }
+    EXPECT_TRUE(UserControl::SetLevel(0));
+    EXPECT_EQ(UserControl::MyData().level, 0);
+}
+
 TEST_F(UserControlTest, WeaponsAreEquippedOnlyWhenOwnedAndAddedOnlyOnce) {
     EXPECT_FALSE(UserControl::EquipWeapon("R1"));
     EXPECT_TRUE(UserControl::AddWeapon("R1"));

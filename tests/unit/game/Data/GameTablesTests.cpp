@@ -87,6 +87,25 @@ TEST_F(GameTablesTest, FindsFiltersAndSorts) {
     EXPECT_EQ(D_ModelData::FindEntities().size(), 2u);
 }
 
+TEST_F(GameTablesTest, AFilterThatThrowsLeavesNoRowsForTheNextSearch) {
+    struct FilterFault {};
+    const auto throwsAtTheLastRow = [](const D_WeaponData& w) {
+        if (w.Index() == 2) throw FilterFault{};
+        return true;
+    };
+    const auto throwsInTheSort = [](const D_WeaponData& a, const D_WeaponData&) -> bool {
+        if (a.Index() >= 0) throw FilterFault{};
+        return false;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THROW(D_WeaponData::FindEntities(throwsAtTheLastRow), FilterFault);
+        EXPECT_THROW(D_WeaponData::FindEntities({}, throwsInTheSort), FilterFault);
+        const std::vector<D_WeaponData*> free = D_WeaponData::FindEntities([](const D_WeaponData& w) { return w.f_price() == 0; });
+        ASSERT_EQ(free.size(), 1u) << "round " << round << ": rows of the failed search came back";
+        EXPECT_EQ(free[0]->f_id(), "GUN0001");
+    }
+}
+
 TEST_F(GameTablesTest, WritableColumnsChangeInMemory) {
     D_WeaponData& starter = D_WeaponData::GetEntity(0);
     starter.f_price(10);
@@ -110,6 +129,39 @@ TEST_F(GameTablesTest, HandlesFollowAReload) {
     LoadEdited([](nlohmann::json& content) { content["tables"][0]["rows"][1]["values"]["rewardCoin"] = 900; });
     EXPECT_EQ(&D_ModelData::MetaDefault(), Repository::Default().GetMeta(D_ModelData::TableId).get());
     EXPECT_EQ(D_ModelData::GetEntity(1).f_rewardCoin(), 900);
+}
+
+struct MissingColumn {
+    int table;
+    const char* column;
+    std::function<void()> read;
+};
+
+TEST_F(GameTablesTest, AMissingColumnIsReportedWithTheFileAndTheColumnName) {
+    const MissingColumn cases[] = {
+        {0, "rewardCoin", [] { (void)D_ModelData::GetEntity(0).f_rewardCoin(); }},
+        {0, "prefab", [] { (void)D_ModelData::GetEntity(0).f_prefab(); }},
+        {1, "grade", [] { (void)D_WeaponData::GetEntity(0).f_grade(); }},
+        {1, "onlyReward", [] { (void)D_WeaponData::GetEntity(0).f_onlyReward(); }},
+    };
+    for (const MissingColumn& c : cases) {
+        LoadEdited([&](nlohmann::json& content) {
+            nlohmann::json& table = content["tables"][c.table];
+            nlohmann::json& columns = table["columns"];
+            for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i]["name"] == c.column) columns.erase(i);
+            }
+            for (nlohmann::json& row : table["rows"]) row["values"].erase(c.column);
+        });
+        try {
+            c.read();
+            ADD_FAILURE() << "no error for the missing column " << c.column;
+        } catch (const LookupError& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind("Edited.json: ", 0), 0u) << text;
+            EXPECT_NE(text.find(std::string(" (") + c.column + ")"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(GameTablesTest, ContentWithoutTheSchemaIdsFailsAtFirstAccess) {

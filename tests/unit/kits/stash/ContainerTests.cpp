@@ -169,6 +169,29 @@ TEST_F(ContainerTest, KeyIsDerivedOncePerPasswordAndSalt) {
     EXPECT_EQ(kits::stash::KeyDerivationCount(), before + 2);
 }
 
+TEST_F(ContainerTest, ANewContainerDerivesItsKeyWhenLoadedSoNoSaveWaitsForIt) {
+    for (const bool deliberate : {false, true}) {
+        kits::stash::ClearKeyCache();
+        ASSERT_TRUE(m_storage->Remove(kName));
+        const std::uint64_t before = kits::stash::KeyDerivationCount();
+        Container container(Settings());
+        ASSERT_EQ(container.Load().status, Status::NotFound);
+        if (deliberate) container.StartEmpty();
+        EXPECT_EQ(kits::stash::KeyDerivationCount(), before + (deliberate ? 2 : 1)) << "the key of a new save comes with the load";
+        const std::uint64_t loaded = kits::stash::KeyDerivationCount();
+        container.SetInt("coin", 1);
+        ASSERT_TRUE(container.Save().Ok());
+        container.SetInt("coin", 2);
+        ASSERT_TRUE(container.Save().Ok());
+        EXPECT_EQ(kits::stash::KeyDerivationCount(), loaded) << "the first save of a new player derives nothing";
+
+        kits::stash::ClearKeyCache();
+        Container reread(Settings());
+        ASSERT_EQ(reread.Load().status, Status::Ok);
+        EXPECT_EQ(reread.GetInt("coin"), 2);
+    }
+}
+
 TEST_F(ContainerTest, WrongPasswordIsReportedWithoutSecretsAndWritesNothing) {
     const std::string stored = SaveSample();
     rt::LogCapture log;

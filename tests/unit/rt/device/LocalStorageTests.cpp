@@ -6,6 +6,9 @@
 #include "rt/device/LocalStorage.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cerrno>
 
 #include <csignal>
 #include <fstream>
@@ -158,6 +161,62 @@ TEST_F(LocalStorageTest, DamagedFileIsReportedAndLeftAsItWas) {
         EXPECT_TRUE(storage.Keys().empty());
         EXPECT_TRUE(ReadBytes(file) == c.bytes) << "the damaged file was changed";
     }
+}
+
+TEST(LocalStorageFaults, SayWhetherTheStorageIsReadOnlyFullOrLocked) {
+    using rt::StorageFault;
+    const struct {
+        int code, systemErrno;
+        StorageFault fault;
+        const char* words;
+    } cases[] = {
+        {SQLITE_READONLY, 0, StorageFault::ReadOnly, "read-only"},
+        {SQLITE_READONLY_DIRECTORY, 0, StorageFault::ReadOnly, "read-only"},
+        {SQLITE_CANTOPEN, EACCES, StorageFault::ReadOnly, "read-only"},
+        {SQLITE_CANTOPEN, EROFS, StorageFault::ReadOnly, "read-only"},
+        {SQLITE_IOERR_WRITE, ENOSPC, StorageFault::Full, "full"},
+        {SQLITE_FULL, 0, StorageFault::Full, "full"},
+        {SQLITE_BUSY, EACCES, StorageFault::Locked, "locked by another process"},
+        {SQLITE_LOCKED, 0, StorageFault::Locked, "locked by another process"},
+        {SQLITE_NOTADB, 0, StorageFault::Damaged, "damaged"},
+        {SQLITE_IOERR_READ, EIO, StorageFault::Other, ""},
+        {SQLITE_OK, 0, StorageFault::None, ""},
+    };
+    for (const auto& c : cases) {
+        const StorageFault fault = rt::LocalStorage::Classify(c.code, c.systemErrno);
+        EXPECT_EQ(fault, c.fault) << "code " << c.code << ", errno " << c.systemErrno;
+        const std::string words(rt::LocalStorage::Explain(fault));
+        if (*c.words) {
+            EXPECT_NE(words.find(c.words), std::string::npos) << words;
+        } else {
+            EXPECT_TRUE(words.empty()) << words;
+        }
+    }
+}
+
+TEST_F(LocalStorageTest, ADatabaseLockedByAnotherConnectionIsReportedAsLocked) {
+    {
+        rt::LocalStorage first(File());
+        ASSERT_TRUE(first.IsOpen()) << first.Error();
+        ASSERT_TRUE(first.Set("coin", "1"));
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE entries SET value = value;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(holder);
+    rt::LogCapture log;
+    rt::LocalStorage second(File());
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(second.LastFault(), rt::StorageFault::Locked);
+    EXPECT_NE(second.Error().find("locked by another process"), std::string::npos) << second.Error();
+    EXPECT_NE(second.Error().find(File().string()), std::string::npos) << second.Error();
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    rt::LocalStorage third(File());
+    ASSERT_TRUE(third.IsOpen()) << third.Error();
+    EXPECT_EQ(third.Get("coin"), "1") << "the locked file was left as it was";
 }
 
 TEST_F(LocalStorageTest, DefaultFollowsTheDataDirectoryAfterReset) {

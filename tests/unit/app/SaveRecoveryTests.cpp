@@ -1,0 +1,157 @@
+// The save's way out through the real executable: a save that start-up refuses stops the game with
+// the fault and the advice, `--reset-save` keeps it aside, and the next start begins a new
+// record; faults that no reset can mend say what is wrong instead.
+#include "kits/stash/Container.h"
+#include "rt/device/LocalStorage.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kContainer = "Quarrs/SaveFile.stash";
+constexpr const char* kPassword = "recovery test password";
+
+struct GameRun {
+    int status = -1;
+    std::string output;
+};
+
+class SaveRecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("wreckoning-recovery-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "data");
+        // The build's key texts, replaced for this test so that it can write saves itself.
+        ::setenv("WRECKONING_KEY_PASSWARD", kPassword, 1);
+        ::setenv("WRECKONING_KEY_GAMEINFO", "GameInfo", 1);
+        ::setenv("WRECKONING_KEY_FIRSTFAILEDSTAGE", "FirstFailedStage", 1);
+        ::setenv("WRECKONING_KEY_FIRESTGUIDE", "FirstGuide", 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    fs::path StorageFile() const { return m_dir / "data" / rt::LocalStorage::DefaultFileName; }
+
+    // An earlier run's save holding these values.
+    void WriteSave(const nlohmann::json& values) {
+        rt::LocalStorage storage(StorageFile());
+        ASSERT_TRUE(storage.IsOpen()) << storage.Error();
+        kits::stash::Container container({kContainer, kPassword, kits::stash::DefaultIterations, &storage});
+        ASSERT_EQ(container.Load().status, kits::stash::Status::NotFound);
+        for (const auto& [key, value] : values.items()) container.SetJson(key, value);
+        ASSERT_TRUE(container.Save().Ok());
+    }
+    std::optional<std::string> Stored(const std::string& key) {
+        rt::LocalStorage storage(StorageFile());
+        return storage.Get(key);
+    }
+
+    // The game with these arguments, headless, on the test's data folder; stdout and stderr.
+    GameRun Game(const std::string& args) {
+        const std::string command = std::string(WRECKONING_GAME) + " --headless --seed 1 --data-dir " + (m_dir / "data").string() +
+                                    " " + args + " 2>&1";
+        GameRun run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) return run;
+        std::array<char, 4096> buffer{};
+        size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+        const int status = ::pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+    fs::path Scenario(const std::string& text) {
+        const fs::path file = m_dir / "check.scn";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    fs::path m_dir;
+};
+
+nlohmann::json Record(nlohmann::json changes) {
+    nlohmann::json record = {{"coin", 42},           {"lockAds", false},  {"level", 1},
+                             {"equipWeapon", "GUN0001"}, {"weaponDic", {{"GUN0001", 0}}}, {"sound", true},
+                             {"haptic", true},       {"trysignal", false}};
+    if (changes.is_object()) record.update(changes);
+    return record;
+}
+
+TEST_F(SaveRecoveryTest, ARefusedRecordIsKeptAsideByTheResetAndANewRecordStarts) {
+    const nlohmann::json broken[] = {
+        {{"GameInfo", Record({{"level", -1}})}},
+        {{"GameInfo", nullptr}},
+        {{"GameInfo", Record({})}, {"FirstGuide", 1}},
+    };
+    for (const nlohmann::json& values : broken) {
+        fs::remove_all(m_dir / "data");
+        WriteSave(values);
+        const std::optional<std::string> spoiled = Stored(kContainer);
+        ASSERT_TRUE(spoiled);
+
+        const GameRun refused = Game("--frames 60");
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_NE(refused.output.find("the game cannot start"), std::string::npos) << refused.output;
+        EXPECT_NE(refused.output.find("--reset-save"), std::string::npos) << refused.output;
+
+        const GameRun reset = Game("--reset-save --frames 1");
+        EXPECT_EQ(reset.status, 0) << reset.output;
+        EXPECT_NE(reset.output.find("moved the unreadable save aside as Quarrs/SaveFile.stash.unreadable-1"), std::string::npos)
+            << values.dump() << "\n" << reset.output;
+        EXPECT_EQ(Stored("Quarrs/SaveFile.stash.unreadable-1"), spoiled) << "kept, byte for byte";
+
+        const GameRun fresh = Game("--scenario " + Scenario("until status == READY max 5\nexpect user.coin == 0\n"
+                                                        "expect user.level == 0\nexpect flags.firstGuide == false\nquit\n")
+                                                   .string());
+        EXPECT_EQ(fresh.status, 0) << values.dump() << "\n" << fresh.output;
+    }
+}
+
+TEST_F(SaveRecoveryTest, AFailedLevelStartEndsAHeadlessRunNamingTheCause) {
+    WriteSave({{"GameInfo", Record({{"equipWeapon", "GONE"}, {"weaponDic", {{"GUN0001", 0}, {"GONE", 0}}}})}});
+    const GameRun run = Game("--sandbox 0 --frames 120");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("level 0 cannot start"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("'GONE'"), std::string::npos) << run.output;
+
+    const GameRun plain = Game("--frames 60");
+    EXPECT_EQ(plain.status, 0) << "no level was started" << plain.output;
+    EXPECT_NE(plain.output.find("the save equips the weapon 'GONE'"), std::string::npos) << "said at start-up" << plain.output;
+}
+
+TEST_F(SaveRecoveryTest, TheResetOfALockedStorageSaysItCannotHelpAndKeepsTheSave) {
+    WriteSave({{"GameInfo", Record({})}});
+    const std::optional<std::string> stored = Stored(kContainer);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(StorageFile().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE entries SET value = value;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(holder);
+    const GameRun reset = Game("--reset-save --frames 1");
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(reset.status, 1) << reset.output;
+    EXPECT_NE(reset.output.find("locked by another process"), std::string::npos) << reset.output;
+    EXPECT_NE(reset.output.find("--reset-save cannot help"), std::string::npos) << reset.output;
+    EXPECT_EQ(Stored(kContainer), stored);
+    EXPECT_FALSE(Stored("Quarrs/SaveFile.stash.unreadable-1"));
+}
+
+} // namespace
