@@ -105,7 +105,40 @@ private:
     std::string_view m_name;
 };
 
+// Reads, and writes when asked, one top-level float field.
+class FloatFieldAccess final : public PartialFieldVisitor {
+public:
+    FloatFieldAccess(std::string_view field, const float* write) : m_field(field), m_write(write) {}
+    std::optional<float> value;
+
+    using PartialFieldVisitor::Visit;
+    void Visit(std::string_view name, float& v) override {
+        if (value || name != m_field) return;
+        if (m_write) v = *m_write;
+        value = v;
+    }
+
+private:
+    std::string_view m_field;
+    const float* m_write;
+};
+
 } // namespace
+
+std::optional<float> AccessFloatField(Component& component, std::string_view field, const float* write) {
+    FloatFieldAccess access(field, write);
+    component.Reflect(access);
+    return access.value;
+}
+
+Component* FindComponentByTypeName(GameObject& go, std::string_view typeName) {
+    for (const auto& c : go.Components()) {
+        if (c->IsDestroyRequested()) continue;
+        const ComponentType* type = TypeRegistry::Find(typeid(*c));
+        if (type && (type->fullName == typeName || type->shortName == typeName)) return c.get();
+    }
+    return nullptr;
+}
 
 FieldLookup FindField(Component& component, std::string_view field) {
     FieldFinder finder(field);

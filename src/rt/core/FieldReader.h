@@ -15,6 +15,7 @@
 namespace rt {
 
 class Component;
+class GameObject;
 struct ComponentType;
 
 nlohmann::ordered_json ReadFields(Component& component);
@@ -29,6 +30,13 @@ struct FieldLookup {
     std::string typeName;     // a reference's type as typeid names it
 };
 FieldLookup FindField(Component& component, std::string_view field);
+
+// One top-level float field (animation tracks): its value, after writing `*write` into it when
+// `write` is set; nullopt when the component has no float field of that name.
+std::optional<float> AccessFloatField(Component& component, std::string_view field, const float* write = nullptr);
+
+// The live component of `go` whose registered full or short type name is `typeName`, or null.
+Component* FindComponentByTypeName(GameObject& go, std::string_view typeName);
 
 // The shown component of a class: the first component of exactly `type` in the loaded scenes
 // (screens and popups are one object each), or null when none is.
