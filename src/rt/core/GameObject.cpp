@@ -55,7 +55,6 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
-    WRK_ASSERT(!dynamic_cast<Transform*>(component.get()), "An object has exactly one transform, made with it.");
     Component* raw = component.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(component));
