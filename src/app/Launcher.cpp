@@ -4,11 +4,11 @@
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
-#include "app/UiDemo.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
 #include "game/View/Scenes/RenderDemo.h"
+#include "game/View/UiDemo.h"
 #include "rt/core/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/Log.h"
@@ -123,7 +123,7 @@ std::optional<int> CheckOptions(Run& run) {
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
     RegisterScreenshotCommand();
     RegisterInputCommands();
-    RegisterUiState();
+    Quarr::View::RegisterUiState();
 
     // A scenario is checked completely before the game starts.
     if (!options.scenario.empty()) {
@@ -179,7 +179,7 @@ int RunLoop(Run& run) {
     Quarr::GameStartup::RegisterScenes();
     rt::SceneManager::LoadSceneAsync(options.demo ? Quarr::View::Scenes::RenderDemo::kSceneName
                                                   : Quarr::GameStartup::InitialScene());
-    if (options.uiDemo) PlaceUiDemoScreen();
+    if (options.uiDemo) Quarr::View::PlaceUiDemoScreen();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
