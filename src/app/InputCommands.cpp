@@ -91,15 +91,7 @@ Target FindControl(ScenarioRunner& runner, const ScenarioLine& line, const std::
         }
         return t;
     }
-    if (!control->isActiveAndEnabled() || control->IsDestroyRequested()) {
-        t.stop = runner.Fail(line, path + " is not shown");
-        return t;
-    }
-    if (!control->IsInteractable()) {
-        t.stop = runner.Fail(line, path + " is not interactable");
-        return t;
-    }
-    t.control = control;
+    t.control = control; // shown and interactable are checked by the tap or the typing
     return t;
 }
 
@@ -107,7 +99,23 @@ StepResult TapButton(ScenarioRunner& runner, const ScenarioLine& line) {
     const std::string& path = line.args[0];
     Target t = FindControl<rt::ui::Button>(runner, line, path, "a button");
     if (t.stop) return *t.stop;
-    auto* button = static_cast<rt::ui::Button*>(t.control);
+    return TapControl(runner, line, *static_cast<rt::ui::Button*>(t.control), path);
+}
+
+StepResult TypeText(ScenarioRunner& runner, const ScenarioLine& line) {
+    const std::string& path = line.args[0];
+    Target t = FindControl<rt::ui::InputField>(runner, line, path, "an input field");
+    if (t.stop) return *t.stop;
+    return TypeInto(runner, line, *static_cast<rt::ui::InputField*>(t.control), TextArgument(line, 1), path);
+}
+
+} // namespace
+
+StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::Button& target, const std::string& path,
+                      bool mustClick) {
+    rt::ui::Button* button = &target;
+    if (!button->isActiveAndEnabled() || button->IsDestroyRequested()) return runner.Fail(line, path + " is not shown");
+    if (!button->IsInteractable()) return runner.Fail(line, path + " is not interactable");
     if (!rt::ui::EventSystem::IsEnabled()) return runner.Fail(line, "UI input is switched off; " + path + " cannot be tapped");
 
     rt::ui::Canvas::UpdateAllPlacements();
@@ -132,20 +140,23 @@ StepResult TapButton(ScenarioRunner& runner, const ScenarioLine& line) {
     Press(runner, *centre);
     Release(runner);
     if (ref) ref->RemoveClickListener(token);
-    if (!clicked) return runner.Fail(line, path + " was tapped but did not click");
+    if (mustClick && !clicked) return runner.Fail(line, path + " was tapped but did not click");
     return StepResult::Continue();
 }
 
-StepResult TypeText(ScenarioRunner& runner, const ScenarioLine& line) {
-    const std::string& path = line.args[0];
-    Target t = FindControl<rt::ui::InputField>(runner, line, path, "an input field");
-    if (t.stop) return *t.stop;
-    auto* field = static_cast<rt::ui::InputField*>(t.control);
-    if (!rt::ui::EventSystem::IsEnabled()) return runner.Fail(line, "UI input is switched off; " + path + " cannot take text");
-
+std::string TextArgument(const ScenarioLine& line, size_t first) {
     std::string text;
-    for (size_t i = 1; i < line.args.size(); ++i) text += (i > 1 ? " " : "") + line.args[i];
+    for (size_t i = first; i < line.args.size(); ++i) text += (i > first ? " " : "") + line.args[i];
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+StepResult TypeInto(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::InputField& target, const std::string& text,
+                    const std::string& path) {
+    rt::ui::InputField* field = &target;
+    if (!field->isActiveAndEnabled() || field->IsDestroyRequested()) return runner.Fail(line, path + " is not shown");
+    if (!field->IsInteractable()) return runner.Fail(line, path + " is not interactable");
+    if (!rt::ui::EventSystem::IsEnabled()) return runner.Fail(line, "UI input is switched off; " + path + " cannot take text");
 
     field->ActivateInputField();
     if (!field->isFocused()) return runner.Fail(line, path + " did not take the focus");
@@ -155,8 +166,6 @@ StepResult TypeText(ScenarioRunner& runner, const ScenarioLine& line) {
     runner.StepFrame();
     return StepResult::Continue();
 }
-
-} // namespace
 
 void RegisterInputCommands() {
     ScenarioRunner::RegisterCommand("press", [](ScenarioRunner& runner, const ScenarioLine& line) {

@@ -14,9 +14,34 @@
 // a failed step (exit 1); a Class.field that does not exist or does not refer to the right kind
 // of control is a script error (exit 2).
 
+#include <cstddef>
+#include <string>
+
+namespace rt::ui {
+class Button;
+class InputField;
+}
+
 namespace app {
+
+class ScenarioRunner;
+struct ScenarioLine;
+struct StepResult;
 
 // Registers the commands with the scenario runner; call once at start-up, before parsing a scenario.
 void RegisterInputCommands();
+
+// For other commands that operate controls the way a finger and a keyboard would. `what` names
+// the control in the messages of a failed step.
+// Taps the centre of `button` (a press and a release): a failed step when it is not shown, not
+// interactable, covered, or (with `mustClick`) did not click. A button whose press handler hides
+// it on the release takes the tap without clicking; its caller checks what the tap did.
+StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::Button& button, const std::string& what,
+                      bool mustClick = true);
+// Selects `field`, replaces its text with `text` and submits it (one frame).
+StepResult TypeInto(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::InputField& field, const std::string& text,
+                    const std::string& what);
+// The line's words from `first` on, joined by blanks; one "quoted" text loses its quotes.
+std::string TextArgument(const ScenarioLine& line, size_t first);
 
 } // namespace app

@@ -1,9 +1,11 @@
 #include "app/Launcher.h"
 
+#include "M/Test/MTest.h"
 #include "app/InputCommands.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
+#include "app/TestMenuCommand.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
@@ -45,6 +47,10 @@ void ForwardTypedInput(const rt::TypedInput& typed) {
     case rt::TypedInput::Kind::Backspace: rt::ui::TextInput::QueueBackspace(); break;
     case rt::TypedInput::Kind::Return: rt::ui::TextInput::QueueSubmit(); break;
     case rt::TypedInput::Kind::Escape: rt::ui::TextInput::QueueCancel(); break;
+    case rt::TypedInput::Kind::Function:
+        // F1 opens and closes the developer menu, where --test-menu allows it.
+        if (typed.functionKey == 1 && M::MTest::ShowOpenButton()) M::MTest::IsOpen() ? M::MTest::Close() : M::MTest::Open();
+        break;
     }
 }
 
@@ -121,8 +127,10 @@ std::optional<int> CheckOptions(Run& run) {
         return 2;
     }
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
+    M::MTest::SetShowOpenButton(options.testMenu);
     RegisterScreenshotCommand();
     RegisterInputCommands();
+    RegisterTestMenuCommand();
     Quarr::View::RegisterUiState();
 
     // A scenario is checked completely before the game starts.

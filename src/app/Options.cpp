@@ -45,7 +45,8 @@ const char* UsageText() {
            "  --offscreen            render without a display, offscreen through EGL (sets SDL_VIDEODRIVER=offscreen);\n"
            "                         with --headless the run keeps its fixed step and can take screenshots\n"
            "  --demo                 show the renderer's demo scene instead of the game\n"
-           "  --ui-demo              place the UI root's demo screen over the game (developer tool)\n";
+           "  --ui-demo              place the UI root's demo screen over the game (developer tool)\n"
+           "  --test-menu            show the developer test menu's button (F1 opens and closes the menu in a window)\n";
 }
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -75,6 +76,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.offscreen = true;
         } else if (arg == "--demo") {
             o.demo = true;
+        } else if (arg == "--test-menu") {
+            o.testMenu = true;
         } else if (arg == "--ui-demo") {
             o.uiDemo = true;
         } else if (arg == "--frames") {

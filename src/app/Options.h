@@ -24,6 +24,7 @@ struct Options {
     bool verbose = false;              // print debug-level log messages
     bool offscreen = false;            // render through SDL's offscreen driver (SDL_VIDEODRIVER=offscreen)
     bool demo = false;                 // open the renderer's demo scene instead of the game
+    bool testMenu = false;             // show the developer test menu's open button (F1 toggles it in a window)
     bool uiDemo = false;               // place the UI root's demo screen (a developer tool)
 };
 

@@ -1,9 +1,14 @@
 #include "app/Scenario.h"
 
-#include "rt/core/Resources.h"
+#include "rt/core/JsonFault.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -27,6 +32,36 @@ bool IsCount(const std::string& s) {
     return ec == std::errc() && end == s.data() + s.size() && v >= 0;
 }
 
+// A VALUE that reads as JSON must read completely: a number beyond a double (1e999) is refused
+// rather than taken as a bare word.
+std::string CheckValue(const std::string& value) {
+    try {
+        const nlohmann::json parsed = nlohmann::json::parse(value);
+        (void)parsed;
+    } catch (const nlohmann::json::parse_error&) {
+        // not JSON: a bare word
+    } catch (const nlohmann::json::exception& e) {
+        return "the value " + value + " cannot be read: " + rt::JsonFaultText(e);
+    }
+    return "";
+}
+
+// Every all-digit part of a PATH is an array index and must fit one.
+std::string CheckPath(const std::string& path) {
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = path.find('.', start);
+        const std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (!part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            std::uint32_t index = 0;
+            const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
+            if (ec != std::errc() || end != part.data() + part.size()) return "the index " + part + " in " + path + " is too large";
+        }
+        if (dot == std::string::npos) return "";
+        start = dot + 1;
+    }
+}
+
 bool IsOperator(const std::string& s) {
     static const std::set<std::string> ops{"==", "!=", "<", "<=", ">", ">=", "contains"};
     return ops.count(s) > 0;
@@ -42,9 +77,15 @@ std::string CheckArguments(const ScenarioLine& l) {
     if (c == "until") {
         const bool ok = (count(3) && IsOperator(a[1])) ||
                         (count(5) && IsOperator(a[1]) && a[3] == "max" && IsNumber(a[4]) && std::stod(a[4]) > 0);
-        return ok ? "" : "usage: until PATH OP VALUE [max SECONDS] (OP one of == != < <= > >= contains)";
+        if (!ok) return "usage: until PATH OP VALUE [max SECONDS] (OP one of == != < <= > >= contains)";
+        if (std::string fault = CheckPath(a[0]); !fault.empty()) return fault;
+        return CheckValue(a[2]);
     }
-    if (c == "expect") return count(3) && IsOperator(a[1]) ? "" : "usage: expect PATH OP VALUE (OP one of == != < <= > >= contains)";
+    if (c == "expect") {
+        if (!count(3) || !IsOperator(a[1])) return "usage: expect PATH OP VALUE (OP one of == != < <= > >= contains)";
+        if (std::string fault = CheckPath(a[0]); !fault.empty()) return fault;
+        return CheckValue(a[2]);
+    }
     if (c == "press" || c == "move") return count(2) && IsNumber(a[0]) && IsNumber(a[1]) ? "" : "usage: " + c + " X Y";
     if (c == "release") return count(0) ? "" : "usage: release";
     if (c == "drag") {
@@ -58,13 +99,14 @@ std::string CheckArguments(const ScenarioLine& l) {
         return ok ? "" : "usage: tap Class.field | tap X Y";
     }
     if (c == "type") return a.size() >= 2 ? "" : "usage: type TARGET TEXT";
+    if (c == "menu") return !a.empty() ? "" : "usage: menu PATH [TEXT]";
     if (c == "ad") {
         const bool outcome = !a.empty() && (a[0] == "watched" || a[0] == "closed" || a[0] == "unavailable");
         return outcome && (count(1) || (count(2) && IsCount(a[1]))) ? "" : "usage: ad watched|closed|unavailable [COUNT]";
     }
     if (c == "focus") return count(1) && (a[0] == "lost" || a[0] == "gained") ? "" : "usage: focus lost | focus gained";
     if (c == "state" || c == "quit") return count(0) ? "" : "usage: " + c;
-    if (c == "print") return count(1) ? "" : "usage: print PATH";
+    if (c == "print") return count(1) ? CheckPath(a[0]) : "usage: print PATH";
     if (c == "screenshot") return count(1) ? "" : "usage: screenshot FILE";
     return "unknown command '" + c + "'";
 }
@@ -102,7 +144,7 @@ bool SplitWords(const std::string& text, std::vector<std::string>& words) {
 std::optional<ScenarioScript> ParseScenarioText(const std::string& text, const std::filesystem::path& file,
                                                 bool (*available)(const std::string&), ScenarioError& error) {
     static const std::set<std::string> language{"frames", "seconds", "until", "press",  "move",   "release",
-                                                "drag",   "hold",    "tap",   "type",   "ad",     "focus",
+                                                "drag",   "hold",    "tap",   "type",   "menu",   "ad",     "focus",
                                                 "state",  "print",   "expect", "screenshot", "quit"};
     ScenarioScript script;
     script.file = file;
@@ -155,9 +197,38 @@ std::optional<ScenarioScript> ParseScenarioText(const std::string& text, const s
 
 std::optional<ScenarioScript> ParseScenario(const std::filesystem::path& file, bool (*available)(const std::string&),
                                             ScenarioError& error) {
-    std::string text;
-    if (!rt::ReadFileText(file, text)) {
+    // Only a regular file is read (a directory, a device or a pipe would give nothing or never
+    // end), and at most kMaxScenarioBytes of it.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) {
         error = {file, 0, "cannot read the scenario file"};
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = {file, 0, "a scenario must be a regular file"};
+        return std::nullopt;
+    }
+    const std::string tooLarge = "the scenario file is larger than " + std::to_string(kMaxScenarioBytes / 1024) + " KiB";
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxScenarioBytes) {
+        error = {file, 0, tooLarge};
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text(kMaxScenarioBytes + 1, '\0');
+    if (!in) {
+        error = {file, 0, "cannot read the scenario file"};
+        return std::nullopt;
+    }
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        error = {file, 0, "cannot read the scenario file"};
+        return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScenarioBytes) {
+        error = {file, 0, tooLarge};
         return std::nullopt;
     }
     return ParseScenarioText(text, file, available, error);

@@ -2,6 +2,7 @@
 // Scenario files: scripted play, one command a line ('#' starts a comment). Parsing checks every
 // line before anything runs, so a malformed script fails before it plays.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,7 +32,10 @@ struct ScenarioError {
 // Splits a line into words; "double quoted" words may hold blanks. False on an unclosed quote.
 bool SplitWords(const std::string& text, std::vector<std::string>& words);
 
-// Reads and checks a scenario. `available` tells whether a command of the language has an
+// The largest scenario file read, in bytes.
+inline constexpr std::uintmax_t kMaxScenarioBytes = 1024 * 1024;
+
+// Reads and checks a scenario: a regular file of at most kMaxScenarioBytes. `available` tells whether a command of the language has an
 // implementation in this build; a known command without one is an error.
 std::optional<ScenarioScript> ParseScenario(const std::filesystem::path& file, bool (*available)(const std::string&),
                                             ScenarioError& error);

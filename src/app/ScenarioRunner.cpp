@@ -8,6 +8,7 @@
 #include "rt/core/TypeRegistry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <ostream>
@@ -30,8 +31,8 @@ bool IsBuiltIn(const std::string& c) {
 json ParseExpected(const std::string& text) {
     try {
         return json::parse(text);
-    } catch (const json::parse_error&) {
-        return json(text); // a bare word reads as a string
+    } catch (const json::exception&) {
+        return json(text); // a bare word reads as a string (values out of range are refused when the script is read)
     }
 }
 
@@ -45,6 +46,13 @@ std::vector<std::string> SplitPath(const std::string& path) {
         start = dot + 1;
     }
     return parts;
+}
+
+// An array index written in decimal digits; false for anything else or one too large for size_t.
+bool ParseIndex(const std::string& part, size_t& index) {
+    if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
+    return ec == std::errc() && end == part.data() + part.size();
 }
 
 bool NumbersEqual(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)}); }
@@ -118,9 +126,8 @@ ScenarioRunner::Value ScenarioRunner::Resolve(const std::string& path) const {
     for (const std::string& part : parts) {
         if (node->is_object() && node->contains(part)) {
             node = &(*node)[part];
-        } else if (node->is_array() && !part.empty() && std::all_of(part.begin(), part.end(), ::isdigit) &&
-                   std::stoul(part) < node->size()) {
-            node = &(*node)[std::stoul(part)];
+        } else if (size_t index = 0; node->is_array() && ParseIndex(part, index) && index < node->size()) {
+            node = &(*node)[index];
         } else {
             static const json null;
             node = &null; // a part that does not exist (yet) reads as null

@@ -23,6 +23,12 @@ void GameStartup::RegisterScenes() {
         } else {
             rt::Log::Error("[GameStartup] no template at Prefabs/Environment/Arena");
         }
+        // The save container's debug labels and entries (the test menu lists them).
+        if (auto stash = rt::Resources::Load<rt::Prefab>("Prefabs/Debug/TestStash")) {
+            rt::Instantiate(*stash);
+        } else {
+            rt::Log::Error("[GameStartup] no template at Prefabs/Debug/TestStash");
+        }
         rt::GameObject::Create("SceneActiveGame")->AddComponent<View::Scenes::SceneActiveGame>();
     });
 }

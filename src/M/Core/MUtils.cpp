@@ -3,17 +3,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <regex>
 #include <stdexcept>
 #include <system_error>
 
 namespace M {
 namespace {
 
-const std::regex& _uriQueryRegex() {
-    static const std::regex pattern(R"([?|&]([\w\.]+)=([^?|^&]+))");
-    return pattern;
+// Pairs are "K=V" after a '?', '|' or '&': K is letters, digits, '_' and '.', V is one or more
+// characters up to the next '?', '|', '^' or '&'. Read in one pass without backtracking, so a value
+// of any length costs no stack.
+bool IsPairStart(char c) { return c == '?' || c == '|' || c == '&'; }
+bool IsKeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
+bool IsValueChar(char c) { return !IsPairStart(c) && c != '^'; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -66,13 +69,31 @@ std::map<std::string, std::string> MUtils::ParseQueryString(std::string_view uri
     }
 
     std::map<std::string, std::string> result;
-    const char* begin = pathAndQuery.data();
-    const char* end = begin + pathAndQuery.size();
-    for (std::cregex_iterator it(begin, end, _uriQueryRegex()), last; it != last; ++it) {
-        std::string key = (*it)[1].str();
-        if (!result.emplace(key, (*it)[2].str()).second) {
+    const std::string_view text = pathAndQuery;
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        if (!IsPairStart(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t keyEnd = i + 1;
+        while (keyEnd < n && IsKeyChar(text[keyEnd])) ++keyEnd;
+        if (keyEnd == i + 1 || keyEnd >= n || text[keyEnd] != '=') {
+            ++i;
+            continue;
+        }
+        size_t valueEnd = keyEnd + 1;
+        while (valueEnd < n && IsValueChar(text[valueEnd])) ++valueEnd;
+        if (valueEnd == keyEnd + 1) {
+            ++i;
+            continue;
+        }
+        std::string key(text.substr(i + 1, keyEnd - i - 1));
+        if (!result.emplace(key, std::string(text.substr(keyEnd + 1, valueEnd - keyEnd - 1))).second) {
             throw std::invalid_argument("[MUtils] ParseQueryString() duplicate key : " + key);
         }
+        i = valueEnd;
     }
     return result;
 }

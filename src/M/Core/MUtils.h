@@ -1,6 +1,6 @@
 #pragma once
-// Collection, URL and text-to-number helpers of the framework. All functions are pure except
-// that ParseQueryString shares one compiled pattern. Main thread only.
+// Collection, URL and text-to-number helpers of the framework. All functions are pure. Main
+// thread only.
 //
 //   ParseQueryString  query keys and values of a URI
 //   ListFill          pad a list up to a size
@@ -23,9 +23,9 @@ namespace M {
 class MUtils {
 public:
     // Key -> value for every "key=value" after a '?' or '&' in the URI's path and query (scheme,
-    // authority and fragment are ignored), matched by one class-wide compiled pattern,
-    // "[?|&]([\w\.]+)=([^?|^&]+)". Keys are word characters and dots. Throws
-    // std::invalid_argument when a key occurs twice.
+    // authority and fragment are ignored), the pairs the pattern "[?|&]([\w\.]+)=([^?|^&]+)"
+    // finds, read in one linear pass (no recursion, so values of any length are fine). Keys are
+    // word characters and dots. Throws std::invalid_argument when a key occurs twice.
     static std::map<std::string, std::string> ParseQueryString(std::string_view uri);
 
     // Appends copies of `fillObject` until `list` holds `capacity` entries; a list already that

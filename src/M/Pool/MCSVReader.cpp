@@ -12,9 +12,10 @@ MCSVReader MCSVReader::Parse(std::string_view csvStr) {
     return reader;
 }
 
-char MCSVReader::read() {
+int MCSVReader::read() {
     if (_index < static_cast<std::int64_t>(rawStr.size())) ++_index;
-    return _index < static_cast<std::int64_t>(rawStr.size()) ? rawStr[static_cast<std::size_t>(_index)] : '\0';
+    return _index < static_cast<std::int64_t>(rawStr.size()) ? static_cast<unsigned char>(rawStr[static_cast<std::size_t>(_index)])
+                                                             : End;
 }
 
 void MCSVReader::parse() {
@@ -35,17 +36,17 @@ void MCSVReader::parse() {
     };
 
     for (;;) {
-        const char c = read();
-        if (c == '\0') {
+        const int c = read();
+        if (c == End) {
             finish();
             return;
         }
         if (c == '\r') {
             // Taken to be the line feed of a CR LF pair, whatever it is.
-            const char next = read();
+            const int next = read();
             if (_isQuotation) {
-                field += c;
-                if (next != '\0') field += next;
+                field += '\r';
+                if (next != End) field += static_cast<char>(next);
             } else {
                 endRow();
             }
@@ -54,7 +55,7 @@ void MCSVReader::parse() {
                 _isQuotation = true;
                 continue;
             }
-            const char next = read();
+            const int next = read();
             if (next == '\r') {
                 _isQuotation = false;
                 read();
@@ -62,18 +63,22 @@ void MCSVReader::parse() {
             } else if (next == ',') {
                 _isQuotation = false;
                 endField();
-            } else if (next == '\0') {
+            } else if (next == End) {
                 _isQuotation = false;
                 finish();
                 return;
+            } else if (next == '"') {
+                field += '"'; // a doubled quote is one quote; still inside
             } else {
-                field += next;
+                // The closing quote came before the end of the field ("x"y): the rest is unquoted.
+                _isQuotation = false;
+                field += static_cast<char>(next);
             }
         } else if (c == ',') {
-            if (_isQuotation) field += c;
+            if (_isQuotation) field += ',';
             else endField();
         } else {
-            field += c;
+            field += static_cast<char>(c);
         }
     }
 }

@@ -31,6 +31,10 @@ void KeyBundle::Awake() {
             // The message names the position only, never the content.
             rt::Log::Error(std::string("[KeyBundle] ") + SettingsResource + ": syntax error at byte " + std::to_string(e.byte));
             settings = nlohmann::json::object();
+        } catch (const nlohmann::json::exception&) {
+            // A number out of range (1e999); again the message never quotes the content.
+            rt::Log::Error(std::string("[KeyBundle] ") + SettingsResource + ": not valid JSON (a number out of range)");
+            settings = nlohmann::json::object();
         }
     } else {
         rt::Log::Error(std::string("[KeyBundle] no build settings at ") + SettingsResource);

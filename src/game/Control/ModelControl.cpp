@@ -1,10 +1,13 @@
 #include "game/Control/ModelControl.h"
 
 #include "game/Control/TabulaControl.h"
+#include "game/Control/UserControl.h"
 #include "game/Game/DemolitionModel.h"
 #include "game/Game/VisualGroup.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/LoadManager.h"
+#include "M/Core/MUtils.h"
+#include "M/Test/MTest.h"
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/FractureCallbacks.h"
 #include "kits/fracture/FractureManager.h"
@@ -47,6 +50,23 @@ nlohmann::ordered_json ModelPart() {
 
 DemolitionModel* ModelControl::GetModel() { return State().model.Get(); }
 size_t ModelControl::UnShardCount() { return State().unShards.size(); }
+
+void ModelControl::Test() {
+    M::MTest::AddButtonWithText("Model/MODEL", [](const std::string& text) {
+        std::int32_t level = 0;
+        if (!M::MUtils::TryParseInt32(text, level)) {
+            rt::Log::Error("[ModelControl] MODEL : '" + text + "' is not a decimal integer");
+            return;
+        }
+        // A negative level would be saved as it is and name no model at the next start.
+        if (level < 0) {
+            rt::Log::Error("[ModelControl] MODEL : the level " + text + " is below 0");
+            return;
+        }
+        UserControl::SetLevel(level);
+        Manager::GameManager::instance()->GameExit();
+    });
+}
 
 void ModelControl::InstallFractureCallbacks() {
     kits::fracture::FractureCallbacks& callbacks = kits::fracture::FractureCallbacks::Global();

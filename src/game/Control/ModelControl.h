@@ -32,6 +32,10 @@ public:
     static void AddUnSards(rt::Transform* transform);
     static void AddCluster(kits::fracture::LooseCluster& cluster);
 
+    // Files the test-menu entry "Model/MODEL": the typed level (a decimal integer, 0 or more)
+    // becomes the saved level and the level run is left. Other text changes nothing and is logged.
+    static void Test();
+
     // Installs the fracture kit's call-backs (start-up).
     static void InstallFractureCallbacks();
     static size_t UnShardCount();

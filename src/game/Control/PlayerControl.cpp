@@ -1,6 +1,7 @@
 #include "game/Control/PlayerControl.h"
 
 #include "M/Pool/MObjectPool.h"
+#include "M/Test/MTest.h"
 #include "game/Control/UserControl.h"
 #include "game/Game/Player.h"
 #include "game/Game/VisualGroup.h"
@@ -8,6 +9,7 @@
 #include "game/Manager/GameManager.h"
 #include "kits/task/LoadAsync.h"
 #include "rt/app/StateReport.h"
+#include "rt/core/Log.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/Template.h"
 
@@ -80,6 +82,18 @@ void PlayerControl::TryEquipWeapon(std::shared_ptr<TabulaControl::WeaponRecord> 
 void PlayerControl::EquipWeapon(const std::string& id) {
     UserControl::EquipWeapon(id);
     if (auto record = TabulaControl::GetWeaponData(id)) TryEquipWeapon(record);
+}
+
+void PlayerControl::Test() {
+    M::MTest::AddButtonWithText("Player/ADD Weapon", [](const std::string& text) {
+        // An unknown id would be saved as owned and equipped, and the next level could not arm the rig.
+        if (!TabulaControl::GetWeaponData(text)) {
+            rt::Log::Error("[PlayerControl] ADD Weapon : no weapon has the id '" + text + "'");
+            return;
+        }
+        UserControl::AddWeapon(text);
+        EquipWeapon(text);
+    });
 }
 
 void PlayerControl::RotatePivot(float value) {

@@ -23,6 +23,9 @@ public:
     // Saves `id` as equipped when owned, then equips its record whether owned or not.
     static void EquipWeapon(const std::string& id);
     static void RotatePivot(float value);
+    // Files the test-menu entry "Player/ADD Weapon": the typed weapon id is added to the owned
+    // weapons and equipped. An id without a weapon record changes nothing and is logged.
+    static void Test();
 
     static constexpr const char* PlayerTemplate = "Prefabs/Player/Player";
 };

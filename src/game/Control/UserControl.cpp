@@ -3,7 +3,10 @@
 #include "game/Control/KeyBundle.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/TabulaControl.h"
+#include "M/Core/MUtils.h"
+#include "M/Test/MTest.h"
 #include "kits/task/Awaiters.h"
+#include "rt/core/Log.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Assert.h"
 
@@ -88,6 +91,18 @@ void UserControl::Reset() {
     Record().reset();
     rt::StateReport::Unregister("user");
     rt::StateReport::Unregister("flags");
+}
+
+void UserControl::TestMode() {
+    M::MTest::AddButtonWithText("User/SetCoin", [](const std::string& text) {
+        std::int32_t value = 0;
+        if (!M::MUtils::TryParseInt32(text, value)) {
+            rt::Log::Error("[UserControl] SetCoin : '" + text + "' is not a decimal integer");
+            return;
+        }
+        SetCoin(value);
+    });
+    M::MTest::AddButton("User/SetLockAds", [] { SetLockAds(true); });
 }
 
 bool UserControl::SetCoin(int value) {

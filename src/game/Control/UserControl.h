@@ -46,6 +46,10 @@ public:
     // wreckoning --reset-save moves aside exactly what this refuses.
     static void CheckStored();
 
+    // Files the test-menu entries "User/SetCoin" (the typed text, a decimal integer, is a change
+    // of coins) and "User/SetLockAds". Text that is not a number changes nothing and is logged.
+    static void TestMode();
+
     // Forgets the record (tests).
     static void Reset();
 

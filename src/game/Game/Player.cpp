@@ -4,10 +4,12 @@
 #include "game/Control/UserControl.h"
 #include "game/Manager/GameManager.h"
 #include "game/Model/Weapon.h"
+#include "game/Tools/AnimatorWait.h"
 #include "game/Tools/QuarrTools.h"
 #include "kits/rx/FrameSources.h"
 #include "kits/tween/ValueTweens.h"
 #include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/Random.h"
 #include "rt/core/Time.h"
@@ -27,6 +29,8 @@ bool Playing() { return GameManager::instance()->Status() == GameStatus::PLAYING
 
 constexpr float kRestFieldOfView = 60.0f;
 constexpr float kViewRayLength = 100.0f;
+constexpr float kMissedAimDistance = 10.0f; // the aim point's distance ahead of the camera when the ray hits nothing
+constexpr float kIdleWaitMargin = 1.0f;     // seconds the end of a reload waits for "Idle" beyond the arms' current clip
 
 } // namespace
 
@@ -64,11 +68,10 @@ void Player::Step() {
     if (hit) {
         if (m_target) m_target->SetPosition(hit->point);
         rt::GameObject* object = hit->gameObject.Get();
-        if (object && object->CompareTag(GameManager::Tag_DemolitionModel) && m_isDragOn && m_touchLateTime > m_intervalTime) {
-            Fire();
-        }
+        if (object && object->CompareTag(GameManager::Tag_DemolitionModel) && IsFireReady()) Fire();
     } else if (m_target) {
-        m_target->SetLocalPosition({0, 0, 10});
+        // Straight ahead of the camera, wherever the camera looks.
+        m_target->SetPosition(view->position() + view->forward() * kMissedAimDistance);
     }
     if (m_isDragOn && m_touchLateTime < m_intervalTime) {
         m_touchLateTime += rt::Time::deltaTime();
@@ -166,8 +169,25 @@ rt::Routine Player::IReload() {
     if (m_anim) m_anim->SetBool("reload", true);
     if (Quarr::Model::Weapon* weapon = m_myWeapon.Get()) co_yield weapon->IReload();
     if (m_anim) m_anim->SetBool("reload", false);
-    while (m_anim && !m_anim->IsInState("Idle")) co_yield rt::WaitForNextFrame{};
+    if (const rt::Animator* arms = m_anim.Get()) {
+        // The reload always ends: without an "Idle" state it is not waited for, and the wait lasts
+        // at most the arms' current clip and a margin.
+        if (!Quarr::Tools::HasAnimatorState(*arms, "Idle")) {
+            WarnArmsOnce("the arms' animator has no \"Idle\" state");
+        } else {
+            const float limit = Quarr::Tools::AnimatorStateSeconds(*arms, arms->GetCurrentStateName()) + kIdleWaitMargin;
+            Quarr::Tools::AnimatorStateWait wait(m_anim, "Idle", limit);
+            while (!wait.Done()) co_yield rt::WaitForNextFrame{};
+            if (wait.timedOut()) WarnArmsOnce("the arms' animator did not return to \"Idle\" in time");
+        }
+    }
     m_reload = false;
+}
+
+void Player::WarnArmsOnce(const std::string& fault) {
+    if (m_warnedArms) return;
+    m_warnedArms = true;
+    rt::Log::Warning("[Player] '" + gameObject()->name() + "': " + fault + "; its reloads end without waiting for the arms");
 }
 
 void Player::UnEquipWeapon() {

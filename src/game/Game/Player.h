@@ -60,11 +60,14 @@ private:
     void TransformedHandler(const kits::gesture::TransformEventArgs& e);
     void TransformCompletedHandler(const kits::gesture::TransformEventArgs& e);
     void ObservableUpdate();
-    bool IsFireReady() const { return m_touchLateTime > m_intervalTime && m_isDragOn; }
+    // The hold has lasted the whole interval (a hold of exactly m_intervalTime fires).
+    bool IsFireReady() const { return m_touchLateTime >= m_intervalTime && m_isDragOn; }
     void SetAimColor(float value);
     void UnEquipWeapon();
     void Unsubscribe();
     rt::Routine IReload();
+    // One warning per rig about an arms animator the reload cannot wait for.
+    void WarnArmsOnce(const std::string& fault);
 
     rt::Ref<kits::gesture::OneFingerTransformGesture> m_oneFingerMoveGestrue;
     rt::Ref<rt::Camera> m_camera;
@@ -83,6 +86,7 @@ private:
     std::optional<rt::physics::RaycastHit> hit;
     rt::Ref<Quarr::Model::Weapon> m_myWeapon;
     bool m_reload = false;
+    bool m_warnedArms = false;
     rt::Ref<rt::Animator> m_anim;
     bool m_isDragOn = false;
     float m_touchLateTime = 0.0f;

@@ -1,5 +1,7 @@
 #include "game/Manager/GameManager.h"
 
+#include "game/Control/ModelControl.h"
+#include "game/Control/PlayerControl.h"
 #include "game/Game/VisualGroup.h"
 #include "kits/task/LoadAsync.h"
 #include "rt/app/StateReport.h"
@@ -60,6 +62,17 @@ void GameManager::GameOver() {
     m_status = GameStatus::GAMEOVER;
     ++m_gameOverCount;
     rt::Log::Debug("[GameManager] GameOver");
+}
+
+void GameManager::GameExit() { GameExitAsync().Forget(); }
+
+kits::task::Task<> GameManager::GameExitAsync() {
+    const rt::Ref<GameManager> self(this); // the manager may go with its scene meanwhile
+    kits::task::Task<> player = Control::PlayerControl::Release();
+    co_await player;
+    kits::task::Task<> model = Control::ModelControl::Release();
+    co_await model;
+    if (GameManager* gm = self.Get()) gm->m_status = GameStatus::READY;
 }
 
 } // namespace Quarr::Manager

@@ -35,11 +35,15 @@ public:
     void GameComplte();
     // The last bullet was fired without ending the model: the level is lost.
     void GameOver();
+    // Leaves the level run (fire-and-forget): releases the rig, then the model, then sets READY.
+    void GameExit();
 
     int CompletedCount() const { return m_completedCount; }
     int GameOverCount() const { return m_gameOverCount; }
 
 private:
+    kits::task::Task<> GameExitAsync();
+
     GameStatus m_status = GameStatus::NONE;
     rt::Ref<VisualGroup> m_visualGroup;
     int m_completedCount = 0;

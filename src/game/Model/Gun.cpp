@@ -2,6 +2,8 @@
 
 #include "M/Pool/MObjectPool.h"
 #include "game/Manager/SoundManager.h"
+#include "game/Tools/AnimatorWait.h"
+#include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 
 RT_REGISTER_COMPONENT(Quarr::Model::Gun, "Quarr.Model.Gun");
@@ -42,11 +44,11 @@ void Gun::Fire() {
 
 void Gun::Reload() { rt::Routines::Start(this, IReload()); }
 
-namespace {
-
-bool InState(const rt::Ref<rt::Animator>& anim, const char* state) { return !anim || anim->IsInState(state); }
-
-} // namespace
+void Gun::WarnAnimatorOnce(const std::string& templateName, const std::string& fault) {
+    if (m_warnedAnimator) return;
+    m_warnedAnimator = true;
+    rt::Log::Warning("[Gun] '" + templateName + "': " + fault + "; its reloads end without waiting for the animation");
+}
 
 rt::Routine Gun::IReload() {
     m_isReload = true;
@@ -65,8 +67,27 @@ rt::Routine Gun::IReload() {
     } else {
         if (m_anim) m_anim->SetTrigger("reload");
         if (m_data) sound->PlaySound(m_data->m_audioClipReload);
-        while (!InState(m_anim, "reload")) co_yield rt::WaitForNextFrame{};
-        while (!InState(m_anim, "idle")) co_yield rt::WaitForNextFrame{};
+        if (const rt::Animator* anim = m_anim.Get()) {
+            // The reload always ends: a missing state is not waited for, and each wait lasts at
+            // most the reload clip and a margin.
+            const char* missing = !Tools::HasAnimatorState(*anim, "reload") ? "reload"
+                                  : !Tools::HasAnimatorState(*anim, "idle") ? "idle"
+                                                                            : nullptr;
+            if (missing) {
+                WarnAnimatorOnce(templateName, std::string("the animator has no \"") + missing + "\" state");
+            } else {
+                const float limit = Tools::AnimatorStateSeconds(*anim, "reload") + ReloadWaitMargin;
+                static constexpr const char* kStates[] = {"reload", "idle"};
+                for (const char* state : kStates) {
+                    Tools::AnimatorStateWait wait(m_anim, state, limit);
+                    while (!wait.Done()) co_yield rt::WaitForNextFrame{};
+                    if (wait.timedOut()) {
+                        WarnAnimatorOnce(templateName, std::string("the animator did not reach its \"") + state + "\" state in time");
+                        break;
+                    }
+                }
+            }
+        }
     }
     m_bulletCount += amounts.add;
     m_isReload = false;

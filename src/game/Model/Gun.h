@@ -27,8 +27,15 @@ public:
     static bool IsShellByShell(const std::string& templateName);
     // Seconds between two shells of a shell-by-shell reload.
     static constexpr float ShellInterval = 0.3f;
+    // Seconds a magazine reload waits for each animator state beyond the length of the reload
+    // clip before it gives up on the animation and ends.
+    static constexpr float ReloadWaitMargin = 1.0f;
 
 private:
+    // One warning per gun object about an animator the reload cannot wait for.
+    void WarnAnimatorOnce(const std::string& templateName, const std::string& fault);
+
+    bool m_warnedAnimator = false;
     rt::Ref<rt::Transform> m_cartridgePivot;
     rt::Ref<rt::GameObject> cartridge;
     rt::Ref<rt::Transform> m_fireTrans;

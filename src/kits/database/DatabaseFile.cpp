@@ -1,5 +1,7 @@
 #include "kits/database/DatabaseFile.h"
 
+#include "rt/core/JsonFault.h"
+
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -156,6 +158,9 @@ bool ParseDatabase(std::string_view text, std::vector<std::shared_ptr<Table>>& t
         std::string_view detail = parseError.what();
         if (const size_t colon = detail.find(": "); colon != std::string_view::npos) detail.remove_prefix(colon + 2);
         error = "JSON syntax error at " + LineAndColumn(text, parseError.byte) + ": " + std::string(detail);
+        return false;
+    } catch (const json::exception& fault) {
+        error = "not valid JSON: " + rt::JsonFaultText(fault);
         return false;
     }
 

@@ -157,6 +157,9 @@ void Window::PollEvents() {
             if (key == SDLK_BACKSPACE) m_typedInput({TypedInput::Kind::Backspace, {}});
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) m_typedInput({TypedInput::Kind::Return, {}});
             if (key == SDLK_ESCAPE) m_typedInput({TypedInput::Kind::Escape, {}});
+            if (key >= SDLK_F1 && key <= SDLK_F12 && !e.key.repeat) {
+                m_typedInput({TypedInput::Kind::Function, {}, static_cast<int>(key - SDLK_F1) + 1});
+            }
             break;
         }
         case SDL_MOUSEBUTTONDOWN: {

@@ -23,10 +23,12 @@ struct SDL_Window;
 
 namespace rt {
 
-// What the keyboard typed into the window: text (UTF-8), or one of the editing keys.
+// What the keyboard typed into the window: text (UTF-8), one of the editing keys, or a function
+// key (F1 to F12; held keys do not repeat).
 struct TypedInput {
-    enum class Kind : uint8_t { Text, Backspace, Return, Escape } kind = Kind::Text;
-    std::string text; // for Kind::Text
+    enum class Kind : uint8_t { Text, Backspace, Return, Escape, Function } kind = Kind::Text;
+    std::string text;     // for Kind::Text
+    int functionKey = 0;  // 1 to 12, for Kind::Function
 };
 using TypedInputHandler = std::function<void(const TypedInput&)>;
 

@@ -1,6 +1,7 @@
 #include "rt/core/Template.h"
 
 #include "rt/core/Assert.h"
+#include "rt/core/JsonFault.h"
 #include "rt/core/Layers.h"
 #include "rt/core/Lifecycle.h"
 #include "rt/core/Log.h"
@@ -302,6 +303,7 @@ struct TemplateLoadContext {
     std::vector<PendingRef> pending;
     std::vector<std::shared_ptr<Asset>> deps;
     GameObject* root = nullptr;
+    int depth = 0; // nesting level of the node being built; the root is 0
     void Fail(std::string where, std::string message) {
         if (!error) error = LoadError{std::move(where), std::move(message)};
     }
@@ -408,6 +410,19 @@ public:
 
 namespace {
 
+// Levels of the object tree under `root`, itself included; walked without recursion.
+int TreeHeight(const GameObject* root) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> open{{root->transform(), 1}};
+    while (!open.empty()) {
+        const auto [t, level] = open.back();
+        open.pop_back();
+        height = std::max(height, level);
+        for (const Transform* child : t->children()) open.emplace_back(child, level + 1);
+    }
+    return height;
+}
+
 bool ReadVecKey(const json& obj, const char* key, float* out, size_t n, const std::string& where, TemplateLoadContext& ctx) {
     auto it = obj.find(key);
     if (it == obj.end()) return false;
@@ -488,6 +503,11 @@ GameObject* TemplateBuilder::BuildNode(const json& node, const std::string& wher
             ctx.Fail(where + "/template", "no template at '" + t->get<std::string>() + "'");
             return nullptr;
         }
+        if (ctx.depth + TreeHeight(nested->root()) > kMaxTemplateDepth) {
+            ctx.Fail(where + "/template", "'" + t->get<std::string>() + "' placed here nests objects more than " +
+                                              std::to_string(kMaxTemplateDepth) + " levels deep");
+            return nullptr;
+        }
         ctx.deps.push_back(nested);
         WRK_ASSERT(parent, "A nested template is a child node.");
         go = Clone(nested->root(), parent, true);
@@ -565,9 +585,16 @@ GameObject* TemplateBuilder::BuildNode(const json& node, const std::string& wher
     }
     if (auto children = node.find("children"); children != node.end()) {
         if (!children->is_array()) return ctx.Fail(where + "/children", "expected an array"), nullptr;
+        if (!children->empty() && ctx.depth + 1 >= kMaxTemplateDepth) {
+            // The path down to here is as long as the nesting: name only its ends.
+            const std::string at = where.size() > 60 ? where.substr(0, 22) + "/..." + where.substr(where.size() - 22) : where;
+            return ctx.Fail(at + "/children", "objects nested more than " + std::to_string(kMaxTemplateDepth) + " levels deep"), nullptr;
+        }
+        ++ctx.depth;
         for (size_t i = 0; i < children->size(); ++i) {
             if (!BuildNode((*children)[i], where + "/children/" + std::to_string(i), go->transform(), ctx)) return nullptr;
         }
+        --ctx.depth;
     }
     return go;
 }
@@ -582,6 +609,9 @@ std::shared_ptr<Prefab> LoadTemplate(std::string_view text, std::string_view sou
         doc = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
         Log::Error("[Template] " + std::string(sourceName) + ": syntax error at byte " + std::to_string(e.byte) + ": " + e.what());
+        return nullptr;
+    } catch (const json::exception& e) {
+        Log::Error("[Template] " + std::string(sourceName) + ": not valid JSON: " + JsonFaultText(e));
         return nullptr;
     }
     TemplateLoadContext ctx;
@@ -642,12 +672,25 @@ Component* InstantiateForComponent(const Component* component, Transform* parent
 namespace {
 const bool s_templateLoaderRegistered = [] {
     Resources::RegisterLoader<Prefab>({".json"}, [](const std::filesystem::path& file, std::string_view) -> std::shared_ptr<Asset> {
+        // Templates being loaded, outermost first: one that comes back while it is loading
+        // includes itself (directly or through others) and is refused. Main thread only.
+        static std::vector<std::string> loading;
+        const std::string name = file.string();
+        if (std::find(loading.begin(), loading.end(), name) != loading.end()) {
+            std::string chain;
+            for (auto it = std::find(loading.begin(), loading.end(), name); it != loading.end(); ++it) chain += *it + " -> ";
+            Log::Error("[Template] " + name + ": includes itself (" + chain + name + ")");
+            return nullptr;
+        }
         std::string text;
         if (!ReadFileText(file, text)) {
             Log::Error("[Template] cannot read " + file.string());
             return nullptr;
         }
-        return LoadTemplate(text, file.string());
+        loading.push_back(name);
+        std::shared_ptr<Prefab> prefab = LoadTemplate(text, name);
+        loading.pop_back();
+        return prefab;
     });
     return true;
 }();

@@ -40,6 +40,12 @@ private:
     std::vector<std::shared_ptr<Asset>> m_dependencies; // assets and templates its fields name
 };
 
+// The deepest nesting of objects a template may hold, its root and the objects of nested
+// templates counted: a template whose tree would be deeper is refused. A template that includes
+// itself, directly or through other templates (as a nested template or a field's reference), is
+// refused as well.
+inline constexpr int kMaxTemplateDepth = 1000;
+
 // Builds a template from JSON text. On a fault, logs one error naming `sourceName` and where
 // (byte offset for syntax, JSON pointer for content) and returns nullptr; nothing is left behind.
 std::shared_ptr<Prefab> LoadTemplate(std::string_view json, std::string_view sourceName);

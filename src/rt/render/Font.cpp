@@ -1,6 +1,7 @@
 #include "rt/render/Font.h"
 
 #include "rt/core/Log.h"
+#include "rt/render/TrueTypeCheck.h"
 
 #include <stb_truetype.h>
 
@@ -53,8 +54,13 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> ttf, std::string_vie
         Log::Error("[Font] " + std::string(sourceName) + ": " + fault);
         return nullptr;
     };
+    // The library trusts every offset in the file: a damaged or truncated font is refused first.
+    if (std::string damage; !CheckTrueType(ttf, damage)) {
+        Log::Error("[Font] " + std::string(sourceName) + ": damaged font: " + damage);
+        return nullptr;
+    }
     stbtt_fontinfo info{};
-    const int offset = ttf.empty() ? -1 : stbtt_GetFontOffsetForIndex(ttf.data(), 0);
+    const int offset = stbtt_GetFontOffsetForIndex(ttf.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset)) return fail("not a TrueType font");
 
     std::shared_ptr<Font> font(new Font());

@@ -37,7 +37,8 @@ public:
 
     ~Font() override;
 
-    // Bakes a font from TrueType bytes. On a fault logs "[Font] <sourceName>: <fault>" and returns nullptr.
+    // Bakes a font from TrueType bytes, checked first (rt::CheckTrueType). On a fault (a damaged or
+    // truncated font among them) logs "[Font] <sourceName>: <fault>" and returns nullptr.
     static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> ttf, std::string_view sourceName, float bakeSize = 64.0f);
     static std::shared_ptr<Font> LoadFile(const std::filesystem::path& file);
     // "Fonts/DejaVuSans" from the resources, or nullptr (logged) when it is missing. While anyone

@@ -1,5 +1,6 @@
 #include "rt/render/Material.h"
 
+#include "rt/core/JsonFault.h"
 #include "rt/core/Log.h"
 #include "rt/render/GpuResource.h"
 
@@ -96,6 +97,8 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
         j = json::parse(text);
     } catch (const json::parse_error& e) {
         return fail("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const json::exception& e) {
+        return fail("not valid JSON: " + JsonFaultText(e));
     }
     if (!j.is_object()) return fail("expected a JSON object");
     auto m = std::make_shared<Material>();

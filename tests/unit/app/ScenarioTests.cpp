@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -62,12 +66,42 @@ TEST(ScenarioParse, ReportsTheFirstBadLineWithItsNumber) {
         {"focus away\n", "t.scn:1: usage: focus"},
         {"print \"open\n", "t.scn:1: unclosed quote"},
         {"ad watched many\n", "t.scn:1: usage: ad"},
+        {"frames 1\nmenu\n", "t.scn:2: usage: menu PATH [TEXT]"},
+        {"frames 1\nexpect frame == 1e999\n", "t.scn:2: the value 1e999 cannot be read: number overflow"},
+        {"until model.hp < -1e999 max 2\n", "t.scn:1: the value -1e999 cannot be read"},
+        {"print user.weapons.99999999999999999999999\n", "t.scn:1: the index 99999999999999999999999 in user.weapons."},
+        {"expect user.weapons.18446744073709551616 == 1\n", "t.scn:1: the index 18446744073709551616"},
     };
     for (const auto& [text, expected] : cases) {
         app::ScenarioError error;
         EXPECT_FALSE(app::ParseScenarioText(text, "t.scn", &AllAvailable, error));
         EXPECT_EQ(error.Text().rfind(expected, 0), 0u) << error.Text();
     }
+}
+
+TEST(ScenarioParse, OnlyARegularFileOfSaneSizeIsRead) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("wreckoning-scn-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path large = folder / "large.scn";
+    std::ofstream(large) << std::string(app::kMaxScenarioBytes + 1, '#');
+    const std::filesystem::path fine = folder / "fine.scn";
+    std::ofstream(fine) << "frames 1\n";
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {folder, "a scenario must be a regular file"},
+        {"/dev/zero", "a scenario must be a regular file"},
+        {large, "the scenario file is larger than 1024 KiB"},
+        {folder / "missing.scn", "cannot read the scenario file"},
+    };
+    for (const auto& [file, expected] : cases) {
+        app::ScenarioError error;
+        EXPECT_FALSE(app::ParseScenario(file, &AllAvailable, error)) << file;
+        EXPECT_EQ(error.Text(), file.string() + ": " + expected);
+    }
+    app::ScenarioError error;
+    const auto script = app::ParseScenario(fine, &AllAvailable, error);
+    ASSERT_TRUE(script) << error.Text();
+    EXPECT_EQ(script->lines.size(), 1u);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

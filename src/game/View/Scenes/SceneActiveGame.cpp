@@ -1,7 +1,10 @@
 #include "game/View/Scenes/SceneActiveGame.h"
 
+#include "M/Test/MTest.h"
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
+#include "game/Control/TabulaControl.h"
+#include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
 #include "game/Manager/GameManager.h"
 #include "kits/task/Awaiters.h"
@@ -44,7 +47,21 @@ kits::task::Task<> SceneActiveGame::InitTask() {
         EndRun("the game scene cannot start", e.what());
         co_return;
     }
+    // The developer menu and the controllers' entries in it; no game flow opens it.
+    M::MTest::Init();
+    Control::UserControl::TestMode();
+    Control::ModelControl::Test();
+    Control::PlayerControl::Test();
     if (std::optional<int> level = GameStartup::SandboxLevel()) {
+        const size_t levels = Control::TabulaControl::ModelDataList().size();
+        if (*level < 0 || static_cast<size_t>(*level) >= levels) {
+            // A command-line mistake, not a failed start: exit status 2 like any bad option.
+            rt::Log::Error("[Startup] --sandbox " + std::to_string(*level) + ": there is no such level; the game has " +
+                           std::to_string(levels) + (levels == 1 ? " level" : " levels") +
+                           (levels == 0 ? "" : " (0 to " + std::to_string(levels - 1) + ")"));
+            rt::App::RequestQuit(2);
+            co_return;
+        }
         try {
             kits::task::Task<> started = StartSandboxLevel(*level);
             co_await started;

@@ -40,6 +40,22 @@ TEST(MUtilsTest, ParseQueryStringReadsKeysAndValues) {
     EXPECT_TRUE(MUtils::ParseQueryString("https://a&b=c.com/").empty());
 }
 
+TEST(MUtilsTest, ParseQueryStringFollowsThePairPattern) {
+    using Query = std::map<std::string, std::string>;
+    const struct {
+        const char* uri;
+        Query expected;
+    } cases[] = {
+        {"/p?a=1|b=2^c=3&d=", {{"a", "1"}, {"b", "2"}}},
+        {"/p?=1&-k=2&k=v?", {{"k", "v"}}},
+        {"/p??a=1&&b=x=y", {{"a", "1"}, {"b", "x=y"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MUtils::ParseQueryString(c.uri), c.expected) << c.uri;
+    // A long value is read without deep recursion.
+    const std::string value(100000, 'v');
+    EXPECT_EQ(MUtils::ParseQueryString("/p?k=" + value + "&x=1"), (Query{{"k", value}, {"x", "1"}}));
+}
+
 TEST(MUtilsTest, ParseQueryStringRejectsRepeatedKey) {
     EXPECT_THROW(MUtils::ParseQueryString("/p?x=1&x=2"), std::invalid_argument);
 }

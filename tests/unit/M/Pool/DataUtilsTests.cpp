@@ -34,9 +34,22 @@ TEST(MCSVReaderTest, Tables) {
     }
 }
 
-TEST(MCSVReaderTest, EmbeddedZeroEndsParsing) {
-    const std::string input("a,b\0c,d", 7);
-    EXPECT_EQ(M::MCSVReader::Parse(input).resultData, (Rows{{"a", "b"}}));
+TEST(MCSVReaderTest, OnlyTheEndOfTheTextEndsParsing) {
+    // A zero byte is kept as text; nothing after it is lost.
+    const std::string zero("a,b\0c,d\r\ne,f", 12);
+    EXPECT_EQ(M::MCSVReader::Parse(zero).resultData, (Rows{{"a", std::string("b\0c", 3), "d"}, {"e", "f"}}));
+    // Text after a closing quote is unquoted: the next comma and line end still count.
+    const struct {
+        const char* input;
+        Rows expected;
+    } cases[] = {
+        {"\"x\"y,z\r\nw,v", {{"xy", "z"}, {"w", "v"}}},
+        {"\"x\"y\r\nw", {{"xy"}, {"w"}}},
+        {"a,\"b\"c,\"d\"\"e\"", {{"a", "bc", "d\"e"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(M::MCSVReader::Parse(c.input).resultData, c.expected) << c.input;
+    }
 }
 
 TEST(MCSVReaderTest, EmptyInputIsAnError) {

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include "game/Control/KeyBundle.h"
+#include "kits/stash/Base64.h"
 
 using namespace testing_game;
 using Quarr::Control::UserControl;
@@ -112,9 +113,14 @@ TEST_F(UserControlTest, TheSaveNeverHoldsTheKeyTextsInTheClear) {
     UserControl::SetCoin(5);
     const std::optional<std::string> stored = StoredSave();
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->find("test-password"), std::string::npos);
-    EXPECT_EQ(stored->find("GameInfo"), std::string::npos);
-    EXPECT_EQ(stored->find("GUN0001"), std::string::npos);
+    // The stored text is Base64, which never shows plain words: look at the bytes it holds.
+    const std::optional<std::vector<std::uint8_t>> bytes = kits::stash::Base64Decode(*stored);
+    ASSERT_TRUE(bytes) << "the save is stored as Base64";
+    const std::string held(bytes->begin(), bytes->end());
+    for (const char* word : {"test-password", "GameInfo", "GUN0001", "coin"}) {
+        EXPECT_EQ(held.find(word), std::string::npos) << word;
+        EXPECT_EQ(stored->find(word), std::string::npos) << word;
+    }
 }
 
 } // namespace

@@ -125,6 +125,69 @@ TEST_F(PlayerTest, AHeldDragFiresAtModelPiecesOnlyAtTheWeaponsRate) {
     EXPECT_EQ(manager->GameOverCount(), 0);
 }
 
+TEST_F(PlayerTest, AHoldOfExactlyTheIntervalFires) {
+    Block(GameManager::Tag_DemolitionModel);
+    Player* player = MakeRig("SMG");
+    const float dt = 1.0f / 64.0f; // 64 frames add up to exactly 1 s
+    rt::Input::QueuePress({360, 640});
+    Frames(1, dt);
+    rt::Input::QueueMove({366, 640});
+    Frames(60, dt);
+    EXPECT_EQ(player->Weapon()->BulletCount(), 30) << "not yet a whole second";
+    Frames(10, dt);
+    EXPECT_EQ(player->Weapon()->BulletCount(), 29) << "a hold of the full interval fires";
+    EXPECT_GE(player->AimAlpha(), 1.0f);
+    Lift();
+}
+
+TEST_F(PlayerTest, AViewRayThatHitsNothingAimsTenUnitsStraightAheadOfTheCamera) {
+    Player* player = MakeRig("SMG");
+    player->transform()->SetPosition({3, 1, -2}); // the camera is not at the rig's root
+    rt::Transform* camera = player->transform()->Find("Camera");
+    camera->SetLocalPosition({0, 1.5f, 0});
+    // Turn the view right and up, into the sky.
+    rt::Input::QueuePress({360, 640});
+    Frames(1);
+    rt::Input::QueueMove({366, 640});
+    Frames(1);
+    rt::Input::QueueMove({566, 840});
+    Frames(2);
+    rt::Input::QueueRelease({566, 840});
+    Frames(1);
+    ASSERT_NEAR(player->Yaw(), 20.6f, 1e-3f);
+    const glm::vec3 expected = camera->position() + camera->forward() * 10.0f;
+    const glm::vec3 aim = player->transform()->Find("AimPoint")->position();
+    EXPECT_NEAR(glm::distance(aim, expected), 0.0f, 1e-3f) << aim.x << " " << aim.y << " " << aim.z;
+    EXPECT_GT(aim.y, camera->position().y + 1.0f) << "a shot at the sky goes up";
+}
+
+TEST_F(PlayerTest, AReloadEndsAlsoWhenTheArmsLackTheIdleState) {
+    WriteResource("Animators/Test/ArmsNoIdle.controller.json", R"({
+      "parameters": [{"name": "fire", "type": "trigger"}, {"name": "reload", "type": "bool"}],
+      "layers": [{"name": "Base", "default": "Ready", "states": [{"name": "Ready", "loop": true}, {"name": "Reloading", "loop": true}],
+                  "transitions": [{"from": "Ready", "to": "Reloading", "conditions": [{"param": "reload"}]},
+                                  {"from": "Reloading", "to": "Ready", "conditions": [{"param": "reload", "is": false}]}]}]})");
+    std::string rig = kRig;
+    const std::string player = R"({"type": "Player", "fields": {)";
+    rig.replace(rig.find(player), player.size(), R"({"type": "rt.Animator", "id": "arms", "fields": {"controller": "Animators/Test/ArmsNoIdle"}},
+        {"type": "Player", "fields": {"m_anim": "#arms", )");
+    WriteResource("Prefabs/Test/Rig.json", rig);
+    Block(GameManager::Tag_DemolitionModel);
+    rt::LogCapture log;
+    Player* rigPlayer = MakeRig("GUN0001"); // magazine 2, reserve 3
+    for (int reload = 0; reload < 2; ++reload) {
+        rigPlayer->Fire();
+        Frames(15);
+        rigPlayer->Fire(); // the last bullet starts the reload
+        Frames(5);
+        EXPECT_FALSE(rigPlayer->IsReload()) << "reload " << reload << " ended";
+        EXPECT_EQ(rigPlayer->Weapon()->BulletCount(), reload == 0 ? 2 : 1);
+        Frames(15);
+    }
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[Player] 'Rig'"), 1) << "one warning naming the template";
+    EXPECT_TRUE(log.Contains("\"Idle\""));
+}
+
 TEST_F(PlayerTest, TheLastBulletReloadsAtOnceWithReserveAndLosesTheLevelWithout) {
     Block(GameManager::Tag_DemolitionModel);
     Player* player = MakeRig("GUN0001"); // magazine 2, reserve 3

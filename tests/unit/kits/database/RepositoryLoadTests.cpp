@@ -108,6 +108,12 @@ TEST_F(DatabaseTest, SyntaxErrorsGiveTheirPosition) {
     EXPECT_NE(result.error.find("Typo.json: JSON syntax error at line 3, column 15"), std::string::npos) << result.error;
 }
 
+TEST_F(DatabaseTest, ANumberBeyondADoubleIsAnErrorNamingTheFile) {
+    const kits::database::LoadResult result = repository.LoadText(R"({"version": 1, "tables": [], "x": 1e999})", "Huge.json");
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find("Huge.json: not valid JSON: number overflow"), std::string::npos) << result.error;
+}
+
 TEST_F(DatabaseTest, MissingFilesAndResourcesAreReported) {
     const kits::database::LoadResult file = repository.LoadFile("/nonexistent/Database.json");
     EXPECT_FALSE(file);

@@ -153,6 +153,7 @@ TEST(AnimatorControllerParse, FaultsNameTheFileAndThePlace) {
     };
     const Case cases[] = {
         {"{", "not valid JSON"},
+        {R"({"layers": [{"states": [{"name": "A", "duration": 1e999}]}]})", "not valid JSON"}, // beyond a double
         {R"({"layers": []})", "/layers"},
         {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "exitTime": 1}]}]})",
          "/layers/0/transitions/0/to"},

@@ -1,9 +1,16 @@
 #include "RuntimeFixture.h"
 
 #include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
+#include "rt/core/Paths.h"
+#include "rt/core/Resources.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/Template.h"
 #include "rt/core/TypeRegistry.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace testing_rt;
 
@@ -171,6 +178,84 @@ INSTANTIATE_TEST_SUITE_P(
         BadTemplate{R"({"name": "A", "children": [{"nmae": "B"}]})", "/children/0/nmae: unknown key"},
         BadTemplate{R"({"name": "A", "layer": "Nope"})", "/layer: unknown layer"},
         BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"path": [{"at": [1, 2]}]}}]})", "/path/0/at: expected an array of 3 numbers"},
-        BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"target": "Prefabs/Missing/Thing"}}]})", "no template at 'Prefabs/Missing/Thing'"}));
+        BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"target": "Prefabs/Missing/Thing"}}]})", "no template at 'Prefabs/Missing/Thing'"},
+        BadTemplate{R"({"name": "A", "transform": {"position": [1e999, 0, 0]}})", "not valid JSON: number overflow"}));
+
+// An object with `levels` levels of "children" below and including the root.
+std::string NestedTemplate(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += std::string(i ? ", \"children\": [" : "") + "{\"name\": \"L" + std::to_string(i) + "\"";
+    text += "}";
+    for (int i = 1; i < levels; ++i) text += "]}";
+    return text;
+}
+
+TEST_F(TemplateTest, NestingIsLimitedToTheDocumentedDepth) {
+    struct Case {
+        int levels;
+        bool loads;
+    };
+    const Case cases[] = {{rt::kMaxTemplateDepth, true}, {rt::kMaxTemplateDepth + 1, false}, {20000, false}};
+    for (const Case& c : cases) {
+        rt::LogCapture log;
+        EXPECT_EQ(rt::LoadTemplate(NestedTemplate(c.levels), "deep.json") != nullptr, c.loads) << c.levels;
+        if (!c.loads) {
+            EXPECT_EQ(log.Count(rt::LogLevel::Error, "deep.json"), 1) << c.levels;
+            EXPECT_TRUE(log.Contains("nested more than " + std::to_string(rt::kMaxTemplateDepth) + " levels deep")) << c.levels;
+        }
+    }
+}
+
+// Templates in a resource folder of their own, loaded by path.
+class TemplateFileTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        m_saved = rt::Paths::AssetsDir();
+        m_root = std::filesystem::temp_directory_path() / ("wreckoning-templates-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_root);
+        rt::Paths::SetAssetsDir(m_root);
+        rt::Resources::UnloadAll();
+    }
+    void TearDown() override {
+        rt::Resources::UnloadAll();
+        rt::Paths::SetAssetsDir(m_saved);
+        std::filesystem::remove_all(m_root);
+        RuntimeTest::TearDown();
+    }
+    void Write(const std::string& resource, const std::string& text) {
+        const auto file = m_root / "Resources" / (resource + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        rt::Resources::UnloadAll();
+    }
+    std::filesystem::path m_saved, m_root;
+};
+
+TEST_F(TemplateFileTest, ATemplateThatIncludesItselfIsRefusedNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // the first one is loaded
+    };
+    const Case cases[] = {
+        {"nests itself", {{"T/Self", R"({"name": "A", "children": [{"template": "T/Self"}]})"}}},
+        {"through another",
+         {{"T/First", R"({"name": "A", "children": [{"template": "T/Second"}]})"},
+          {"T/Second", R"({"name": "B", "children": [{"template": "T/First"}]})"}}},
+        {"names itself in a field", {{"T/Field", R"({"name": "A", "components": [{"type": "Linker", "fields": {"target": "T/Field"}}]})"}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [resource, text] : c.files) Write(resource, text);
+        rt::LogCapture log;
+        EXPECT_FALSE(rt::Resources::Load<rt::Prefab>(c.files.front().first)) << c.what;
+        EXPECT_TRUE(log.Contains(c.files.front().first + ".json: includes itself")) << c.what;
+    }
+    // A template included twice side by side is no cycle.
+    Write("T/Leaf", R"({"name": "Leaf"})");
+    Write("T/Twice", R"({"name": "A", "children": [{"template": "T/Leaf"}, {"template": "T/Leaf"}]})");
+    auto twice = rt::Resources::Load<rt::Prefab>("T/Twice");
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->root()->transform()->children().size(), 2u);
+}
 
 } // namespace

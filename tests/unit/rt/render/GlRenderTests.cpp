@@ -347,8 +347,8 @@ TEST_F(GlRenderTest, ParticlesBlendAsTheirMaterialSaysAndHideBehindMeshes) {
 TEST_F(GlRenderTest, TheWindowHandsTypedTextAndEditingKeysOnInOrder) {
     std::vector<std::string> typed;
     s_window->SetTypedInputHandler([&typed](const rt::TypedInput& t) {
-        static const char* names[] = {"text:", "backspace", "return", "escape"};
-        typed.push_back(names[static_cast<int>(t.kind)] + t.text);
+        static const char* names[] = {"text:", "backspace", "return", "escape", "F"};
+        typed.push_back(names[static_cast<int>(t.kind)] + t.text + (t.functionKey ? std::to_string(t.functionKey) : ""));
     });
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
@@ -360,7 +360,16 @@ TEST_F(GlRenderTest, TheWindowHandsTypedTextAndEditingKeysOnInOrder) {
         down.key.keysym.sym = key;
         SDL_PushEvent(&down);
     }
+    // Function keys, a held one repeating only once.
+    for (auto [key, repeat] : {std::pair{SDLK_F1, 0}, std::pair{SDLK_F1, 1}, std::pair{SDLK_F12, 0}}) {
+        SDL_Event down{};
+        down.type = SDL_KEYDOWN;
+        down.key.keysym.sym = key;
+        down.key.repeat = static_cast<Uint8>(repeat);
+        SDL_PushEvent(&down);
+    }
     s_window->PollEvents();
     s_window->SetTypedInputHandler({});
-    EXPECT_EQ(typed, (std::vector<std::string>{"text:GUN0", "backspace", "return", "escape"})) << "a letter key alone types nothing: its text comes as text input";
+    EXPECT_EQ(typed, (std::vector<std::string>{"text:GUN0", "backspace", "return", "escape", "F1", "F12"}))
+        << "a letter key alone types nothing: its text comes as text input; a held function key does not repeat";
 }

@@ -1,7 +1,10 @@
 #include "rt/core/Log.h"
+#include "rt/core/Resources.h"
 #include "rt/render/TextLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -146,6 +149,58 @@ TEST(FontLoading, RejectsBytesThatAreNoFont) {
     EXPECT_EQ(rt::Font::FromMemory({1, 2, 3, 4}, "junk.ttf"), nullptr);
     EXPECT_EQ(rt::Font::FromMemory({}, "empty.ttf"), nullptr);
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "[Font] junk.ttf"), 1);
+}
+
+TEST(FontLoading, RefusesATruncatedOrDamagedFontNamingIt) {
+    std::string text;
+    ASSERT_TRUE(rt::ReadFileText(std::string(WRECKONING_ASSET_DIR) + "/Resources/Fonts/DejaVuSans.ttf", text));
+    const std::vector<uint8_t> whole(text.begin(), text.end());
+    ASSERT_TRUE(rt::Font::FromMemory(whole, "whole.ttf")) << "the untouched font loads";
+    // Each copy lives in a buffer of exactly its size, so a read past it is a read past the data.
+    const auto expectRefused = [](std::vector<uint8_t> bytes, const std::string& what) {
+        rt::LogCapture log;
+        EXPECT_EQ(rt::Font::FromMemory(std::move(bytes), "broken.ttf"), nullptr) << what;
+        EXPECT_EQ(log.Count(rt::LogLevel::Error, "[Font] broken.ttf: damaged font"), 1) << what;
+    };
+    for (size_t size : {size_t{3}, size_t{11}, size_t{40}, size_t{400}, size_t{4000}, whole.size() / 3, whole.size() / 2, whole.size() - 1}) {
+        expectRefused(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)), "cut to " + std::to_string(size));
+    }
+    // A table directory entry that points past the end of the file.
+    std::vector<uint8_t> pastTheEnd = whole;
+    const size_t firstLength = 12 + 12; // the first table record's length field
+    pastTheEnd[firstLength] = 0x7F;
+    expectRefused(pastTheEnd, "a table longer than the file");
+    // Damage inside tables that lie wholly in the file.
+    const auto tableAt = [&](const char* tag) -> size_t {
+        const size_t count = static_cast<size_t>(whole[4] << 8 | whole[5]);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t record = 12 + 16 * i;
+            if (std::equal(tag, tag + 4, whole.begin() + static_cast<std::ptrdiff_t>(record))) {
+                return static_cast<size_t>(whole[record + 8]) << 24 | static_cast<size_t>(whole[record + 9]) << 16 |
+                       static_cast<size_t>(whole[record + 10]) << 8 | whole[record + 11];
+            }
+        }
+        ADD_FAILURE() << "no table " << tag;
+        return 0;
+    };
+    const struct {
+        const char* tag;
+        size_t at;     // byte inside the table
+        uint8_t value; // written there (and to the byte after it)
+        const char* what;
+    } damage[] = {
+        {"head", 50, 0x07, "an unknown loca format"},
+        {"maxp", 4, 0xFF, "more glyphs than loca holds"},
+        {"hhea", 34, 0x00, "no horizontal metrics"},
+        {"cmap", 8, 0x7F, "a character map far past the table"},
+    };
+    for (const auto& d : damage) {
+        std::vector<uint8_t> bytes = whole;
+        const size_t at = tableAt(d.tag) + d.at;
+        bytes[at] = d.value;
+        bytes[at + 1] = d.value;
+        expectRefused(std::move(bytes), d.what);
+    }
 }
 
 } // namespace

@@ -105,6 +105,7 @@ TEST_F(ResourceFolderTest, MaterialFaultsNameTheFileAndTheFault) {
         {R"({"colour": [1, 1, 1]})", "unknown key \"colour\""},
         {R"({"color": [1]})", "\"color\" must be"},
         {R"({"texture": "Textures/Nowhere"})", "no texture at 'Textures/Nowhere'"},
+        {R"({"color": [1e999, 1, 1, 1]})", "not valid JSON: number overflow"}, // out of a double's range
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -1,0 +1,43 @@
+#include "M/UI/MScreenPoint.h"
+
+#include "rt/core/GameObject.h"
+#include "rt/core/RectTransform.h"
+#include "rt/ui/Canvas.h"
+#include "rt/ui/RectTransformUtility.h"
+
+namespace M {
+namespace {
+
+const rt::ui::Canvas* RootCanvas(const rt::Transform* t) {
+    const rt::ui::Canvas* canvas = t ? t->gameObject()->GetComponentInParent<rt::ui::Canvas>() : nullptr;
+    return canvas ? canvas->rootCanvas() : nullptr;
+}
+
+} // namespace
+
+glm::vec3 MScreenPoint::ToWorld(const rt::Transform* onCanvas, const glm::vec2& screen) {
+    const rt::ui::Canvas* canvas = RootCanvas(onCanvas);
+    const rt::RectTransform* plane = canvas ? canvas->gameObject()->rectTransform() : nullptr;
+    glm::vec3 world{screen, 0.0f};
+    if (plane) rt::ui::RectTransformUtility::ScreenPointToWorldPointInRectangle(*plane, screen, canvas->eventCamera(), world);
+    return world;
+}
+
+glm::vec2 MScreenPoint::ToScreen(const rt::Transform* onCanvas, const glm::vec3& world) {
+    const rt::ui::Canvas* canvas = RootCanvas(onCanvas);
+    return rt::ui::RectTransformUtility::WorldToScreenPoint(canvas ? canvas->eventCamera() : nullptr, world);
+}
+
+void MScreenPoint::SetWorldPosition(rt::Transform* t, const glm::vec3& world) {
+    auto* rect = dynamic_cast<rt::RectTransform*>(t);
+    if (!rect || !dynamic_cast<const rt::RectTransform*>(rect->parent())) {
+        t->SetPosition(world);
+        return;
+    }
+    const glm::vec3 local = rect->parent()->InverseTransformPoint(world);
+    const glm::vec3 current = rect->localPosition();
+    rect->SetLocalPosition({current.x, current.y, local.z});
+    rect->SetAnchoredPosition(rect->anchoredPosition() + glm::vec2(local) - glm::vec2(current));
+}
+
+} // namespace M
