@@ -5,7 +5,7 @@
 
 namespace rt::detail {
 
-void AssertFailed(const char* condition, const char* message, const char* file, int line) {
+[[gnu::cold, gnu::noinline]] void AssertFailed(const char* condition, const char* message, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: assertion failed: %s: %s\n", file, line, condition, message);
     std::fflush(stderr);
     std::abort();

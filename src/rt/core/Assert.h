@@ -11,7 +11,9 @@ namespace rt::detail {
 
 } // namespace rt::detail
 
-// `"" message` accepts only a string literal as the sentence.
+// `"" message` accepts only a string literal as the sentence. The check is marked as expected to
+// hold, so the failure path stays out of the way of the code around it.
 #define WRK_ASSERT(condition, message)                                                                   \
-    (static_cast<bool>(condition) ? static_cast<void>(0)                                                 \
-                                  : ::rt::detail::AssertFailed(#condition, "" message, __FILE__, __LINE__))
+    (__builtin_expect(static_cast<bool>(condition), 1)                                                   \
+         ? static_cast<void>(0)                                                                          \
+         : ::rt::detail::AssertFailed(#condition, "" message, __FILE__, __LINE__))
