@@ -31,8 +31,9 @@ enum class FrameKey : uint16_t {
     // 5. update
     Update = 500,        // runtime: behaviours' Update
     Tasks = 520,         // task kit: frame awaiters resume
-    Routines = 530,      // runtime: the runtime's own routines resume
-    FrameworkRoutines = 540, // framework: the in-house routine manager steps its routines
+    Routines = 530,      // runtime: routines resume; the framework's routine manager (MCoroutineManager)
+                         // runs as one of them and steps the in-house routines there
+    FrameworkRoutines = 540, // framework: the slot for in-house routines stepped from a hook of their own
     Animators = 560,     // runtime: animators advance, so tweens started this frame act on top
     Animations = 565,    // runtime: clip animations (rt::Animation) advance, before tweens too
     Tweens = 570,        // tween kit
