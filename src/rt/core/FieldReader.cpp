@@ -134,7 +134,8 @@ std::optional<float> AccessFloatField(Component& component, std::string_view fie
 Component* FindComponentByTypeName(GameObject& go, std::string_view typeName) {
     for (const auto& c : go.Components()) {
         if (c->IsDestroyRequested()) continue;
-        const ComponentType* type = TypeRegistry::Find(typeid(*c));
+        const Component& component = *c;
+        const ComponentType* type = TypeRegistry::Find(typeid(component));
         if (type && (type->fullName == typeName || type->shortName == typeName)) return c.get();
     }
     return nullptr;
@@ -149,7 +150,8 @@ FieldLookup FindField(Component& component, std::string_view field) {
 Component* FindShownComponent(const ComponentType& type) {
     Component* shown = nullptr;
     SceneManager::ForEachComponent([&](Component* c) {
-        if (std::type_index(typeid(*c)) == type.type) shown = c;
+        const Component& component = *c;
+        if (std::type_index(typeid(component)) == type.type) shown = c;
         return shown == nullptr;
     });
     return shown;
