@@ -1,6 +1,7 @@
 #include "app/Launcher.h"
 
 #include "M/Test/MTest.h"
+#include "app/AdCommand.h"
 #include "app/InputCommands.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
@@ -11,6 +12,8 @@
 #include "game/GameStartup.h"
 #include "game/View/Scenes/RenderDemo.h"
 #include "game/View/UiDemo.h"
+#include "kits/ads/Ads.h"
+#include "kits/ads/LocalAdProvider.h"
 #include "rt/core/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/Log.h"
@@ -130,6 +133,7 @@ std::optional<int> CheckOptions(Run& run) {
     M::MTest::SetShowOpenButton(options.testMenu);
     RegisterScreenshotCommand();
     RegisterInputCommands();
+    RegisterAdCommand();
     RegisterTestMenuCommand();
     Quarr::View::RegisterUiState();
 
@@ -144,6 +148,8 @@ std::optional<int> CheckOptions(Run& run) {
     }
 
     if (options.resetSave && !ResetUnreadableSave()) return 1;
+    // Headless runs take each advertisement's outcome from the script (`ad`); a window shows it.
+    if (kits::ads::LocalAdProvider* ads = kits::ads::Ads::Local()) ads->SetScripted(options.headless);
     return std::nullopt;
 }
 

@@ -15,6 +15,11 @@
 #include <iosfwd>
 #include <string>
 
+namespace rt {
+class Component;
+struct ComponentType;
+} // namespace rt
+
 namespace app {
 
 class ScenarioRunner;

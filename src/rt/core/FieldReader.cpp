@@ -148,13 +148,16 @@ FieldLookup FindField(Component& component, std::string_view field) {
 }
 
 Component* FindShownComponent(const ComponentType& type) {
-    Component* shown = nullptr;
+    Component* first = nullptr;
+    Component* active = nullptr;
     SceneManager::ForEachComponent([&](Component* c) {
         const Component& component = *c;
-        if (std::type_index(typeid(component)) == type.type) shown = c;
-        return shown == nullptr;
+        if (std::type_index(typeid(component)) != type.type) return true;
+        if (!first) first = c;
+        if (c->gameObject()->activeInHierarchy() && !c->IsDestroyRequested()) active = c;
+        return active == nullptr;
     });
-    return shown;
+    return active ? active : first;
 }
 
 nlohmann::ordered_json ReadFields(Component& component) {

@@ -38,8 +38,9 @@ std::optional<float> AccessFloatField(Component& component, std::string_view fie
 // The live component of `go` whose registered full or short type name is `typeName`, or null.
 Component* FindComponentByTypeName(GameObject& go, std::string_view typeName);
 
-// The shown component of a class: the first component of exactly `type` in the loaded scenes
-// (screens and popups are one object each), or null when none is.
+// The shown component of a class, the one `Class.field` names: the first component of exactly
+// `type` in the loaded scenes that is active (a pooled screen may also have a hidden copy), else
+// the first one there is; null when none is.
 Component* FindShownComponent(const ComponentType& type);
 
 } // namespace rt

@@ -13,6 +13,7 @@ std::string_view FrameKeyName(FrameKey key) {
     case FrameKey::Fracture: return "Fracture";
     case FrameKey::Update: return "Update";
     case FrameKey::Tasks: return "Tasks";
+    case FrameKey::Ads: return "Ads";
     case FrameKey::Routines: return "Routines";
     case FrameKey::FrameworkRoutines: return "FrameworkRoutines";
     case FrameKey::Animators: return "Animators";

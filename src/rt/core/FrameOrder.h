@@ -31,6 +31,7 @@ enum class FrameKey : uint16_t {
     // 5. update
     Update = 500,        // runtime: behaviours' Update
     Tasks = 520,         // task kit: frame awaiters resume
+    Ads = 525,           // ads kit: the provider's answers reach their completion call-backs
     Routines = 530,      // runtime: routines resume; the framework's routine manager (MCoroutineManager)
                          // runs as one of them and steps the in-house routines there
     FrameworkRoutines = 540, // framework: the slot for in-house routines stepped from a hook of their own

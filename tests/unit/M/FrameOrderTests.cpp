@@ -2,6 +2,7 @@
 // the frame runs them in the order of the key table (rt/core/FrameOrder.h).
 #include "RuntimeFixture.h"
 
+#include "kits/ads/Ads.h"
 #include "kits/fracture/FractureManager.h"
 #include "kits/gesture/GestureKit.h"
 #include "kits/notify/Notifications.h"
@@ -67,6 +68,7 @@ TEST_F(FrameOrderTest, EverySystemInstalledTogetherRunsInTheOrderOfTheKeyTable) 
     go->AddComponent<rt::Animation>();
     go->AddComponent<rt::Animator>();
     kits::task::Task<void> task = WaitAFrame();
+    kits::ads::Ads::Provider();
     kits::fracture::FractureManager::Instance();
     rt::physics::PhysicsWorld::Get();
     kits::gesture::GestureKit::SetUiInputModuleEnabled(true);
@@ -76,7 +78,7 @@ TEST_F(FrameOrderTest, EverySystemInstalledTogetherRunsInTheOrderOfTheKeyTable) 
     const std::vector<std::string> expected{
         "FocusChanges", "InputEvents", "UiEvents", "Gestures",                                   // 1. input
         "FixedUpdate", "Physics", "Fracture",                                                    // 4. fixed step
-        "Update", "Tasks", "Routines", "Animators", "Animations", "Tweens", "Streams",            // 5. update
+        "Update", "Tasks", "Ads", "Routines", "Animators", "Animations", "Tweens", "Streams",            // 5. update
         "LateUpdate", "LateStreams", "Particles",                                                // 6. late update
         "Render",                                                                                // 7. render
         "EndOfFrameRoutines", "Notifications", "StreamOwners", "Destroy", "SceneSwitch"};        // 8. end of frame
