@@ -114,7 +114,8 @@ rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view
     rt::Component* screen = nullptr;
     if (type) {
         for (const auto& c : root->Components()) {
-            if (!screen && std::type_index(typeid(*c)) == type->type) screen = c.get();
+            const rt::Component& component = *c;
+            if (!screen && std::type_index(typeid(component)) == type->type) screen = c.get();
         }
     }
     if (!screen) {
