@@ -25,7 +25,7 @@
 #include "kits/fracture/LooseCluster.h"
 #include "kits/fracture/RigidRoot.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Resources.h"
 #include "rt/core/Time.h"

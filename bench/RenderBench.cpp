@@ -18,7 +18,7 @@
 #include "kits/fracture/LatticeAsset.h"
 #include "kits/fracture/RigidRoot.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/RectTransform.h"

@@ -8,6 +8,7 @@
 #include "game/Game/DemolitionModel.h"
 #include "game/Model/Weapon.h"
 #include "kits/task/Awaiters.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
 #include "rt/core/Log.h"

@@ -7,13 +7,13 @@
 #include "kits/fracture/LooseCluster.h"
 #include "kits/fracture/RigidRoot.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/physics/Rigidbody.h"
 
 #include <algorithm>
-#include <cassert>
 #include <exception>
 #include <string>
 
@@ -41,14 +41,14 @@ Connectivity::~Connectivity() = default;
 // ----- Binding -----
 
 void Connectivity::SetAsset(std::shared_ptr<FractureAsset> asset) {
-    assert(!m_graph && "change a Connectivity's asset before it binds");
+    WRK_ASSERT(!m_graph, "change a Connectivity's asset before it binds");
     m_asset = rt::AssetRef<FractureAsset>(std::move(asset));
     m_bindFailed = false;
 }
 
 void Connectivity::SetPieceHealth(float health) {
-    assert(!m_graph && "change a Connectivity's piece health before it binds");
-    assert(health > 0.0f && "pieces start with some health");
+    WRK_ASSERT(!m_graph, "change a Connectivity's piece health before it binds");
+    WRK_ASSERT(health > 0.0f, "pieces start with some health");
     m_pieceHealth = health;
 }
 
@@ -130,12 +130,12 @@ LooseCluster* Connectivity::FindCluster(ClusterId cluster) const {
 }
 
 rt::Transform* Connectivity::PieceTransform(uint32_t piece) const {
-    assert(piece < m_pieces.size() && "ask about a piece of this model");
+    WRK_ASSERT(piece < m_pieces.size(), "ask about a piece of this model");
     return m_pieces[piece].Get();
 }
 
 float Connectivity::PieceMass(uint32_t piece) const {
-    assert(piece < m_masses.size() && "ask about a piece of this model");
+    WRK_ASSERT(piece < m_masses.size(), "ask about a piece of this model");
     return m_masses[piece];
 }
 
@@ -161,8 +161,9 @@ DamageReport Connectivity::ApplyShot(uint32_t hitPiece, const glm::vec3& worldPo
                                      const DamageSettings& damage) {
     DamageReport report;
     if (!Bind()) return report;
-    assert(hitPiece < m_graph->PieceCount() && "shoot a piece of this model");
-    assert(damage.radius >= 0.0f && damage.amount >= 0.0f && "damage needs a radius and an amount that are not negative");
+    WRK_ASSERT(hitPiece < m_graph->PieceCount(), "shoot a piece of this model");
+    WRK_ASSERT(damage.radius >= 0.0f && damage.amount >= 0.0f,
+               "damage needs a radius and an amount that are not negative");
     const ClusterId cluster = m_graph->ClusterOf(hitPiece);
     const glm::vec3 point = ToRestFrame(cluster, worldPoint);
     const std::span<const glm::vec3> centroids = m_graph->Bonds().Centroids();
@@ -264,7 +265,7 @@ void Connectivity::MakeCluster(const WaitingCluster& waiting) {
     const ClusterId parentId = m_graph->ParentCluster(id);
     LooseCluster* parent = parentId == kMainCluster ? nullptr : FindCluster(parentId);
     const rt::Transform* frame = parent ? parent->transform() : RestFrame(kMainCluster);
-    assert(frame && "a model that breaks has a frame to break from");
+    WRK_ASSERT(frame, "a model that breaks has a frame to break from");
 
     // Pieces leaving a moving body keep its motion: read it before they leave it.
     bool inherit = false;

@@ -1,9 +1,9 @@
 #include "kits/fracture/ConnectivityGraph.h"
 
 #include "kits/fracture/FractureAsset.h"
+#include "rt/core/Assert.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <numeric>
 #include <utility>
@@ -14,10 +14,10 @@ namespace kits::fracture {
 
 ConnectivityGraph::ConnectivityGraph(std::shared_ptr<const BondGraph> bonds, const ConnectivitySettings& settings)
     : m_graph(std::move(bonds)), m_settings(settings) {
-    assert(m_graph && "a connectivity graph needs a bond graph");
-    assert(m_graph->PieceCount() > 0 && "a model has at least one piece");
-    assert(m_settings.pieceHealth > 0.0f && "pieces start with positive health");
-    assert(m_settings.searchBudgetDivisor > 0 && "the search budget is a share of the cluster");
+    WRK_ASSERT(m_graph, "a connectivity graph needs a bond graph");
+    WRK_ASSERT(m_graph->PieceCount() > 0, "a model has at least one piece");
+    WRK_ASSERT(m_settings.pieceHealth > 0.0f, "pieces start with positive health");
+    WRK_ASSERT(m_settings.searchBudgetDivisor > 0, "the search budget is a share of the cluster");
     const uint32_t n = m_graph->PieceCount();
     m_seedMark.assign(n, 0);
     m_stack.reserve(n);
@@ -39,7 +39,7 @@ ConnectivityGraph::ConnectivityGraph(const FractureAsset& asset, const Connectiv
     : ConnectivityGraph(BondGraph::FromAsset(asset), settings) {}
 
 void ConnectivityGraph::Reset() {
-    assert(!m_resolving && "Reset must not be called from a connectivity call-back");
+    WRK_ASSERT(!m_resolving, "Reset must not be called from a connectivity call-back");
     const uint32_t n = m_graph->PieceCount();
     const std::span<const BondLink> links = m_graph->AllLinks();
     m_links.resize(links.size());
@@ -95,17 +95,17 @@ bool ConnectivityGraph::IsBondAlive(uint32_t bond) const {
 }
 
 bool ConnectivityGraph::IsAnchored(uint32_t piece) const {
-    assert(piece < PieceCount() && "ask about a piece of this model");
+    WRK_ASSERT(piece < PieceCount(), "ask about a piece of this model");
     return (m_pieceState[piece] & kAnchoredBit) != 0;
 }
 
 float ConnectivityGraph::Health(uint32_t piece) const {
-    assert(piece < PieceCount() && "ask about a piece of this model");
+    WRK_ASSERT(piece < PieceCount(), "ask about a piece of this model");
     return m_health[piece];
 }
 
 ClusterId ConnectivityGraph::ClusterOf(uint32_t piece) const {
-    assert(piece < PieceCount() && "ask about a piece of this model");
+    WRK_ASSERT(piece < PieceCount(), "ask about a piece of this model");
     return m_pieceCluster[piece];
 }
 
@@ -128,7 +128,7 @@ bool ConnectivityGraph::BreakBond(uint32_t bond) {
 }
 
 bool ConnectivityGraph::BreakPiece(uint32_t piece) {
-    assert(piece < PieceCount() && "break a piece of this model");
+    WRK_ASSERT(piece < PieceCount(), "break a piece of this model");
     bool changed = false;
     const std::span<const BondLink> links = m_graph->AllLinks();
     for (uint32_t l = m_graph->LinkOffsets()[piece]; l < m_graph->LinkOffsets()[piece + 1]; ++l) {
@@ -146,8 +146,8 @@ bool ConnectivityGraph::BreakPiece(uint32_t piece) {
 }
 
 bool ConnectivityGraph::DamagePiece(uint32_t piece, float amount) {
-    assert(piece < PieceCount() && "damage a piece of this model");
-    assert(amount >= 0.0f && "damage is not negative");
+    WRK_ASSERT(piece < PieceCount(), "damage a piece of this model");
+    WRK_ASSERT(amount >= 0.0f, "damage is not negative");
     float& health = m_health[piece];
     if (health <= 0.0f) return false;
     health = std::max(0.0f, health - amount);
@@ -157,8 +157,9 @@ bool ConnectivityGraph::DamagePiece(uint32_t piece, float amount) {
 }
 
 uint32_t ConnectivityGraph::ApplyDamage(ClusterId cluster, glm::vec3 point, const DamageSettings& settings) {
-    assert(cluster < m_clusters.size() && "damage a cluster of this model");
-    assert(settings.radius >= 0.0f && settings.amount >= 0.0f && "damage needs a radius and an amount that are not negative");
+    WRK_ASSERT(cluster < m_clusters.size(), "damage a cluster of this model");
+    WRK_ASSERT(settings.radius >= 0.0f && settings.amount >= 0.0f,
+               "damage needs a radius and an amount that are not negative");
     const std::span<const glm::vec3> centroids = m_graph->Centroids();
     const float radius2 = settings.radius * settings.radius;
     uint32_t broken = 0;
@@ -179,7 +180,7 @@ uint32_t ConnectivityGraph::ApplyDamage(ClusterId cluster, glm::vec3 point, cons
 // ----- Resolving -----
 
 std::span<const ClusterId> ConnectivityGraph::Resolve() {
-    assert(!m_resolving && "Resolve must not be called from a connectivity call-back");
+    WRK_ASSERT(!m_resolving, "Resolve must not be called from a connectivity call-back");
     m_created.clear();
     if (m_pendingSeeds.empty()) return m_created;
     m_resolving = true;
@@ -285,8 +286,7 @@ bool ConnectivityGraph::SearchAnchored(ClusterId cluster, std::span<const uint32
                     if (n & kDeadLink) continue;
                     const uint32_t m = state[n];
                     if (m >= passBase && m != stamp) {
-                        assert(((m & kAnchoredBit) || m_searches[m - passBase].reachedSupport) &&
-                               "a search of this pass can only meet pieces proven connected");
+                        WRK_ASSERT(((m & kAnchoredBit) || m_searches[m - passBase].reachedSupport), "a search of this pass can only meet pieces proven connected");
                         supported = true;
                         break;
                     }
@@ -300,8 +300,8 @@ bool ConnectivityGraph::SearchAnchored(ClusterId cluster, std::span<const uint32
                 const uint32_t m = state[n];
                 if (m == stamp) continue;
                 if (m >= passBase) { // an anchor, or a piece an earlier search proved connected
-                    assert(((m & kAnchoredBit) || m_searches[m - passBase].reachedSupport) &&
-                           "a search of this pass can only meet pieces proven connected");
+                    WRK_ASSERT(((m & kAnchoredBit) || m_searches[m - passBase].reachedSupport),
+                               "a search of this pass can only meet pieces proven connected");
                     supported = true;
                     break;
                 }
@@ -360,7 +360,7 @@ bool ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t>
                 const uint32_t n = links[l];
                 if (n & kDeadLink) continue;
                 if (state[n] == stamp) continue;
-                assert(state[n] < passBase && "parts of a loose cluster found in this pass are closed");
+                WRK_ASSERT(state[n] < passBase, "parts of a loose cluster found in this pass are closed");
                 state[n] = stamp;
                 m_visited.push_back(n);
                 if (m_visited.size() > budget) return false;
@@ -379,7 +379,8 @@ bool ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t>
         search.reachedSupport = metAll;
         if (metAll) break;
     }
-    assert(!m_searches.empty() && m_searches.back().reachedSupport && "the last search of a loose cluster meets the last start");
+    WRK_ASSERT(!m_searches.empty() && m_searches.back().reachedSupport,
+               "the last search of a loose cluster meets the last start");
 
     // Closed parts are the searches [firstSearch, restSearch); the rest is everything else.
     const size_t restSearch = m_searches.size() - 1;
@@ -522,7 +523,7 @@ void ConnectivityGraph::AddPart(ClusterId from, const Search& search, uint32_t s
         }
         keepsReady = true;
     }
-    assert(m_partPieces.size() - begin == count && "a part holds the pieces its search visited");
+    WRK_ASSERT(m_partPieces.size() - begin == count, "a part holds the pieces its search visited");
     m_parts.push_back({from, begin, static_cast<uint32_t>(m_partPieces.size()), search.lowest, keepsReady});
 }
 
@@ -595,16 +596,16 @@ void ConnectivityGraph::RemoveSorted(std::vector<uint32_t>& pieces, std::span<co
                 pieces[write++] = p;
             }
         }
-        assert(next == leaving.size() && "every leaving piece is in its cluster");
+        WRK_ASSERT(next == leaving.size(), "every leaving piece is in its cluster");
         pieces.resize(write);
         return;
     }
     auto write = std::lower_bound(pieces.begin(), pieces.end(), leaving[0]);
-    assert(write != pieces.end() && *write == leaving[0] && "a leaving piece is in its cluster");
+    WRK_ASSERT(write != pieces.end() && *write == leaving[0], "a leaving piece is in its cluster");
     auto read = write + 1;
     for (size_t i = 1; i < leaving.size(); ++i) {
         const auto next = std::lower_bound(read, pieces.end(), leaving[i]);
-        assert(next != pieces.end() && *next == leaving[i] && "a leaving piece is in its cluster");
+        WRK_ASSERT(next != pieces.end() && *next == leaving[i], "a leaving piece is in its cluster");
         write = std::copy(read, next, write);
         read = next + 1;
     }
@@ -615,17 +616,17 @@ void ConnectivityGraph::RemoveSorted(std::vector<uint32_t>& pieces, std::span<co
 // ----- Clusters -----
 
 std::span<const uint32_t> ConnectivityGraph::ClusterPieces(ClusterId cluster) const {
-    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    WRK_ASSERT(cluster < m_clusters.size(), "ask about a cluster of this model");
     return m_clusters[cluster].pieces;
 }
 
 uint32_t ConnectivityGraph::InitialPieceCount(ClusterId cluster) const {
-    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    WRK_ASSERT(cluster < m_clusters.size(), "ask about a cluster of this model");
     return m_clusters[cluster].initialCount;
 }
 
 float ConnectivityGraph::Integrity(ClusterId cluster) const {
-    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    WRK_ASSERT(cluster < m_clusters.size(), "ask about a cluster of this model");
     const Cluster& c = m_clusters[cluster];
     if (c.initialCount == 0) return 0.0f;
     // 100 × count is exact in double, so one rounding gives the nearest float to the true ratio.
@@ -633,12 +634,12 @@ float ConnectivityGraph::Integrity(ClusterId cluster) const {
 }
 
 ClusterId ConnectivityGraph::ParentCluster(ClusterId cluster) const {
-    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    WRK_ASSERT(cluster < m_clusters.size(), "ask about a cluster of this model");
     return m_clusters[cluster].parent;
 }
 
 bool ConnectivityGraph::IsAnchoredCluster(ClusterId cluster) const {
-    assert(cluster < m_clusters.size() && "ask about a cluster of this model");
+    WRK_ASSERT(cluster < m_clusters.size(), "ask about a cluster of this model");
     return m_clusters[cluster].anchored;
 }
 
@@ -658,7 +659,7 @@ std::vector<std::vector<uint32_t>> ConnectivityGraph::FullRecompute() const {
             for (uint32_t l = offsets[p]; l < offsets[p + 1]; ++l) {
                 const uint32_t neighbour = m_links[l];
                 if ((neighbour & kDeadLink) || component[neighbour] != kNone) continue;
-                assert(m_pieceCluster[neighbour] == m_pieceCluster[p] && "a live bond stays inside one cluster");
+                WRK_ASSERT(m_pieceCluster[neighbour] == m_pieceCluster[p], "a live bond stays inside one cluster");
                 component[neighbour] = id;
                 queue.push_back(neighbour);
             }

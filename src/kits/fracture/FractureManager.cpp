@@ -5,7 +5,7 @@
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/LooseCluster.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Template.h"
 #include "rt/core/Time.h"
@@ -40,9 +40,7 @@ Globals& G() {
 void InstallHook() {
     if (G().hooked) return;
     G().hooked = true;
-    // The physics world's hook goes in first, so the kit runs after the step it reacts to.
-    rt::physics::PhysicsWorld::Get();
-    rt::App::AddHook(rt::FrameHook::FixedStep, [] { FractureManager::Step(rt::Time::fixedDeltaTime()); });
+    rt::App::AddHook(rt::FrameKey::Fracture, [] { FractureManager::Step(rt::Time::fixedDeltaTime()); });
 }
 
 bool Alive(const rt::Object* o) { return o && !o->IsDestroyRequested(); }

@@ -3,7 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/render/DriverLeakGuard.h"
 #include "rt/render/StatsOverlay.h"

@@ -33,4 +33,15 @@ std::filesystem::path Paths::DefaultDataDir() {
     return std::filesystem::current_path() / "wreckoning-data";
 }
 
+std::filesystem::path Paths::FindAssetsDir() {
+    if (const char* env = std::getenv("WRECKONING_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path beside = exe.parent_path() / "assets";
+        if (std::filesystem::is_directory(beside / "Resources", ec)) return beside;
+    }
+    return WRECKONING_ASSET_DIR;
+}
+
 } // namespace rt

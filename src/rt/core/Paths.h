@@ -22,6 +22,10 @@ public:
 
     // The platform's default per-user data folder for the game (not created).
     static std::filesystem::path DefaultDataDir();
+    // Where the game's assets are: $WRECKONING_ASSETS when set, else an assets/ folder holding
+    // Resources/ beside the executable, else the source tree's assets/ the build was made from.
+    // The result may lack Resources/ (the caller reports that).
+    static std::filesystem::path FindAssetsDir();
 };
 
 } // namespace rt

@@ -6,6 +6,7 @@
 //   3. Drawing a frame: cameras, image passes, 2D quads, presenting
 //   4. Capture
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/render/DriverLeakGuard.h"
 #include "rt/render/GlShaders.h"
@@ -17,7 +18,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -368,7 +368,7 @@ struct GlRenderer::Impl {
                 if (name == gl::QuadProgramName(textured != 0, clipped != 0)) return quadPrograms[textured][clipped];
             }
         }
-        assert(false && "every program source has a program");
+        WRK_ASSERT(false, "every program source has a program");
         return image;
     }
 

@@ -1,6 +1,6 @@
 #include "rt/render/Renderer.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/render/StatsOverlay.h"
 
 #include <algorithm>
@@ -56,7 +56,7 @@ Renderer* RenderSystem::Install(std::unique_ptr<Renderer> renderer) {
     SystemState& s = System();
     s.renderer = std::move(renderer);
     if (s.renderer) {
-        s.hook = App::AddHook(FrameHook::Render, [] {
+        s.hook = App::AddHook(FrameKey::Render, [] {
             if (Renderer* r = System().renderer.get()) r->RenderFrame();
         });
     }

@@ -6,7 +6,7 @@
 // to its back end. Back ends: GlRenderer (OpenGL 3.3 core, in a window or offscreen) and
 // NullRenderer (headless: draws nothing, plans and counts exactly the same).
 //
-// RenderSystem::Install makes a renderer the one the frame's render phase (rt::FrameHook::Render)
+// RenderSystem::Install makes a renderer the one the frame's render phase (rt::FrameKey::Render)
 // calls; Uninstall removes and destroys it. Main thread only.
 
 #include "rt/render/DrawList2D.h"
@@ -59,7 +59,7 @@ public:
     virtual const char* name() const = 0;
     // Copies what the screen shows after the last rendered frame, top row first, at the screen's size.
     // False with `reason` set when this back end keeps no picture.
-    virtual bool Capture(Image& out, std::string& reason) = 0;
+    [[nodiscard]] virtual bool Capture(Image& out, std::string& reason) = 0;
 
 protected:
     Renderer() = default;
@@ -90,6 +90,6 @@ public:
 
 // Writes what the screen shows as a PNG. False with `fault` set when no installed renderer keeps a
 // picture or the file cannot be written.
-bool SaveScreenshot(const std::filesystem::path& file, std::string& fault);
+[[nodiscard]] bool SaveScreenshot(const std::filesystem::path& file, std::string& fault);
 
 } // namespace rt::render

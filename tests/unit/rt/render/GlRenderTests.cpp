@@ -106,7 +106,7 @@ protected:
         const Difference d = Compare(image, expected);
         if (d.meanError > 1.5 || d.badFraction > 0.005) {
             const auto actual = rt::Paths::DataDir() / ("actual-" + name);
-            rt::WritePng(actual, image, fault);
+            EXPECT_TRUE(rt::WritePng(actual, image, fault)) << fault;
             ADD_FAILURE() << name << " differs from the golden image (mean error " << d.meanError << ", " << d.badFraction * 100.0
                           << " % of pixels off); this machine's picture: " << actual;
         }
