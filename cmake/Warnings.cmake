@@ -6,6 +6,36 @@ function(wreckoning_target_defaults target)
   if(WRECKONING_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(WRECKONING_FUZZ)
+    wreckoning_fuzz_coroutine_sources(${target})
+  endif()
+endfunction()
+
+if(WRECKONING_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "WRECKONING_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
+  endif()
+  # Every library is instrumented for coverage and checked by the sanitizers; only the fuzz
+  # targets link libFuzzer's main (tests/fuzz/CMakeLists.txt).
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Clang 14's function-type check breaks on coroutine bodies: sources that define a coroutine are
+# compiled without it.
+function(wreckoning_fuzz_coroutine_sources target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE file)
+    if(EXISTS ${file})
+      file(STRINGS ${file} coroutine REGEX "co_(await|return|yield)" LIMIT_COUNT 1)
+      if(coroutine)
+        set_property(SOURCE ${file} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=function)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 if(WRECKONING_SANITIZE)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the game needs to build, run and test. Run as root (or with sudo).
+#   scripts/install-deps.sh          the game, its tests and benchmarks
+#   scripts/install-deps.sh --fuzz   also the compiler of the fuzz targets (scripts/fuzz.sh)
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -9,6 +11,9 @@ packages=(
   fonts-dejavu-core
   python3-matplotlib
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

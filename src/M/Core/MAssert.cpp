@@ -104,7 +104,7 @@ MAssert::Caller MAssert::ParseCaller(std::string_view functionName) {
     return {Dotted(scope), std::string(method)};
 }
 
-std::string MAssert::BuildReport(std::string_view assertString, const std::source_location& loc) {
+std::string MAssert::BuildReport(std::string_view assertString, const SourceLocation& loc) {
     const Caller caller = ParseCaller(loc.function_name());
     std::string text = "[" + caller.className + "] " + caller.methodName + "() : ";
     text += assertString;
@@ -114,19 +114,19 @@ std::string MAssert::BuildReport(std::string_view assertString, const std::sourc
     return text;
 }
 
-bool MAssert::Assert(bool assertion, std::string_view assertString, bool pauseEnable, std::source_location loc) {
+bool MAssert::Assert(bool assertion, std::string_view assertString, bool pauseEnable, SourceLocation loc) {
     if (assertion) return true;
     Report(assertString, pauseEnable, loc);
     return false;
 }
 
-bool MAssert::Assert(bool assertion, const std::exception& e, bool pauseEnable, std::source_location loc) {
+bool MAssert::Assert(bool assertion, const std::exception& e, bool pauseEnable, SourceLocation loc) {
     if (assertion) return true;
     Report(e.what(), pauseEnable, loc);
     return false;
 }
 
-void MAssert::Report(std::string_view assertString, bool pauseEnable, const std::source_location& loc) {
+void MAssert::Report(std::string_view assertString, bool pauseEnable, const SourceLocation& loc) {
     rt::Log::Warning(BuildReport(assertString, loc));
     if (pauseEnable && std::getenv("WRECKONING_BREAK_ON_ASSERT") != nullptr) std::raise(SIGTRAP);
 }

@@ -119,6 +119,7 @@ private:
 // Reads the payload sections into `asset`; false when the reader ran out (see reader.SectionName()).
 bool ReadPayload(Reader& reader, FractureAsset& asset) {
     reader.Section("counts");
+    if (!reader.Has(1, kCountsSize)) return false;
     const uint32_t nameLength = reader.U32();
     const uint32_t pieceCount = reader.U32();
     const uint32_t vertexCount = reader.U32();

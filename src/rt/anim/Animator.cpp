@@ -67,7 +67,8 @@ private:
 Component* FindComponent(GameObject* go, std::string_view typeName) {
     for (const auto& c : go->Components()) {
         if (c->IsDestroyRequested()) continue;
-        const ComponentType* type = TypeRegistry::Find(typeid(*c));
+        const Component& component = *c;
+        const ComponentType* type = TypeRegistry::Find(typeid(component));
         if (type && (type->fullName == typeName || type->shortName == typeName)) return c.get();
     }
     return nullptr;

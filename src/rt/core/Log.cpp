@@ -21,6 +21,7 @@ const char* LevelName(LogLevel level) {
     case LogLevel::Debug: return "debug";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
+    case LogLevel::Off: break;
     }
     return "?";
 }

@@ -9,7 +9,8 @@
 
 namespace rt {
 
-enum class LogLevel { Debug = 0, Warning = 1, Error = 2 };
+// Off is only a print level: nothing is printed (fuzzing runs, which feed millions of bad files).
+enum class LogLevel { Debug = 0, Warning = 1, Error = 2, Off = 3 };
 
 struct LogEntry {
     LogLevel level = LogLevel::Debug;

@@ -468,29 +468,29 @@ struct GlRenderer::Impl {
     }
 
     void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
-        const Material& m = *batch.material;
-        Program& p = batch.merged() ? (m.shader == MaterialShader::Lit ? bakedLit : m.shader == MaterialShader::Glow ? bakedGlow : bakedUnlit)
-                                    : (m.shader == MaterialShader::Lit ? meshLit : m.shader == MaterialShader::Glow ? meshGlow : meshUnlit);
+        const Material& mat = *batch.material;
+        Program& p = batch.merged() ? (mat.shader == MaterialShader::Lit ? bakedLit : mat.shader == MaterialShader::Glow ? bakedGlow : bakedUnlit)
+                                    : (mat.shader == MaterialShader::Lit ? meshLit : mat.shader == MaterialShader::Glow ? meshGlow : meshUnlit);
         p.Use();
         p.Set("uViewProj", pass.viewProjection);
         p.Set("uInstances", kInstanceTextureUnit);
         p.Set("uFirstInstance", static_cast<int>(batch.firstInstance));
-        p.Set("uUvTransform", UvTransform(m));
+        p.Set("uUvTransform", UvTransform(mat));
         p.Set("uMainTex", kMainTextureUnit);
-        p.Set("uColor", m.color);
+        p.Set("uColor", mat.color);
         p.Set("uLightDir", plan.lightDirection);
         p.Set("uLightColor", plan.lightColor);
         p.Set("uAmbient", plan.ambient);
-        p.Set("uEmission", m.emission);
+        p.Set("uEmission", mat.emission);
         p.Set("uCameraPos", pass.position);
-        p.Set("uSpecular", m.specular);
-        BindTexture(kMainTextureUnit, m.texture.get());
-        if (m.cull == CullMode::Back) {
+        p.Set("uSpecular", mat.specular);
+        BindTexture(kMainTextureUnit, mat.texture.get());
+        if (mat.cull == CullMode::Back) {
             glEnable(GL_CULL_FACE);
         } else {
             glDisable(GL_CULL_FACE);
         }
-        SetBlend(m.blend);
+        SetBlend(mat.blend);
         if (batch.merged()) {
             const GlMesh& gm = MergedFor(batch, pass.instances);
             glBindVertexArray(gm.vao);
@@ -551,19 +551,19 @@ struct GlRenderer::Impl {
         }
     }
 
-    void DrawImagePass(const Material& m, const Target& source, const glm::ivec4& viewport) {
+    void DrawImagePass(const Material& mat, const Target& source, const glm::ivec4& viewport) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        SetBlend(m.blend);
+        SetBlend(mat.blend);
         image.Use();
         image.Set("uSource", 2);
         image.Set("uMainTex", kMainTextureUnit);
-        image.Set("uColor", m.color);
-        image.Set("uUvTransform", UvTransform(m));
+        image.Set("uColor", mat.color);
+        image.Set("uUvTransform", UvTransform(mat));
         const glm::vec2 size = source.size;
         image.Set("uSourceRect", glm::vec4(viewport.x / size.x, viewport.y / size.y, viewport.z / size.x, viewport.w / size.y));
-        BindTexture(kMainTextureUnit, m.texture.get());
+        BindTexture(kMainTextureUnit, mat.texture.get());
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, source.color);
         glBindVertexArray(emptyVao);

@@ -12,12 +12,34 @@
 
 namespace rt {
 
+namespace {
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+} // namespace
+
 bool DecodePng(std::span<const uint8_t> bytes, Image& out, std::string& fault) {
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         fault = "the file is too large";
         return false;
     }
+    // The image library reads many formats, some without any signature (a few bytes of text pass
+    // for a huge picture): only PNG files get that far, and only once their size is known to fit.
+    if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
+        fault = "not a PNG file";
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+        const char* reason = stbi_failure_reason();
+        fault = std::string("not a readable image (") + (reason ? reason : "unknown fault") + ")";
+        return false;
+    }
+    if (w > kMaxImageSide || h > kMaxImageSide) {
+        fault = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+                std::to_string(kMaxImageSide) + " on a side";
+        return false;
+    }
     stbi_set_flip_vertically_on_load(0);
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) {

@@ -21,7 +21,11 @@ struct Image {
     uint8_t* At(int x, int y) { return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]; }
 };
 
-// Decodes PNG bytes into `out`. On failure returns false and sets `fault` to one sentence.
+// The largest width or height DecodePng accepts (a texture's usual limit).
+constexpr int kMaxImageSide = 8192;
+
+// Decodes PNG bytes into `out`. Other formats and images wider or taller than kMaxImageSide are
+// refused before decoding. On failure returns false and sets `fault` to one sentence.
 bool DecodePng(std::span<const uint8_t> bytes, Image& out, std::string& fault);
 // Reads a PNG file. On failure returns false and sets `fault` (which names the problem, not the file).
 bool ReadPng(const std::filesystem::path& file, Image& out, std::string& fault);

@@ -1,6 +1,7 @@
 #include "rt/core/Log.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
+#include "rt/render/Image.h"
 #include "rt/render/Material.h"
 #include "rt/render/Texture.h"
 
@@ -53,6 +54,44 @@ TEST(TextureFromPng, PixelsCountFromTheBottomLeft) {
     EXPECT_EQ(t->GetPixel(1, 1), glm::u8vec4(0, 255, 0, 255));
     EXPECT_EQ(t->GetPixel(0, 0), glm::u8vec4(0, 0, 255, 255));
     EXPECT_EQ(t->GetPixel(1, 0), glm::u8vec4(255, 255, 255, 128));
+}
+
+// Other formats, and PNG headers that claim more pixels than a texture may hold, are refused
+// before anything is decoded. The first case came from fuzzing: 38 bytes of text the image
+// library read as an 11824 x 8315 picture, which took seconds and over a gigabyte to refuse.
+TEST(TextureFromPng, RefusesOtherFormatsAndOversizedImagesBeforeDecoding) {
+    std::string png;
+    ASSERT_TRUE(rt::ReadFileText(kFixture, png));
+    const auto withSize = [&](uint32_t width, uint32_t height) {
+        std::string bytes = png; // IHDR width and height, big-endian, at bytes 16 and 20
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"text read as a picture", std::string("c\0\n\t \"oln\":[ 0.{  \"\xff\xff\xff\xff\xff" "8 ;0e452, 0e}\xf9", 38), "not a PNG file"},
+        {"bitmap", std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 30), "not a PNG file"},
+        {"cut signature", png.substr(0, 5), "not a PNG file"},
+        {"too wide", withSize(20000, 2), "20000 x 2 pixels, more than 8192 on a side"},
+        {"too tall", withSize(2, 9000), "2 x 9000 pixels, more than 8192 on a side"},
+    };
+    for (const Case& c : cases) {
+        rt::Image image;
+        std::string fault;
+        EXPECT_FALSE(rt::DecodePng({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()}, image, fault)) << c.name;
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
+        EXPECT_TRUE(image.empty()) << c.name;
+    }
+    rt::Image image;
+    std::string fault;
+    EXPECT_TRUE(rt::DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, image, fault)) << fault;
 }
 
 TEST(TextureFromPng, ChangesReachDrawingThroughApply) {
