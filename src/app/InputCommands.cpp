@@ -105,11 +105,7 @@ Target FindControl(ScenarioRunner& runner, const ScenarioLine& line, const std::
         t.stop = runner.ScriptError(line, "unknown Class.field '" + path + "'");
         return t;
     }
-    rt::Component* shown = nullptr;
-    rt::SceneManager::ForEachComponent([&](rt::Component* c) {
-        if (std::type_index(typeid(*c)) == type->type) shown = c;
-        return shown == nullptr;
-    });
+    rt::Component* shown = ScenarioRunner::FindShown(*type);
     if (!shown) {
         t.stop = runner.Fail(line, "no " + type->shortName + " is shown");
         return t;

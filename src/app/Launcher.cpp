@@ -1,6 +1,7 @@
 #include "app/Launcher.h"
 
 #include "M/Test/MTest.h"
+#include "app/AdCommand.h"
 #include "app/Bot.h"
 #include "app/InputCommands.h"
 #include "app/Options.h"
@@ -12,6 +13,8 @@
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
+#include "kits/ads/Ads.h"
+#include "kits/ads/LocalAdProvider.h"
 #include "rt/app/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/Log.h"
@@ -155,6 +158,7 @@ int Launcher::Main(int argc, char** argv) {
     M::MTest::SetShowOpenButton(options.testMenu);
     RegisterScreenshotCommand();
     RegisterInputCommands();
+    RegisterAdCommand();
     RegisterTestMenuCommand();
     RegisterUiState();
 
@@ -170,6 +174,8 @@ int Launcher::Main(int argc, char** argv) {
     }
 
     if (options.resetSave && !ResetUnreadableSave()) return 1;
+    // Headless runs take each advertisement's outcome from the script (`ad`); a window shows it.
+    if (kits::ads::LocalAdProvider* ads = kits::ads::Ads::Local()) ads->SetScripted(options.headless);
 
     rt::Screen::SetSize(options.width, options.height);
     std::unique_ptr<rt::Window> window;

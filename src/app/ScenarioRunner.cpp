@@ -4,6 +4,7 @@
 #include "rt/app/StateReport.h"
 #include "rt/core/Component.h"
 #include "rt/core/FieldReader.h"
+#include "rt/core/GameObject.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
@@ -65,6 +66,18 @@ ScenarioRunner::ScenarioRunner(std::function<void()> stepFrame, std::ostream& ou
 
 void ScenarioRunner::RegisterCommand(std::string name, Handler handler) { Handlers()[std::move(name)] = std::move(handler); }
 
+rt::Component* ScenarioRunner::FindShown(const rt::ComponentType& type) {
+    rt::Component* first = nullptr;
+    rt::Component* active = nullptr;
+    rt::SceneManager::ForEachComponent([&](rt::Component* c) {
+        if (std::type_index(typeid(*c)) != type.type) return true;
+        if (!first) first = c;
+        if (c->gameObject()->activeInHierarchy() && !c->IsDestroyRequested()) active = c;
+        return active == nullptr;
+    });
+    return active ? active : first;
+}
+
 bool ScenarioRunner::IsAvailable(const std::string& command) { return IsBuiltIn(command) || Handlers().count(command) > 0; }
 
 int ScenarioRunner::Run(const ScenarioScript& script) {
@@ -101,11 +114,7 @@ ScenarioRunner::Value ScenarioRunner::Resolve(const std::string& path) const {
             result.reason = "unknown state path or Class.field '" + path + "'";
             return result;
         }
-        rt::Component* shown = nullptr;
-        rt::SceneManager::ForEachComponent([&](rt::Component* c) {
-            if (std::type_index(typeid(*c)) == type->type) shown = c;
-            return shown == nullptr;
-        });
+        rt::Component* shown = FindShown(*type);
         if (!shown) {
             result.status = Value::Status::NotShown;
             result.reason = "no " + type->shortName + " is shown";

@@ -14,6 +14,11 @@
 #include <iosfwd>
 #include <string>
 
+namespace rt {
+class Component;
+struct ComponentType;
+} // namespace rt
+
 namespace app {
 
 class ScenarioRunner;
@@ -37,6 +42,9 @@ public:
     // Commands implemented outside the runner (input, screens, ads, screenshots) register here.
     static void RegisterCommand(std::string name, Handler handler);
     static bool IsAvailable(const std::string& command);
+    // The component of `type` that `Class.field` names: the first one that is active and enabled
+    // (a pooled screen may also have a hidden copy), else the first one there is; null when none.
+    static rt::Component* FindShown(const rt::ComponentType& type);
 
     // For handlers.
     void StepFrame() { m_stepFrame(); }

@@ -34,12 +34,14 @@ nlohmann::ordered_json UiPart() {
     if (!root) return nullptr;
     nlohmann::ordered_json screens = nlohmann::ordered_json::array();
     for (const M::MUIManager::Container& container : M::MUIManager::UIContainers()) screens.push_back(Names(container));
+    nlohmann::ordered_json absolute = nlohmann::ordered_json::array();
+    for (const M::MUIManager::Container& container : M::MUIManager::AbsoluteUIContainers()) absolute.push_back(Names(container));
     nlohmann::ordered_json dim = nullptr;
     if (const M::MDim* d = M::MUIManager::dim()) {
         dim = {{"active", d->gameObject()->activeInHierarchy()}, {"depth", d->depth()}, {"alpha", d->alpha()}};
     }
     const M::MLoading* loading = M::MUIManager::loading();
-    return {{"screens", screens}, {"dim", dim}, {"loading", loading && loading->gameObject()->activeInHierarchy()}};
+    return {{"screens", screens}, {"absolute", absolute}, {"dim", dim}, {"loading", loading && loading->gameObject()->activeInHierarchy()}};
 }
 
 } // namespace
@@ -89,7 +91,11 @@ void RegisterUiState() {
 }
 
 bool PlaceUiDemoScreen() {
-    if (M::MUIManager::instance()->AddUI(UiDemoScreen::kTemplate)) return true;
+    // On the absolute canvas, so the game's own screens, which come up later, stay beneath it.
+    if (M::MUIItem* item = M::MUIManager::instance()->AddAbsoluteUI(UiDemoScreen::kTemplate)) {
+        item->Show(nullptr);
+        return true;
+    }
     std::cerr << "wreckoning: --ui-demo: no screen template at " << UiDemoScreen::kTemplate << "\n";
     return false;
 }

@@ -12,6 +12,10 @@ public:
     static void RegisterScenes();
     // The scene opened at start-up; it loads the game's data and then opens "GameScene".
     static const char* InitialScene() { return "InitScene"; }
+    // The scene files: what each scene holds (its bootstrap and every scene singleton with its
+    // references) is content, not code.
+    static constexpr const char* InitialSceneFile = "Scenes/InitScene";
+    static constexpr const char* GameSceneFile = "Scenes/GameScene";
 
     // Sandbox mode (--sandbox LEVEL): the game scene starts that level at once, without screens.
     static void SetSandboxLevel(std::optional<int> level) { s_sandboxLevel = level; }

@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (fuzz::HasOverflowingNumber(fuzz::Text(data, size))) return -1; // known fault, mended elsewhere
     kits::database::Repository& repository = kits::database::Repository::Default();
     repository.Clear();
     const kits::database::LoadResult loaded = repository.LoadText(fuzz::Text(data, size), "fuzz.json");

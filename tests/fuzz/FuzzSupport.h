@@ -45,19 +45,6 @@ inline void Prepare() {
 
 inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
-// A JSON number too large for a double ("1e999") makes the JSON library throw out of the loaders
-// that parse with exceptions; that fault is being mended apart from the fuzzers, so inputs holding
-// such a number are skipped to keep the other paths fuzzed.
-inline bool HasOverflowingNumber(std::string_view text) {
-    try {
-        (void)nlohmann::json::parse(text);
-    } catch (const nlohmann::json::out_of_range&) {
-        return true;
-    } catch (const nlohmann::json::exception&) {
-    }
-    return false;
-}
-
 // The seed folder asked for by the script, or empty when the run is a fuzzing run.
 inline std::filesystem::path SeedRequest() {
     const char* dir = std::getenv("WRECKONING_FUZZ_WRITE_SEEDS");

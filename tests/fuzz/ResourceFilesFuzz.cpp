@@ -61,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return -1;
     const size_t kind = data[0] % kKinds.size();
     const std::string_view file = fuzz::Text(data + 1, size - 1);
-    if (kKinds[kind].json && fuzz::HasOverflowingNumber(file)) return -1; // known fault, mended elsewhere
     rt::Resources::UnloadAll();
     if (kind == 4) {
         fuzz::WriteSeed(Resources() / "Settings" / "KeyBundle.json", file);

@@ -59,23 +59,6 @@ inline std::string Seal(std::string_view plain, int iterations) {
     return kits::stash::Base64Encode(sealed);
 }
 
-// A record whose owned-weapon list holds a number outside the 32-bit range ("weaponDic":
-// {"GUN0001": 1e67}) reaches an undefined float-to-int conversion in the record reader; that
-// fault (with the other wrongly typed and out-of-range record values) is being mended apart from
-// the fuzzers, so such records are skipped to keep the rest fuzzed.
-inline bool HasKnownRecordFault(std::string_view plain) {
-    const nlohmann::json values = nlohmann::json::parse(plain, nullptr, false);
-    if (!values.is_object()) return false;
-    const auto record = values.find(KeyBundle::instance()->Key_GameInfo());
-    if (record == values.end() || !record->is_object()) return false;
-    const auto owned = record->find("weaponDic");
-    if (owned == record->end() || !owned->is_object()) return false;
-    for (const nlohmann::json& value : *owned) {
-        if (value.is_number_float() && !(std::abs(value.get<double>()) < 2147483648.0)) return true;
-    }
-    return false;
-}
-
 // Stores `stored` as the save and runs the game's reader over it.
 inline void LoadStoredSave(std::string_view stored) {
     using namespace Quarr::Control;

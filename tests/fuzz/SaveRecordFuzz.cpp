@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (fuzz::HasKnownRecordFault(fuzz::Text(data, size))) return -1; // known fault, mended elsewhere
     // The key is derived once (fixed salt); every later seal and load finds it in the cache.
     fuzz::LoadStoredSave(fuzz::Seal(fuzz::Text(data, size), kits::stash::DefaultIterations));
     return 0;

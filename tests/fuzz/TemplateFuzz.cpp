@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (fuzz::HasOverflowingNumber(fuzz::Text(data, size))) return -1; // known fault, mended elsewhere
     {
         const std::shared_ptr<rt::Prefab> prefab = rt::LoadTemplate(fuzz::Text(data, size), "fuzz.json");
         if (prefab) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the framework UI's generated content under assets/Resources/M/UI:
+"""Writes the generated UI content: the framework's under assets/Resources/M/UI,
 
   Sprites/Dot.png   48 x 48, a white disc with an anti-aliased rim (alpha 1 inside, 0 outside)
   MLoading.json     the loading indicator: eight dots on a ring, fading one after the other,
@@ -7,31 +7,24 @@
                     small units because the loading overlay scales its container by the UI
                     root's UIObjectScaleRevision (33): a 4-unit indicator shows 132 px across.
 
+and the game's level-loop screens, their sprites and templates (game_screens.py, where their
+colours and layout are set).
+
 Run from the repository root: python3 tools/uisprites/make_ui_sprites.py
 The output is deterministic; the generated files are committed.
 """
 import json
 import math
 import pathlib
-import struct
-import zlib
+
+import game_screens
+from raster import write_png
 
 OUT = pathlib.Path("assets/Resources/M/UI")
 DOT_SIZE = 48
 DOTS = 8
 RING_RADIUS = 1.5
 DOT_UNITS = 0.62
-
-
-def write_png(path, width, height, rgba_rows):
-    """rgba_rows: top row first, each a bytes object of width * 4."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + row for row in rgba_rows)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(png)
 
 
 def dot():
@@ -77,3 +70,4 @@ def indicator():
 if __name__ == "__main__":
     dot()
     indicator()
+    game_screens.generate()

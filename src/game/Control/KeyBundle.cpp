@@ -1,5 +1,8 @@
 #include "game/Control/KeyBundle.h"
 
+#include "rt/core/GameObject.h"
+#include "rt/core/Scene.h"
+
 #include "rt/core/Log.h"
 #include "rt/core/Resources.h"
 #include "rt/core/TypeRegistry.h"
@@ -23,6 +26,8 @@ void ReadSetting(const nlohmann::json& settings, const char* field, const char* 
 } // namespace
 
 void KeyBundle::Awake() {
+    // Placed in the initial scene; the save is written from the game scene too.
+    rt::SceneManager::DontDestroyOnLoad(gameObject());
     nlohmann::json settings = nlohmann::json::object();
     if (auto text = rt::Resources::Load<rt::TextAsset>(SettingsResource)) {
         try {

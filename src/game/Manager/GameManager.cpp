@@ -1,19 +1,40 @@
 #include "game/Manager/GameManager.h"
 
+#include "M/UI/MUIItem.h"
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
+#include "game/Control/UserControl.h"
 #include "game/Game/VisualGroup.h"
+#include "game/Manager/GameHud.h"
+#include "game/Manager/UIManager.h"
+#include "kits/feedback/FeedbackPlayer.h"
+#include "kits/task/Awaiters.h"
 #include "kits/task/LoadAsync.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Log.h"
 #include "rt/core/Template.h"
 #include "rt/core/TypeRegistry.h"
+#include "rt/device/Vibration.h"
 
 #include <stdexcept>
 
 RT_REGISTER_COMPONENT(Quarr::Manager::GameManager, "Quarr.Manager.GameManager");
 
 namespace Quarr::Manager {
+namespace {
+
+using UITYPE = UIManager::UITYPE;
+
+UIManager* Screens() { return UIManager::instance(); }
+
+// The player's record; a level flow without one (a tool or test that skipped start-up) fails the
+// operation at this step instead of reading nothing.
+Control::UserData& User() {
+    if (!Control::UserControl::IsLoaded()) throw std::runtime_error("[GameManager] the player's record is not loaded");
+    return Control::UserControl::MyData();
+}
+
+} // namespace
 
 const char* GameStatusName(GameStatus status) {
     switch (status) {
@@ -36,7 +57,20 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() { rt::StateReport::Unregister("status"); }
 
+void GameManager::Reflect(rt::FieldVisitor& v) { v("m_timemodifilter", m_timemodifilter); }
+
 VisualGroup* GameManager::GetVisualGroup() const { return m_visualGroup.Get(); }
+
+kits::feedback::FeedbackPlayer* GameManager::TimeModifier() const { return m_timemodifilter.Get(); }
+
+M::MUIItem* GameManager::TopHud(const char* operation) {
+    M::MUIItem* top = Screens()->Top();
+    if (!dynamic_cast<GameHud*>(top)) {
+        rt::Log::Debug(std::string("[GameManager] no in-game screen on top of the screen stack for ") + operation);
+        return nullptr;
+    }
+    return top;
+}
 
 kits::task::Task<> GameManager::InitializeAsync() {
     kits::task::Task<std::shared_ptr<rt::Prefab>> loading = kits::task::LoadResourceAsync<rt::Prefab>("Prefabs/VisualGroup");
@@ -52,27 +86,161 @@ kits::task::Task<> GameManager::InitializeAsync() {
     co_await kits::task::NextFrame();
 }
 
-void GameManager::GameComplte() {
-    m_status = GameStatus::GAMECOMPLETED;
-    ++m_completedCount;
-    rt::Log::Debug("[GameManager] GameComplte");
+// --- starts -----------------------------------------------------------------------------------
+
+void GameManager::GameStart(int level, bool oneTimeMode) { GameStartTask(level, oneTimeMode).Forget(); }
+
+kits::task::Task<> GameManager::GameStartTask(int level, bool oneTimeMode) {
+    const rt::Ref<GameManager> self(this); // the manager may go with its scene at any wait
+    kits::task::Task<> player = Control::PlayerControl::Init();
+    co_await player;
+    kits::task::Task<> model = Control::ModelControl::Init(level);
+    co_await model;
+    GameManager* gm = self.Get();
+    if (!gm) co_return;
+    gm->m_oneTimeMode = oneTimeMode;
+    if (User().trysignal) {
+        // Play begins when the offer calls GameWeaponTryStart.
+        if (Screens()->ShowUI(UITYPE::WeaponTryUI, true)) co_return;
+        // Without the offer nothing would start play: the level starts with the player's weapon.
+        rt::Log::Warning("[GameManager] the weapon-trial offer cannot be shown; the level starts without it");
+    }
+    Screens()->ShowUI(UITYPE::GameUI, true);
+    gm->m_status = GameStatus::PLAYING;
+    gm->m_retry = false;
 }
 
-void GameManager::GameOver() {
-    m_status = GameStatus::GAMEOVER;
-    ++m_gameOverCount;
-    rt::Log::Debug("[GameManager] GameOver");
+void GameManager::GameWeaponTryStart(std::shared_ptr<Control::TabulaControl::WeaponRecord> data) {
+    GameWeaponTryStartTask(std::move(data)).Forget();
 }
 
-void GameManager::GameExit() { GameExitAsync().Forget(); }
+kits::task::Task<> GameManager::GameWeaponTryStartTask(std::shared_ptr<Control::TabulaControl::WeaponRecord> data) {
+    Screens()->ShowUI(UITYPE::GameUI, true);
+    if (data) Control::PlayerControl::TryEquipWeapon(data);
+    m_retry = false;
+    m_status = GameStatus::PLAYING;
+    co_await kits::task::Frames(5);
+}
 
-kits::task::Task<> GameManager::GameExitAsync() {
-    const rt::Ref<GameManager> self(this); // the manager may go with its scene meanwhile
+void GameManager::GameRetryStart() { GameRetryStartTask().Forget(); }
+
+kits::task::Task<> GameManager::GameRetryStartTask() {
+    Screens()->ShowUI(UITYPE::GameUI, true);
+    m_status = GameStatus::PLAYING;
+    m_retry = true;
+    co_await kits::task::NextFrame();
+}
+
+void GameManager::NextGameStart() { NextGameStartTask().Forget(); }
+
+kits::task::Task<> GameManager::NextGameStartTask() {
+    if (User().level >= static_cast<int>(Control::TabulaControl::ModelDataList().size())) {
+        GameExit();
+        co_return;
+    }
+    const rt::Ref<GameManager> self(this);
     kits::task::Task<> player = Control::PlayerControl::Release();
     co_await player;
     kits::task::Task<> model = Control::ModelControl::Release();
     co_await model;
+    co_await kits::task::NextFrame();
+    if (GameManager* gm = self.Get()) gm->GameStart(User().level, false);
+}
+
+// --- pause and exit ---------------------------------------------------------------------------
+
+void GameManager::GamePause() { GamePauseTask().Forget(); }
+
+kits::task::Task<> GameManager::GamePauseTask() {
+    const GameStatus before = m_status;
+    m_status = GameStatus::READY;
+    if (!Screens()->ShowUI(UITYPE::PauseUI, true)) {
+        // Without its screen nothing could resume the level: it plays on.
+        m_status = before;
+        rt::Log::Warning("[GameManager] the pause screen cannot be shown; the level goes on");
+    }
+    co_await kits::task::NextFrame();
+}
+
+void GameManager::GameResume() { GameResumeTask().Forget(); }
+
+kits::task::Task<> GameManager::GameResumeTask() {
+    m_status = GameStatus::PLAYING;
+    co_await kits::task::NextFrame();
+}
+
+void GameManager::GameExit() { GameExitTask().Forget(); }
+
+kits::task::Task<> GameManager::GameExitTask() {
+    const rt::Ref<GameManager> self(this);
+    kits::task::Task<> player = Control::PlayerControl::Release();
+    co_await player;
+    kits::task::Task<> model = Control::ModelControl::Release();
+    co_await model;
+    Screens()->GoToMainUI();
     if (GameManager* gm = self.Get()) gm->m_status = GameStatus::READY;
+}
+
+// --- the two ends of a level ------------------------------------------------------------------
+
+void GameManager::GameComplte() {
+    ++m_completedCount;
+    rt::Log::Debug("[GameManager] GameComplte");
+    GameComplteTask().Forget();
+}
+
+kits::task::Task<> GameManager::GameComplteTask() {
+    m_status = GameStatus::GAMECOMPLETED;
+    if (M::MUIItem* hud = TopHud("GameComplte")) dynamic_cast<GameHud*>(hud)->FinalAction();
+    User();
+    Control::UserControl::SetTrySignal(false);
+    co_await kits::task::NextFrame();
+}
+
+void GameManager::GameOver() {
+    ++m_gameOverCount;
+    rt::Log::Debug("[GameManager] GameOver");
+    GameOverTask().Forget();
+}
+
+kits::task::Task<> GameManager::GameOverTask() {
+    m_status = GameStatus::GAMEOVER;
+    const rt::Ref<M::MUIItem> hud(TopHud("GameOver"));
+    if (hud) dynamic_cast<GameHud*>(hud.Get())->OnInteractionGorup(false);
+    const rt::Ref<GameManager> self(this);
+    kits::task::Task<> slow = TimeSlowAction();
+    co_await slow;
+    if (!self) co_return;
+    // The model ended during the slow motion: the level is won and its own sequence shows the result.
+    if (m_status == GameStatus::GAMECOMPLETED) co_return;
+    if (hud) dynamic_cast<GameHud*>(hud.Get())->GameOverAction();
+    User();
+    Control::UserControl::SetTrySignal(true);
+    Control::UserControl::SetFirstFailedStage(true);
+    if (VisualGroup* group = m_visualGroup.Get(); group && group->PlayerPivot) {
+        group->PlayerPivot->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    }
+    co_await kits::task::NextFrame();
+}
+
+kits::task::Task<> GameManager::TimeSlowAction() {
+    IsSlowing = true;
+    if (Control::UserControl::IsLoaded() && Control::UserControl::MyData().haptic) rt::Vibration::Vibrate();
+    kits::feedback::FeedbackPlayer* player = m_timemodifilter.Get();
+    if (player) player->Play();
+    const std::optional<float> duration = player ? player->FirstDuration() : std::nullopt;
+    if (!duration) {
+        // Nothing may stay slowed by a player whose list is broken.
+        if (player) player->Stop();
+        IsSlowing = false;
+        throw std::runtime_error(player ? "[GameManager] TimeSlowAction: the slow-motion feedback player has no feedback"
+                                        : "[GameManager] TimeSlowAction: no slow-motion feedback player is set");
+    }
+    const double ms = static_cast<double>(static_cast<long long>(static_cast<double>(*duration) * 1000.0));
+    const rt::Ref<GameManager> self(this);
+    co_await kits::task::Delay(ms);
+    if (GameManager* gm = self.Get()) gm->IsSlowing = false;
+    co_await kits::task::NextFrame();
 }
 
 } // namespace Quarr::Manager

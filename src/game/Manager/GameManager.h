@@ -1,19 +1,45 @@
 #pragma once
-// The controller of a level run: its status, the scene anchor, and the run's transitions.
+// The controller of a level run: its status, the scene anchor, and every transition of a run.
 //
-// This is the part of the controller the level's model and the player rig need: the status, the
-// anchor (InitializeAsync), the integrity threshold, and the two ends of a level (GameComplte,
-// GameOver), which set the status and count how often they were started. The screens' side of
-// the transitions (HUD, result and retry popups, slow motion) arrives with the game flow.
+// A scene singleton placed in the game scene, with its slow-motion feedback player
+// (m_timemodifilter) set there. Apart from InitializeAsync and TimeSlowAction, which return
+// awaitable tasks, every operation is fire-and-forget: it runs at once up to its first wait and
+// goes on in later frames; a failure ends it at the failing step and is logged.
+//
+//   status          NONE --InitializeAsync--> READY --GameStart--> PLAYING (or READY with the
+//                   weapon-trial offer) --GamePause--> READY --GameResume--> PLAYING;
+//                   PLAYING --GameComplte--> GAMECOMPLETED --NextGameStart / GameExit--> ...;
+//                   PLAYING --GameOver--> GAMEOVER --GameRetryStart--> PLAYING, --GameExit--> READY
+//   IsRetry         this level run has been retried once (GameRetryStart); cleared by a start
+//   OneTimeMode     the level was chosen on the model-select screen: it ends at the main screen
+//   trysignal       (user data) set by a game over the model did not overtake, cleared by a
+//                   completion; while set every level start offers the weapon trial first
+//
+// The end of a level goes through the in-game screen on top of the stack (GameHud). A game over
+// waits for the slow motion; a completion arriving meanwhile wins (no retry popup). Its own slow
+// motion then overlaps the first one, and IsSlowing is cleared by whichever ends first.
 
 #include "M/Core/MSingletonWithMono.h"
+#include "game/Control/TabulaControl.h"
 #include "game/Manager/GameStatus.h"
 #include "kits/task/Task.h"
 #include "rt/core/Object.h"
+#include "rt/core/Reflect.h"
+
+#include <memory>
 
 class VisualGroup;
 
+namespace kits::feedback {
+class FeedbackPlayer;
+}
+namespace M {
+class MUIItem;
+}
+
 namespace Quarr::Manager {
+
+class GameHud;
 
 class GameManager : public M::MSingletonWithMono<GameManager> {
 public:
@@ -23,29 +49,73 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    void Reflect(rt::FieldVisitor& v) override;
 
     GameStatus Status() const { return m_status; }
     void SetStatus(GameStatus status) { m_status = status; }
     VisualGroup* GetVisualGroup() const;
+    bool IsRetry() const { return m_retry; }
+    bool OneTimeMode() const { return m_oneTimeMode; }
 
-    // Creates the scene anchor from "Prefabs/VisualGroup" and sets the status to READY.
+    // Creates the scene anchor from "Prefabs/VisualGroup" at the origin and sets READY. A
+    // template that cannot be loaded fails the task.
     kits::task::Task<> InitializeAsync();
 
-    // The model ended: the level is won.
-    void GameComplte();
-    // The last bullet was fired without ending the model: the level is lost.
-    void GameOver();
-    // Leaves the level run (fire-and-forget): releases the rig, then the model, then sets READY.
+    // Starts level `level` (the saved level from the main screen, a chosen model index with
+    // `oneTimeMode` from model selection): rig, model, then the weapon-trial offer when due, else
+    // the in-game screen and PLAYING.
+    void GameStart(int level, bool oneTimeMode);
+    // From the weapon-trial offer: the in-game screen, the offered weapon for this run (none: the
+    // saved weapon), PLAYING.
+    void GameWeaponTryStart(std::shared_ptr<Control::TabulaControl::WeaponRecord> data);
+    // READY and the pause popup; GameResume sets PLAYING again. When the pause popup cannot be
+    // shown the status stays as it was (nothing could resume the level).
+    void GamePause();
+    void GameResume();
+    // Releases rig and model and returns the screen stack to the main screen; READY.
     void GameExit();
+    // The model ended: the level is won. The in-game screen's final sequence shows the result.
+    void GameComplte();
+    // The last bullet was fired without ending the model: the level is lost after the slow motion.
+    void GameOver();
+    // From the retry popup (reserve already refilled): a new in-game screen, PLAYING, IsRetry.
+    void GameRetryStart();
+    // From the result popup: the next level, or the main screen after the last one.
+    void NextGameStart();
 
+    // The slow motion of a level's end: a vibration when haptics are on, the feedback player,
+    // and a wait of the first feedback's duration in scaled game time. Fails (after restoring
+    // the time scale) when the player has no feedback.
+    kits::task::Task<> TimeSlowAction();
+
+    // True while TimeSlowAction waits for the slow motion to end.
+    bool IsSlowing = false;
+
+    // How often each end of a level was started (for tests and tools).
     int CompletedCount() const { return m_completedCount; }
     int GameOverCount() const { return m_gameOverCount; }
 
+    kits::feedback::FeedbackPlayer* TimeModifier() const;
+
 private:
-    kits::task::Task<> GameExitAsync();
+    kits::task::Task<> GameStartTask(int level, bool oneTimeMode);
+    kits::task::Task<> GameWeaponTryStartTask(std::shared_ptr<Control::TabulaControl::WeaponRecord> data);
+    kits::task::Task<> GamePauseTask();
+    kits::task::Task<> GameResumeTask();
+    kits::task::Task<> GameExitTask();
+    kits::task::Task<> GameComplteTask();
+    kits::task::Task<> GameOverTask();
+    kits::task::Task<> GameRetryStartTask();
+    kits::task::Task<> NextGameStartTask();
+
+    // The in-game screen on top of the screen stack, or null (logged) when there is none.
+    static M::MUIItem* TopHud(const char* operation);
 
     GameStatus m_status = GameStatus::NONE;
     rt::Ref<VisualGroup> m_visualGroup;
+    rt::Ref<kits::feedback::FeedbackPlayer> m_timemodifilter;
+    bool m_retry = false;
+    bool m_oneTimeMode = false;
     int m_completedCount = 0;
     int m_gameOverCount = 0;
 };

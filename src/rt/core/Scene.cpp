@@ -3,6 +3,7 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Lifecycle.h"
 #include "rt/core/Log.h"
+#include "rt/core/Template.h"
 
 #include <algorithm>
 #include <map>
@@ -25,6 +26,7 @@ namespace {
 
 struct SceneState {
     std::map<std::string, SceneManager::Builder, std::less<>> builders;
+    std::map<std::string, std::string, std::less<>> files; // scene name -> scene file resource path
     std::unique_ptr<Scene> active = std::make_unique<Scene>("Untitled");
     Scene persistent{"DontDestroyOnLoad"};
     std::shared_ptr<SceneLoad> pending;
@@ -60,9 +62,19 @@ bool WalkTree(GameObject* go, bool includeInactive, const std::function<bool(Com
 
 } // namespace
 
-void SceneManager::RegisterScene(std::string name, Builder builder) { State().builders[std::move(name)] = std::move(builder); }
+void SceneManager::RegisterScene(std::string name, Builder builder) {
+    State().files.erase(name);
+    State().builders[std::move(name)] = std::move(builder);
+}
 
-bool SceneManager::HasScene(std::string_view name) { return State().builders.find(name) != State().builders.end(); }
+void SceneManager::RegisterSceneFile(std::string name, std::string resourcePath) {
+    State().builders.erase(name);
+    State().files[std::move(name)] = std::move(resourcePath);
+}
+
+bool SceneManager::HasScene(std::string_view name) {
+    return State().builders.find(name) != State().builders.end() || State().files.find(name) != State().files.end();
+}
 
 std::shared_ptr<const SceneLoad> SceneManager::LoadSceneAsync(std::string name) {
     SceneState& s = State();
@@ -104,6 +116,23 @@ void SceneManager::ProcessPendingLoad() {
     SceneState& s = State();
     if (!s.pending) return;
     std::shared_ptr<SceneLoad> load = std::move(s.pending);
+    if (auto file = s.files.find(load->sceneName); file != s.files.end()) {
+        // Read before the current scene goes, so a broken file leaves it standing.
+        const std::shared_ptr<Prefab> scene = Resources::Load<Prefab>(file->second);
+        if (!scene || !scene->root()) {
+            const std::filesystem::path found = Resources::FindFile(typeid(Prefab), file->second);
+            Log::Error("[SceneManager] scene '" + load->sceneName + "': " +
+                       (found.empty() ? "no scene file at " + file->second : "the scene file " + found.string() + " cannot be used"));
+            load->failed = true;
+            load->isDone = true;
+            return;
+        }
+        DestroyRoots(*s.active);
+        s.active = std::make_unique<Scene>(load->sceneName);
+        InstantiateSceneObjects(*scene);
+        load->isDone = true;
+        return;
+    }
     auto builder = s.builders.find(load->sceneName);
     if (builder == s.builders.end()) {
         Log::Error("[SceneManager] no scene named '" + load->sceneName + "'");

@@ -4,7 +4,10 @@
 // A scene is a named list of root objects. Exactly one scene is active at a time; a second, always
 // loaded scene holds the objects marked DontDestroyOnLoad. LoadSceneAsync replaces the active scene
 // at the end of the frame: the old scene's objects are destroyed (OnDisable/OnDestroy run), then
-// the new scene's builder runs and its objects wake. Scenes are registered by name with a builder.
+// the new scene's objects are placed and wake. A scene is registered by name either as a scene
+// file (template JSON under assets/Resources whose root's children are the scene's root objects,
+// with every reference between them set in the file) or with a builder that makes its objects in
+// code (tools and demos).
 
 #include <functional>
 #include <memory>
@@ -37,7 +40,7 @@ private:
 struct SceneLoad {
     std::string sceneName;
     bool isDone = false;
-    bool failed = false; // no scene of that name was registered
+    bool failed = false; // no scene of that name was registered, or its scene file cannot be read
 };
 
 class SceneManager {
@@ -46,6 +49,10 @@ public:
 
     // Registers (or replaces) the builder that creates a scene's objects in the active scene.
     static void RegisterScene(std::string name, Builder builder);
+    // Registers (or replaces) a scene made from the scene file at `resourcePath` ("Scenes/GameScene").
+    // The file is read when the scene loads; a missing or broken file fails that load with one
+    // error naming the scene and the file, and the current scene stays.
+    static void RegisterSceneFile(std::string name, std::string resourcePath);
     static bool HasScene(std::string_view name);
 
     // Replaces the active scene at the end of this frame. A later request in the same frame wins.

@@ -398,6 +398,30 @@ public:
         return root;
     }
 
+    // Clones every child of `root` as a root of the active scene, with one remap for all of them.
+    static std::vector<GameObject*> CloneChildrenAsRoots(const GameObject* root) {
+        RemapTable remap;
+        std::vector<std::pair<const Component*, Component*>> pairs;
+        std::vector<FieldSlot> slots;
+        std::vector<GameObject*> roots;
+        Lifecycle::BeginDeferWake();
+        for (const Transform* child : root->transform()->children()) {
+            if (child->gameObject()->IsDestroyRequested()) continue;
+            roots.push_back(CloneTree(child->gameObject(), nullptr, false, remap, pairs));
+        }
+        for (auto& [src, dst] : pairs) {
+            slots.clear();
+            FieldRecorder recorder(slots);
+            const_cast<Component*>(src)->Reflect(recorder);
+            FieldReplayer replayer(slots, remap);
+            dst->Reflect(replayer);
+        }
+        Lifecycle::EndDeferWake();
+        // Copy: waking may move roots to another scene (objects that survive scene loads).
+        for (GameObject* go : std::vector<GameObject*>(roots)) Lifecycle::WakeTree(go);
+        return roots;
+    }
+
     // Builds one object node (and its subtree) of a template file.
     static GameObject* BuildNode(const json& node, const std::string& where, Transform* parent, TemplateLoadContext& ctx);
     static void SetRoot(Prefab& prefab, GameObject* root) { prefab.m_root = root; }
@@ -656,6 +680,11 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
 GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
     assert(prefab.root() && "Instantiate of an empty template.");
     return Instantiate(prefab.root(), parent);
+}
+
+std::vector<GameObject*> InstantiateSceneObjects(const Prefab& scene) {
+    assert(scene.root() && "InstantiateSceneObjects of an empty template.");
+    return TemplateBuilder::CloneChildrenAsRoots(scene.root());
 }
 
 namespace detail {

@@ -54,6 +54,10 @@ std::shared_ptr<Prefab> LoadTemplate(std::string_view json, std::string_view sou
 // rotation and scale; without a parent the clone is a root of the active scene.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
 GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
+// Places a scene file's objects: every child of the template's root becomes a root object of the
+// active scene, in order, sharing one clone (references between them are remapped to the clones);
+// the root itself only names the scene and is not placed. The objects wake after all are built.
+std::vector<GameObject*> InstantiateSceneObjects(const Prefab& scene);
 // Clones the component's object and returns the clone's corresponding component.
 template <class T>
 T* Instantiate(const T* component, Transform* parent = nullptr);

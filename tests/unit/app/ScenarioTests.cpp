@@ -79,6 +79,13 @@ TEST(ScenarioParse, ReportsTheFirstBadLineWithItsNumber) {
     }
 }
 
+TEST(ScenarioParse, ACommandOfASubsystemTheBuildLacksIsReportedNotIgnored) {
+    app::ScenarioError error;
+    auto lacksAds = [](const std::string& c) { return c != "ad"; };
+    EXPECT_FALSE(app::ParseScenarioText("frames 1\nad watched\n", "t.scn", lacksAds, error));
+    EXPECT_EQ(error.Text(), "t.scn:2: command 'ad' is not available in this build yet");
+}
+
 TEST(ScenarioParse, OnlyARegularFileOfSaneSizeIsRead) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("wreckoning-scn-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

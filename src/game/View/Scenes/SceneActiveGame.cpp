@@ -7,6 +7,7 @@
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
 #include "game/Manager/GameManager.h"
+#include "game/Manager/UIManager.h"
 #include "kits/task/Awaiters.h"
 #include "rt/app/App.h"
 #include "rt/core/Log.h"
@@ -71,7 +72,13 @@ kits::task::Task<> SceneActiveGame::InitTask() {
             EndRun(("level " + std::to_string(*level) + " cannot start").c_str(), e.what());
             co_return;
         }
+        co_await kits::task::NextFrame();
+        co_return;
     }
+    Manager::UIManager* screens = Manager::UIManager::instance();
+    kits::task::Task<> screensReady = screens->InitializeAsync();
+    co_await screensReady;
+    screens->ShowUI(Manager::UIManager::UITYPE::MainUI, true);
     co_await kits::task::NextFrame();
 }
 

@@ -350,7 +350,9 @@ TEST_F(GameSceneStartTest, WithTheSceneAnchorTheStatusBecomesReady) {
     Start();
     EXPECT_FALSE(rt::App::QuitRequested());
     EXPECT_EQ(Quarr::Manager::GameManager::instance()->Status(), Quarr::Manager::GameStatus::READY);
-    EXPECT_EQ(log.Count(rt::LogLevel::Error), 0);
+    // This fixture has no screen templates: the main screen is refused with one error naming it.
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "[UIManager] no screen template at Prefabs/UI/MainUI"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error), 1);
 }
 
 } // namespace

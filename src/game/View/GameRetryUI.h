@@ -1,0 +1,48 @@
+#pragma once
+// The popup after a failed level: one retry per level run, with one magazine of reserve, for a
+// watched rewarded video; on a retry run it offers only the way out. The retry and the way out
+// each act at most once per opening, whatever the taps.
+// Template references: m_level, m_retryAmmo (texts), m_nextLevelBtn, m_nothnaksBtn (buttons);
+// all required.
+
+#include "M/UI/MUIItem.h"
+#include "kits/rx/CompositeDisposable.h"
+#include "rt/core/Object.h"
+
+namespace rt::ui {
+class Button;
+class Text;
+} // namespace rt::ui
+
+namespace Quarr::View {
+
+class GameRetryUI : public M::MUIItem {
+public:
+    static constexpr const char* Path = "Prefabs/UI/GameRetryUI";
+    // Milliseconds before the no-thanks button shows beside the retry offer.
+    static constexpr double NoThanksRevealMs = 2500.0;
+
+    static GameRetryUI* Instantiate();
+
+    void Init() override;
+    void Release() override {}
+
+    void Start() override;
+    void Reflect(rt::FieldVisitor& v) override;
+
+    rt::Ref<rt::ui::Text> m_level;
+    rt::Ref<rt::ui::Button> m_nextLevelBtn;
+    rt::Ref<rt::ui::Button> m_nothnaksBtn;
+    rt::Ref<rt::ui::Text> m_retryAmmo;
+
+private:
+    void OnRetry();
+    void OnNoThanks();
+
+    // The reveal of this opening; a new opening ends an earlier one's.
+    kits::rx::CompositeDisposable m_reveal;
+    int m_opening = 0;
+    bool m_done = false;
+};
+
+} // namespace Quarr::View

@@ -1,0 +1,171 @@
+#include "game/View/GameUI.h"
+
+#include "M/Routine/MCoroutiner.h"
+#include "M/UI/MUIManager.h"
+#include "game/Control/ModelControl.h"
+#include "game/Control/PlayerControl.h"
+#include "game/Game/DemolitionModel.h"
+#include "game/Game/Player.h"
+#include "game/Manager/GameManager.h"
+#include "game/Manager/UIManager.h"
+#include "game/Model/Weapon.h"
+#include "game/Tools/QuarrTools.h"
+#include "game/View/HPBar.h"
+#include "game/View/ScreenTools.h"
+#include "kits/rx/FrameSources.h"
+#include "kits/task/Task.h"
+#include "kits/tween/ValueTweens.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Reflect.h"
+#include "rt/core/TypeRegistry.h"
+#include "rt/ui/Button.h"
+#include "rt/ui/CanvasGroup.h"
+#include "rt/ui/Text.h"
+
+RT_REGISTER_COMPONENT(Quarr::View::GameUI, "Quarr.View.GameUI");
+
+namespace Quarr::View {
+
+using Manager::UIManager;
+
+GameUI* GameUI::Instantiate() {
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "GameUI", true, [](rt::Component& c) {
+        std::string missing = ScreenTools::MissingField(c);
+        return missing.empty() ? MissingPartField(c) : missing;
+    });
+    if (!prefab) return nullptr;
+    return dynamic_cast<GameUI*>(M::MUIManager::instance()->AddUI(prefab));
+}
+
+std::string GameUI::MissingPartField(rt::Component& screen) {
+    auto* hud = dynamic_cast<GameUI*>(&screen);
+    HPBar* bar = hud ? hud->m_hpBar.Get() : nullptr;
+    if (!bar) return "";
+    const std::string missing = ScreenTools::MissingField(*bar);
+    return missing.empty() ? missing : "m_hpBar." + missing;
+}
+
+bool GameUI::CanReload(bool reloading, bool canFire, int magazine, int capacity, int reserve) {
+    return !reloading && canFire && magazine < capacity && reserve > 0;
+}
+
+float GameUI::BarAmount(float integrity) { return Tools::QuarrTools::GetPercent(integrity, 100.0f, 1.0f, 0.0f); }
+
+std::string GameUI::AmmoText(int magazine, int reserve) { return std::to_string(magazine) + "/" + std::to_string(reserve); }
+
+void GameUI::Start() {
+    ScreenTools::OnClick(m_pause.Get(), 2).Subscribe([] { Manager::GameManager::instance()->GamePause(); }).AddTo(this);
+    ScreenTools::OnClick(m_attackBtn.Get(), 2)
+        .Subscribe([] {
+            if (Player* player = Control::PlayerControl::GetPlyare()) player->Fire();
+        })
+        .AddTo(this);
+    ScreenTools::OnClick(m_reload.Get(), 2).Subscribe([this] { OnReload(); }).AddTo(this);
+}
+
+void GameUI::OnReload() {
+    Player* player = Control::PlayerControl::GetPlyare();
+    Model::Weapon* weapon = player ? player->Weapon() : nullptr;
+    if (!weapon || !weapon->Data()) return;
+    if (!CanReload(player->IsReload(), player->ConfirmWeaponFire(), weapon->BulletCount(), weapon->Data()->bulletCount,
+                   weapon->BulletMaxCount())) {
+        return;
+    }
+    player->Reload();
+}
+
+void GameUI::Init() {
+    m_ending = false;
+    m_rxdisable = kits::rx::CompositeDisposable{};
+    if (rt::ui::Text* t = m_level.Get()) t->SetText(ScreenTools::LevelText(Control::ModelControl::m_modelLevel));
+
+    DemolitionModel* model = Control::ModelControl::GetModel();
+    if (model) {
+        const rt::Ref<HPBar> bar = m_hpBar;
+        m_rxdisable.Add(kits::rx::EveryValueChanged(model, [](DemolitionModel& m) { return m.HP(); }).Subscribe([bar](float hp) {
+            if (HPBar* b = bar.Get()) b->SetFill(BarAmount(hp));
+        }));
+    }
+    m_rxdisable.Add(kits::rx::EveryLateUpdate()
+                        .Where([] { return Control::PlayerControl::GetPlyare() != nullptr; })
+                        .Subscribe([this] {
+                            Model::Weapon* weapon = Control::PlayerControl::GetPlyare()->Weapon();
+                            rt::ui::Text* text = m_bulletCount.Get();
+                            if (!weapon || !text) return;
+                            std::string now = AmmoText(weapon->BulletCount(), weapon->BulletMaxCount());
+                            if (now != text->text()) text->SetText(std::move(now)); // an unchanged text redraws nothing
+
+                        }));
+    if (HPBar* bar = m_hpBar.Get()) bar->Init(BarAmount(model ? model->HP() : 0.0f));
+    OnInteractionGorup(true);
+}
+
+void GameUI::Release() { m_rxdisable.Dispose(); }
+
+void GameUI::OnInteractionGorup(bool isActive) {
+    rt::ui::CanvasGroup* group = m_interactionCanvasGroup.Get();
+    if (!group) return;
+    // A new fade replaces the one running, so a fade-in that is overtaken never unlocks the
+    // controls after they were locked.
+    m_interactionFade.Kill();
+    const rt::Ref<rt::ui::CanvasGroup> ref(group);
+    group->SetAlpha(isActive ? 0.0f : 1.0f);
+    group->SetInteractable(false);
+    group->SetBlocksRaycasts(false);
+    m_interactionFade = kits::tween::FloatTo(
+        group, [ref] { return ref ? ref->alpha() : 0.0f; },
+        [ref](const float& a) {
+            if (ref) ref->SetAlpha(a);
+        },
+        isActive ? 1.0f : 0.0f, InteractionFade);
+    if (isActive) {
+        m_interactionFade.OnComplete([ref] {
+            if (!ref) return;
+            ref->SetInteractable(true);
+            ref->SetBlocksRaycasts(true);
+        });
+    }
+}
+
+void GameUI::FinalAction() {
+    if (m_ending) return;
+    m_ending = true;
+    OnInteractionGorup(false);
+    M::MCoroutiner::StartCoroutine(FinalRoutine(rt::Ref<GameUI>(this)));
+}
+
+M::MEnumerator GameUI::FinalRoutine(rt::Ref<GameUI> self) {
+    kits::task::Task<> slow = Manager::GameManager::instance()->TimeSlowAction();
+    while (!slow.IsCompleted()) co_yield nullptr;
+    GameUI* ui = self.Get();
+    if (!ui) co_return;
+    ui->Release();
+    UIManager::instance()->CloseUI(ui, false);
+    UIManager::instance()->ShowUI(UIManager::UITYPE::GameResultUI, true);
+}
+
+void GameUI::GameOverAction() {
+    if (m_ending) return;
+    m_ending = true;
+    Release();
+    UIManager::instance()->CloseUI(this, false);
+    UIManager::instance()->ShowUI(UIManager::UITYPE::GameRetryUI, true);
+}
+
+void GameUI::OnDestroy() {
+    m_rxdisable.Dispose();
+    MUIItem::OnDestroy();
+}
+
+void GameUI::Reflect(rt::FieldVisitor& v) {
+    MUIItem::Reflect(v);
+    v("m_attackBtn", m_attackBtn);
+    v("m_pause", m_pause);
+    v("m_reload", m_reload);
+    v("m_level", m_level);
+    v("m_hpBar", m_hpBar);
+    v("m_interactionCanvasGroup", m_interactionCanvasGroup);
+    v("m_bulletCount", m_bulletCount);
+}
+
+} // namespace Quarr::View

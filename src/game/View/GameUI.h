@@ -1,0 +1,83 @@
+#pragma once
+// The in-game screen (HUD): the level number, the ammunition as magazine over reserve, the
+// model's integrity in an HPBar, and the fire, reload and pause buttons inside one canvas group
+// that is faded and locked as a whole. It ends the level on the screen side: FinalAction (level
+// completed: waits for the slow motion, then the result popup) and GameOverAction (level failed:
+// the retry popup).
+// Template references: m_attackBtn, m_pause, m_reload (buttons), m_level, m_bulletCount (texts),
+// m_hpBar, m_interactionCanvasGroup; all are required, and so are the bar's own references.
+
+#include "M/Routine/MEnumerator.h"
+#include "M/UI/MUIItem.h"
+#include "game/Manager/GameHud.h"
+#include "kits/rx/CompositeDisposable.h"
+#include "kits/tween/Tween.h"
+#include "rt/core/Object.h"
+
+#include <string>
+
+namespace rt::ui {
+class Button;
+class CanvasGroup;
+class Text;
+} // namespace rt::ui
+
+namespace Quarr::View {
+
+class HPBar;
+
+class GameUI : public M::MUIItem, public Manager::GameHud {
+public:
+    static constexpr const char* Path = "Prefabs/UI/GameUI";
+    // Seconds the controls take to fade in or out.
+    static constexpr float InteractionFade = 0.2f;
+
+    // Places the screen from its template (pooled, through the resource cache); null, after one
+    // error, when the template is missing or lacks a reference.
+    static GameUI* Instantiate();
+    // The first reference of the HUD's integrity bar (m_hpBar) its template leaves unset, as
+    // "m_hpBar.<field>", or empty; `screen` is the template's GameUI.
+    static std::string MissingPartField(rt::Component& screen);
+
+    // Level text, the integrity and ammunition subscriptions, the bar, the controls faded in.
+    void Init() override;
+    // Ends the subscriptions; harmless twice.
+    void Release() override;
+
+    // Level completed: controls out, the slow motion to its end, then the result popup.
+    void FinalAction() override;
+    // Level failed (the controller has locked the controls and waited): the retry popup.
+    void GameOverAction() override;
+    // Fades the controls in and unlocks them when the fade ends, or locks them and fades out.
+    void OnInteractionGorup(bool isActive) override;
+
+    // Whether the reload button may reload: not reloading, the weapon can still shoot, the
+    // magazine is not full and there is reserve.
+    static bool CanReload(bool reloading, bool canFire, int magazine, int capacity, int reserve);
+    // The bar's fill amount for an integrity in percent: integrity / 100, 0 when negative.
+    static float BarAmount(float integrity);
+    // "magazine/reserve".
+    static std::string AmmoText(int magazine, int reserve);
+
+    void Start() override;
+    void OnDestroy() override;
+    void Reflect(rt::FieldVisitor& v) override;
+
+    rt::Ref<rt::ui::Button> m_attackBtn;
+    rt::Ref<rt::ui::Button> m_pause;
+    rt::Ref<rt::ui::Button> m_reload;
+    rt::Ref<rt::ui::Text> m_level;
+    rt::Ref<HPBar> m_hpBar;
+    rt::Ref<rt::ui::CanvasGroup> m_interactionCanvasGroup;
+    rt::Ref<rt::ui::Text> m_bulletCount;
+    kits::rx::CompositeDisposable m_rxdisable;
+
+private:
+    void OnReload();
+    static M::MEnumerator FinalRoutine(rt::Ref<GameUI> self);
+
+    kits::tween::Tween m_interactionFade;
+    bool m_ending = false; // FinalAction or GameOverAction has run for this opening
+};
+
+} // namespace Quarr::View

@@ -1,0 +1,145 @@
+#include "game/View/ScreenTools.h"
+
+#include "M/Pool/ResourceCache.h"
+#include "kits/rx/FromEvent.h"
+#include "rt/core/Component.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
+#include "rt/core/Reflect.h"
+#include "rt/core/Resources.h"
+#include "rt/core/Template.h"
+#include "rt/core/TypeRegistry.h"
+#include "rt/ui/Button.h"
+
+#include <typeinfo>
+#include <vector>
+
+namespace Quarr::View {
+namespace {
+
+kits::rx::Observable<kits::rx::Unit> Clicks(rt::ui::Button* button) {
+    if (!button) return kits::rx::Observable<kits::rx::Unit>([](const kits::rx::Sink<kits::rx::Unit>&) {});
+    const rt::Ref<rt::ui::Button> ref(button);
+    return kits::rx::FromEvent<kits::rx::Unit>(
+        [ref](std::function<void()> handler) { return ref ? ref->AddClickListener(std::move(handler)) : 0; },
+        [ref](int token) {
+            if (ref) ref->RemoveClickListener(token);
+        });
+}
+
+// Walks a component's fields and keeps the first reference or picture that is not set.
+class MissingFinder final : public rt::FieldVisitor {
+public:
+    std::string missing;
+
+    void Visit(std::string_view, bool&) override {}
+    void Visit(std::string_view, int32_t&) override {}
+    void Visit(std::string_view, int64_t&) override {}
+    void Visit(std::string_view, float&) override {}
+    void Visit(std::string_view, double&) override {}
+    void Visit(std::string_view, std::string&) override {}
+    void Visit(std::string_view, glm::vec2&) override {}
+    void Visit(std::string_view, glm::vec3&) override {}
+    void Visit(std::string_view, glm::vec4&) override {}
+    void Visit(std::string_view, glm::quat&) override {}
+    void Visit(std::string_view n, rt::RefField f) override {
+        const std::string name = Name(n);
+        if (m_path.empty() && n == "transitionAnim") return; // the base item's optional animation
+        if (!rt::ObjectStore::Resolve(f.id)) Note(name);
+    }
+    void Visit(std::string_view n, rt::AssetField f) override {
+        const std::string name = Name(n);
+        if (!f.asset) Note(name);
+    }
+    bool BeginStruct(std::string_view n) override {
+        m_path.push_back({Name(n), -1});
+        return true;
+    }
+    void EndStruct() override { m_path.pop_back(); }
+    bool BeginArray(std::string_view n, size_t& count) override {
+        const std::string name = Name(n);
+        if (count == 0) Note(name);
+        m_path.push_back({name, 0});
+        return true;
+    }
+    void EndArray() override { m_path.pop_back(); }
+
+private:
+    struct Level {
+        std::string name;
+        int nextIndex; // -1 in a struct
+    };
+    // The full name of field `n` here ("m_endFill.fill"); array elements, which have no name,
+    // take their index ("m_stars[1]"). Called once for every field visited.
+    std::string Name(std::string_view n) {
+        if (m_path.empty()) return std::string(n);
+        Level& here = m_path.back();
+        if (here.nextIndex >= 0 && n.empty()) return here.name + "[" + std::to_string(here.nextIndex++) + "]";
+        return here.name + "." + std::string(n);
+    }
+    void Note(const std::string& name) {
+        if (missing.empty()) missing = name;
+    }
+    std::vector<Level> m_path;
+};
+
+} // namespace
+
+kits::rx::Observable<kits::rx::Unit> ScreenTools::OnClick(rt::ui::Button* button, int frames) {
+    return Clicks(button).ThrottleFirstFrame(frames);
+}
+
+kits::rx::Observable<kits::rx::Unit> ScreenTools::OnClickSeconds(rt::ui::Button* button, double seconds) {
+    return Clicks(button).ThrottleFirst(seconds);
+}
+
+std::string ScreenTools::MissingField(rt::Component& component) {
+    MissingFinder finder;
+    component.Reflect(finder);
+    return finder.missing;
+}
+
+rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view className, bool cached, const Check& check) {
+    const std::string where = "[" + std::string(className) + "] ";
+    rt::GameObject* root = nullptr;
+    if (cached) {
+        root = ResourceCache::Load<rt::GameObject>(path);
+    } else {
+        const std::shared_ptr<rt::Prefab> prefab = rt::Resources::Load<rt::Prefab>(path);
+        root = prefab ? prefab->root() : nullptr;
+    }
+    if (!root) {
+        // A template file that exists but cannot be read has been reported by its loader, naming
+        // the file and the fault.
+        if (!rt::Resources::FindFile(typeid(rt::Prefab), path).empty()) {
+            rt::Log::Warning(where + "the template \"" + std::string(path) + "\" cannot be read; " + std::string(className) +
+                             " is not shown");
+            return nullptr;
+        }
+        rt::Log::Error(where + "no screen template at \"" + std::string(path) + "\"; " + std::string(className) + " is not shown");
+        return nullptr;
+    }
+    const rt::ComponentType* type = rt::TypeRegistry::Find(std::string(className));
+    rt::Component* screen = nullptr;
+    if (type) {
+        for (const auto& c : root->Components()) {
+            if (!screen && std::type_index(typeid(*c)) == type->type) screen = c.get();
+        }
+    }
+    if (!screen) {
+        rt::Log::Error(where + "the template \"" + std::string(path) + "\" has no " + std::string(className) +
+                       " on its root; it is not shown");
+        return nullptr;
+    }
+    const std::string missing = check(*screen);
+    if (!missing.empty()) {
+        rt::Log::Error(where + "the template \"" + std::string(path) + "\" does not set " + missing + "; " +
+                       std::string(className) + " is not shown");
+        return nullptr;
+    }
+    return root;
+}
+
+std::string ScreenTools::LevelText(int levelIndex) { return "LEVEL " + std::to_string(levelIndex + 1); }
+
+} // namespace Quarr::View

@@ -1,0 +1,52 @@
+#pragma once
+// What the game's screens share: throttled click streams of their buttons, and the checked
+// loading of a screen template.
+//
+// A screen template is checked before it is placed: it must exist and the screen component on
+// its root must have every reference and picture of its class set (reference arrays must not be
+// empty, nested parts such as the HUD's integrity bar are checked with their owner). A template
+// that fails gives one error naming the template and the field, and the screen is not created.
+// Main thread only.
+
+#include "kits/rx/Observable.h"
+#include "rt/core/Object.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+class Component;
+class GameObject;
+namespace ui {
+class Button;
+}
+} // namespace rt
+
+namespace Quarr::View {
+
+class ScreenTools {
+public:
+    // The button's clicks; after a click passes, the clicks of the same frame and of the next
+    // `frames` frames are dropped. Empty (never emits) for a missing button.
+    static kits::rx::Observable<kits::rx::Unit> OnClick(rt::ui::Button* button, int frames);
+    // The same, dropping clicks for `seconds` of game time after one passes.
+    static kits::rx::Observable<kits::rx::Unit> OnClickSeconds(rt::ui::Button* button, double seconds);
+
+    // The first reference (or picture) field of `component` that is not set, as a dotted name
+    // ("m_defaultFill.fill", "m_stars[2]"), or empty when all are set. The base item's optional
+    // transition animation is not required.
+    static std::string MissingField(rt::Component& component);
+
+    // The root of the screen template at `path` when it exists and its component of the given
+    // registered type (`className`, e.g. "GameUI") passes `check`; otherwise one error and null.
+    // `check` returns the missing field's name, or empty. With `cached` the template is loaded
+    // through the resource cache (screens), else straight from the resources (popups).
+    using Check = std::function<std::string(rt::Component&)>;
+    static rt::GameObject* LoadChecked(std::string_view path, std::string_view className, bool cached, const Check& check);
+
+    // "LEVEL n" for a 0-based level index.
+    static std::string LevelText(int levelIndex);
+};
+
+} // namespace Quarr::View

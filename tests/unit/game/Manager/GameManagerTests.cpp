@@ -1,0 +1,298 @@
+// The level flow end to end below the real screens: stand-in screens on the real screen stack and
+// UI root, a real rig and model, the controller placed from a template with its slow motion.
+#include "ScreenFixture.h"
+
+#include "game/Control/ModelControl.h"
+#include "game/Control/PlayerControl.h"
+#include "game/Control/UserControl.h"
+#include "game/Game/VisualGroup.h"
+#include "game/Manager/GameManager.h"
+#include "kits/feedback/FeedbackPlayer.h"
+#include "rt/app/StateReport.h"
+#include "rt/audio/Audio.h"
+#include "rt/core/Log.h"
+#include "rt/core/Template.h"
+#include "rt/core/Time.h"
+#include "rt/device/Vibration.h"
+
+using namespace testing_game;
+using Quarr::Control::UserControl;
+using Quarr::Manager::GameManager;
+using Quarr::Manager::GameStatus;
+
+namespace {
+
+constexpr const char* kRig = R"({
+  "name": "Rig",
+  "components": [
+    {"type": "Player", "fields": {"m_oneFingerMoveGestrue": "/", "m_camera": "/Camera", "m_aim": "/HUD/Aim",
+                                  "m_aimOn": "/HUD/AimOn", "m_handTrans": "/Camera/Hand", "m_target": "/AimPoint"}},
+    {"type": "kits.gesture.FullscreenInputLayer"},
+    {"type": "kits.gesture.OneFingerTransformGesture", "fields": {"movementThreshold": 5}}
+  ],
+  "children": [
+    {"name": "Camera", "components": [{"type": "rt.Camera", "fields": {"fieldOfView": 60}}], "children": [{"name": "Hand"}]},
+    {"name": "AimPoint"},
+    {"name": "HUD", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1]}, "components": [{"type": "rt.Canvas"}],
+     "children": [
+       {"name": "Aim", "rectTransform": {"sizeDelta": [18, 18]}, "components": [{"type": "rt.Image"}]},
+       {"name": "AimOn", "active": false, "rectTransform": {"sizeDelta": [34, 34]}, "components": [{"type": "rt.Image"}]}
+     ]}
+  ]
+})";
+
+// The controller as the game scene places it, with a slow motion of `feedbacks` (JSON list).
+std::string ControllerTemplate(const std::string& feedbacks) {
+    return R"({"name": "GameManager", "components": [{"type": "Quarr.Manager.GameManager", "fields": {"m_timemodifilter": "#player"}}],
+               "children": [{"name": "SlowMotion", "components": [
+                 {"type": "kits.feedback.FeedbackPlayer", "id": "player", "fields": {"feedbacks": )" + feedbacks + R"(}},
+                 {"type": "kits.feedback.TimeScaleFeedback", "id": "slow",
+                  "fields": {"duration": 1.0, "timeScale": 0.25, "easeIn": 0.0, "easeOut": 0.0}}]}]})";
+}
+
+class GameFlowTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        rt::Audio::UseNullDevice();
+        rt::Vibration::ResetForTests();
+        WriteScreenTemplates();
+        WriteResource("Prefabs/Player/Player.json", kRig);
+        WriteResource("Prefabs/VisualGroup.json",
+                      R"({"name": "VisualGroup", "components": [{"type": "VisualGroup", "fields": {"PlayerPivot": "/PlayerPivot", "ModelPivot": "/ModelPivot"}}],
+                          "children": [{"name": "PlayerPivot"}, {"name": "ModelPivot"}]})");
+        WriteResource("Materials/LoosePieceGlow.mat", R"({"shader": "glow", "color": [1, 0.6, 0.2, 1]})");
+        UseDefaultContent();
+        CacheTables();
+        LoadUser();
+    }
+    // Places the controller and runs start-up's game-scene steps: the anchor, READY, the main screen.
+    void StartGameScene(const std::string& feedbacks = R"(["#slow"])") {
+        auto prefab = rt::LoadTemplate(ControllerTemplate(feedbacks), "controller");
+        ASSERT_TRUE(prefab);
+        m_controller = prefab;
+        rt::Instantiate(*prefab);
+        gm = GameManager::instance();
+        ASSERT_TRUE(gm->TimeModifier());
+        kits::task::Task<> init = gm->InitializeAsync();
+        Frames(3);
+        ASSERT_TRUE(init.IsCompleted());
+        ASSERT_FALSE(init.IsFaulted()) << init.FailureText();
+        ASSERT_EQ(gm->Status(), GameStatus::READY);
+        ASSERT_TRUE(Show(UITYPE::MainUI));
+        Frames(5);
+    }
+    void Start(int level, bool oneTime = false) {
+        gm->GameStart(level, oneTime);
+        Frames(10);
+    }
+    // Runs frames until the slow motion has ended (1 s of it at a quarter of the speed, in scaled time).
+    void SlowMotionEnds() { Frames(60 * 5); }
+    std::vector<std::string> Popups() {
+        std::vector<std::string> names;
+        for (const auto& item : M::MUIManager::PopupList()) {
+            if (item && item->IsRegistered() && item->state() != M::MUIItem::STATE::HIDE) names.emplace_back(item->ClassName());
+        }
+        return names;
+    }
+    TestGameUI* Hud() { return dynamic_cast<TestGameUI*>(Stack()->Top()); }
+
+    GameManager* gm = nullptr;
+    std::shared_ptr<rt::Prefab> m_controller;
+};
+
+TEST_F(GameFlowTest, AStartPlaysTheLevelAndPausingSetsReadyUntilResume) {
+    StartGameScene();
+    Start(1);
+    EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
+    EXPECT_EQ(Quarr::Control::ModelControl::CurrentModelLevel(), 1);
+    EXPECT_NE(Quarr::Control::PlayerControl::GetPlyare(), nullptr);
+    EXPECT_FALSE(gm->IsRetry());
+    EXPECT_FALSE(gm->OneTimeMode());
+
+    gm->GamePause();
+    Frames(5);
+    EXPECT_EQ(gm->Status(), GameStatus::READY) << "a pause is READY, never PAUSE";
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"TestPauseUI"}));
+    gm->GameResume();
+    Frames(2);
+    EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+
+    // A pause screen that cannot be shown must not leave the level stuck in READY.
+    Stack()->CloseUI(M::MUIManager::currentPopup(), true);
+    std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/PauseUI.json");
+    rt::Resources::UnloadAll();
+    rt::LogCapture log;
+    gm->GamePause();
+    Frames(2);
+    EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no screen template at Prefabs/UI/PauseUI"), 1);
+}
+
+TEST_F(GameFlowTest, ALostLevelShowsTheRetryAfterTheSlowMotionAndSetsTheTrialOffer) {
+    StartGameScene();
+    Start(0);
+    gm->GameOver();
+    EXPECT_EQ(gm->Status(), GameStatus::GAMEOVER);
+    EXPECT_TRUE(gm->IsSlowing);
+    EXPECT_FALSE(Hud()->interactive) << "the controls are locked at once";
+    EXPECT_EQ(rt::Vibration::Count(), 1);
+    Frames(30);
+    EXPECT_NEAR(rt::Time::timeScale(), 0.25f, 1e-5f);
+    EXPECT_TRUE(Popups().empty()) << "nothing is shown during the slow motion";
+    SlowMotionEnds();
+    EXPECT_FALSE(gm->IsSlowing);
+    EXPECT_EQ(rt::Time::timeScale(), 1.0f);
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"TestRetryUI"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+    EXPECT_TRUE(UserControl::MyData().trysignal);
+    EXPECT_TRUE(UserControl::GetFirstFailedStage());
+}
+
+TEST_F(GameFlowTest, TheLastBulletEndingTheModelDuringTheSlowMotionShowsTheResultNotTheRetry) {
+    StartGameScene();
+    UserControl::SetTrySignal(true); // a level lost before: the completion must clear it
+    Start(0);
+    ASSERT_EQ(Popups(), (std::vector<std::string>{"TestWeaponTryUI"}));
+    EXPECT_EQ(gm->Status(), GameStatus::READY) << "play begins when the offer starts it";
+    Stack()->CloseUI(M::MUIManager::currentPopup(), false); // the offer declined
+    gm->GameWeaponTryStart(nullptr);
+    Frames(6);
+    ASSERT_EQ(gm->Status(), GameStatus::PLAYING);
+
+    gm->GameOver();
+    Frames(60); // a quarter of the first slow motion
+    gm->GameComplte();
+    EXPECT_EQ(gm->Status(), GameStatus::GAMECOMPLETED);
+    EXPECT_TRUE(gm->IsSlowing);
+    // The first slow motion ends first (1 s of scaled time after it began) and clears IsSlowing
+    // while the completion's own slow motion still waits.
+    const double firstEnds = rt::Time::time() + 0.75;
+    while (rt::Time::time() < firstEnds + 0.05) Frames(1);
+    EXPECT_FALSE(gm->IsSlowing) << "cleared by whichever ends first";
+    EXPECT_EQ(Popups(), std::vector<std::string>{}) << "the game over stops: no retry screen";
+    SlowMotionEnds();
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"TestResultUI"}));
+    EXPECT_EQ(gm->Status(), GameStatus::GAMECOMPLETED);
+    EXPECT_FALSE(UserControl::MyData().trysignal);
+    EXPECT_EQ(rt::Time::timeScale(), 1.0f);
+}
+
+TEST_F(GameFlowTest, NextGameStartPlaysTheSavedLevelAndGoesToTheMainScreenAfterTheLast) {
+    StartGameScene();
+    struct Case {
+        int savedLevel;
+        GameStatus status;
+        std::vector<std::string> stack;
+    };
+    const Case cases[] = {
+        {1, GameStatus::PLAYING, {"TestMainUI", "TestGameUI"}},
+        {3, GameStatus::READY, {"TestMainUI"}}, // three models: every level cleared
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.savedLevel);
+        Start(0);
+        gm->GameComplte();
+        SlowMotionEnds();
+        ASSERT_EQ(Popups(), (std::vector<std::string>{"TestResultUI"}));
+        M::MUIItem* result = M::MUIManager::currentPopup();
+        UserControl::SetLevel(c.savedLevel); // what the result screen saves
+        gm->NextGameStart();
+        Stack()->CloseUI(result, false);
+        Frames(10);
+        EXPECT_EQ(gm->Status(), c.status);
+        EXPECT_EQ(StackNames(), c.stack);
+        if (c.status == GameStatus::PLAYING) {
+            EXPECT_EQ(Quarr::Control::ModelControl::CurrentModelLevel(), c.savedLevel);
+            gm->GameExit();
+            Frames(10);
+        } else {
+            EXPECT_EQ(Quarr::Control::PlayerControl::GetPlyare(), nullptr) << "rig and model are released";
+            EXPECT_EQ(Stack()->Top()->state(), M::MUIItem::STATE::SHOW);
+        }
+    }
+}
+
+TEST_F(GameFlowTest, ASecondGameOverInARunFindsIsRetryAndANewStartClearsIt) {
+    StartGameScene();
+    Start(0);
+    gm->GameOver();
+    SlowMotionEnds();
+    EXPECT_FALSE(gm->IsRetry()) << "the retry popup offers a retry";
+    M::MUIItem* retry = M::MUIManager::currentPopup();
+    Stack()->CloseUI(retry, false);
+    gm->GameRetryStart();
+    Frames(5);
+    EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
+    gm->GameOver();
+    SlowMotionEnds();
+    EXPECT_TRUE(gm->IsRetry()) << "the second retry popup offers none";
+    Stack()->CloseUI(M::MUIManager::currentPopup(), false);
+    gm->GameExit();
+    Frames(10);
+    EXPECT_EQ(gm->Status(), GameStatus::READY);
+    UserControl::SetTrySignal(false);
+    Start(0);
+    EXPECT_FALSE(gm->IsRetry());
+}
+
+TEST_F(GameFlowTest, AWeaponTrialOfferThatCannotBeShownStartsTheLevelWithoutIt) {
+    StartGameScene();
+    UserControl::SetTrySignal(true);
+    std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/WeaponTryUI.json");
+    rt::Resources::UnloadAll();
+    rt::LogCapture log;
+    Start(0);
+    EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no screen template at Prefabs/UI/WeaponTryUI"), 1);
+}
+
+TEST_F(GameFlowTest, ALevelFromModelSelectionIsOneTimeAndItsExitReturnsToTheMainScreen) {
+    StartGameScene();
+    Start(2, true);
+    EXPECT_TRUE(gm->OneTimeMode());
+    gm->GameComplte();
+    SlowMotionEnds();
+    M::MUIItem* result = M::MUIManager::currentPopup();
+    ASSERT_EQ(Popups(), (std::vector<std::string>{"TestResultUI"}));
+    // The result screen's next button in one-time mode.
+    ASSERT_TRUE(gm->OneTimeMode());
+    gm->GameExit();
+    Stack()->CloseUI(result, false);
+    Frames(10);
+    EXPECT_EQ(gm->Status(), GameStatus::READY);
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+    EXPECT_EQ(Stack()->Top()->state(), M::MUIItem::STATE::SHOW);
+    Start(0);
+    EXPECT_FALSE(gm->OneTimeMode()) << "set on every start";
+}
+
+TEST_F(GameFlowTest, WithHapticsOffTheSlowMotionPlaysWithoutVibration) {
+    StartGameScene();
+    UserControl::SetHaptic(false);
+    kits::task::Task<> slow = gm->TimeSlowAction();
+    Frames(30);
+    EXPECT_NEAR(rt::Time::timeScale(), 0.25f, 1e-5f);
+    SlowMotionEnds();
+    EXPECT_TRUE(slow.IsCompleted());
+    EXPECT_EQ(rt::Vibration::Count(), 0);
+    EXPECT_EQ(rt::StateReport::Build()["vibrations"], 0);
+}
+
+TEST_F(GameFlowTest, APlayerWithoutFeedbacksFailsTheSlowMotionAndTheGameOverStopsBeforeTheRetry) {
+    StartGameScene("[]");
+    Start(0);
+    rt::LogCapture log;
+    gm->GameOver();
+    SlowMotionEnds();
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "the slow-motion feedback player has no feedback"), 1);
+    EXPECT_EQ(rt::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(gm->IsSlowing);
+    EXPECT_EQ(gm->Status(), GameStatus::GAMEOVER);
+    EXPECT_TRUE(Popups().empty()) << "no retry screen";
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "ScreenFixture.h"
+
+#include "rt/app/StateReport.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
+
+namespace Quarr::Manager {
+struct UIManagerTestAccess {
+    static void Push(UIManager& m, M::MUIItem* item) { m.ADDStackUI(item); }
+};
+} // namespace Quarr::Manager
+
+using namespace testing_game;
+using Quarr::Manager::UIManager;
+using STATE = M::MUIItem::STATE;
+
+namespace {
+
+class UIManagerTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        WriteScreenTemplates();
+    }
+    // Shown means its object is active and its show has finished.
+    static bool Shown(M::MUIItem* item) { return item->gameObject()->activeInHierarchy() && item->state() == STATE::SHOW; }
+    static bool Hidden(M::MUIItem* item) { return !item->gameObject()->activeInHierarchy() && item->state() == STATE::HIDE; }
+    // Long enough for every show and hide of these screens to finish.
+    void Settle() { Frames(5); }
+    M::MUIItem* ShowMain() {
+        M::MUIItem* main = Show(UITYPE::MainUI);
+        Settle();
+        ScreenHooks().clear();
+        return main;
+    }
+};
+
+TEST_F(UIManagerTest, APopupHidesTheMainScreenAndClosingItWithPreviousShowsAndRefreshesIt) {
+    for (const bool preUIShow : {true, false}) {
+        SCOPED_TRACE(preUIShow ? "preUIShow" : "without preUIShow");
+        UIManager::ResetInstanceForTests();
+        M::MUIItem* main = ShowMain();
+        M::MUIItem* store = Show(UITYPE::StoreUI);
+        ASSERT_NE(store, nullptr);
+        Settle();
+        EXPECT_TRUE(Hidden(main));
+        EXPECT_TRUE(Shown(store));
+        EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"})) << "a popup is never stacked";
+
+        Stack()->CloseUI(store, preUIShow);
+        Settle();
+        EXPECT_EQ(Shown(main), preUIShow);
+        EXPECT_EQ(Hidden(main), !preUIShow);
+        const std::vector<std::string> expected = preUIShow
+            ? std::vector<std::string>{"TestPopupUI.Init", "TestPopupUI.Release", "TestMainUI.Refresh"}
+            : std::vector<std::string>{"TestPopupUI.Init", "TestPopupUI.Release"};
+        EXPECT_EQ(ScreenHooks(), expected);
+        Stack()->CloseUI(main, false);
+        Settle();
+        ScreenHooks().clear();
+    }
+}
+
+TEST_F(UIManagerTest, TheGameScreenStacksOverTheMainScreenAndClosingItLeavesTheMainScreenHidden) {
+    M::MUIItem* main = ShowMain();
+    M::MUIItem* game = Show(UITYPE::GameUI);
+    Settle();
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
+    EXPECT_EQ(rt::StateReport::Build()["stack"], nlohmann::ordered_json({"TestMainUI", "TestGameUI"}));
+    EXPECT_TRUE(Hidden(main));
+
+    Stack()->CloseUI(game, false);
+    Settle();
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+    EXPECT_TRUE(Hidden(main)) << "nothing shows the main screen until someone asks";
+    EXPECT_EQ(game->state(), STATE::REMOVED);
+}
+
+TEST_F(UIManagerTest, GoToMainUIReleasesPopsAndClosesTheGameScreenThenShowsAndInitsTheMainScreen) {
+    M::MUIItem* main = ShowMain();
+    M::MUIItem* game = Show(UITYPE::GameUI);
+    Settle();
+    ScreenHooks().clear();
+
+    Stack()->GoToMainUI();
+    Settle();
+    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"TestGameUI.Release", "TestMainUI.Init"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+    EXPECT_EQ(game->state(), STATE::REMOVED);
+    EXPECT_TRUE(Shown(main));
+
+    ScreenHooks().clear();
+    Stack()->GoToMainUI();
+    Settle();
+    EXPECT_TRUE(ScreenHooks().empty()) << "the main screen is already shown: nothing happens";
+    EXPECT_TRUE(Shown(main));
+}
+
+TEST_F(UIManagerTest, GoToMainUIShowsAHiddenMainScreenOnTopAgainAndDoesNothingOnAnEmptyStack) {
+    Stack()->GoToMainUI();
+    EXPECT_TRUE(StackNames().empty());
+    M::MUIItem* main = ShowMain();
+    M::MUIItem* option = Show(UITYPE::OptionUI);
+    Settle();
+    ASSERT_TRUE(Hidden(main));
+    ScreenHooks().clear();
+    Stack()->GoToMainUI();
+    Settle();
+    EXPECT_TRUE(Shown(main));
+    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"TestMainUI.Init"}));
+    EXPECT_TRUE(Shown(option)) << "popups are not touched";
+}
+
+TEST_F(UIManagerTest, ClosingAPopupReleasesItBeforeItsHideStarts) {
+    ShowMain();
+    auto* pause = dynamic_cast<TestPauseUI*>(Show(UITYPE::PauseUI));
+    ASSERT_NE(pause, nullptr);
+    Settle();
+    ASSERT_EQ(pause->state(), STATE::SHOW);
+    Stack()->CloseUI(pause, true);
+    EXPECT_EQ(pause->stateAtRelease, STATE::SHOW);
+    Settle();
+    EXPECT_EQ(pause->state(), STATE::REMOVED);
+}
+
+TEST_F(UIManagerTest, PushingAScreenAlreadyOnTheStackLeavesTheStackUnchanged) {
+    M::MUIItem* main = ShowMain();
+    Quarr::Manager::UIManagerTestAccess::Push(*Stack(), main);
+    EXPECT_EQ(Stack()->UIStack().size(), 1u);
+}
+
+TEST_F(UIManagerTest, AScreenBelowTheTopOrAPopupOverAnEmptyStackClosesNothing) {
+    M::MUIItem* store = Show(UITYPE::StoreUI);
+    Settle();
+    Stack()->CloseUI(store, true);
+    Settle();
+    EXPECT_TRUE(Shown(store)) << "a popup over an empty stack is not closed";
+    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"TestPopupUI.Init"}));
+
+    M::MUIItem* main = ShowMain();
+    Show(UITYPE::GameUI);
+    Settle();
+    Stack()->CloseUI(main, true);
+    Settle();
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"})) << "the stack keeps its top";
+    EXPECT_EQ(main->state(), STATE::HIDE);
+}
+
+TEST_F(UIManagerTest, ARefusedTemplateGivesOneErrorNamingItAndShowsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::vector<const char*> fragments;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [this] { std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/GameUI.json"); },
+         {"no screen template at Prefabs/UI/GameUI"}},
+        {"not the screen's class", [this] { WriteScreen(UITYPE::GameUI, "ScreenTests.TestPopupUI"); },
+         {"Prefabs/UI/GameUI", "no TestGameUI component"}},
+        {"reference unset", [this] { WriteScreen(UITYPE::GameUI, "ScreenTests.TestGameUI"); },
+         {"Prefabs/UI/GameUI", "TestGameUI.m_pause is not set"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIManager::ResetInstanceForTests();
+        WriteScreenTemplates();
+        M::MUIItem* main = ShowMain();
+        c.write();
+        rt::Resources::UnloadAll();
+        rt::LogCapture log;
+        EXPECT_EQ(Show(UITYPE::GameUI), nullptr);
+        Settle();
+        EXPECT_EQ(log.Count(rt::LogLevel::Error), 1);
+        for (const char* fragment : c.fragments) EXPECT_TRUE(log.Contains(fragment)) << fragment;
+        EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+        EXPECT_TRUE(Shown(main)) << "a refused screen does not hide the one on top";
+        Stack()->CloseUI(main, false);
+        Settle();
+    }
+}
+
+} // namespace
