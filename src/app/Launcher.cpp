@@ -4,6 +4,7 @@
 #include "app/AdCommand.h"
 #include "app/Bot.h"
 #include "app/InputCommands.h"
+#include "app/KeyCommand.h"
 #include "app/Options.h"
 #include "app/RenderDemo.h"
 #include "app/Scenario.h"
@@ -23,6 +24,8 @@
 #include "rt/core/Random.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Time.h"
+#include "rt/device/Browser.h"
+#include "rt/device/Vibration.h"
 #include "rt/render/GlRenderer.h"
 #include "rt/render/NullRenderer.h"
 #include "rt/render/Renderer.h"
@@ -159,6 +162,7 @@ int Launcher::Main(int argc, char** argv) {
     RegisterScreenshotCommand();
     RegisterInputCommands();
     RegisterAdCommand();
+    RegisterKeyCommand();
     RegisterTestMenuCommand();
     RegisterUiState();
 
@@ -197,6 +201,11 @@ int Launcher::Main(int argc, char** argv) {
         }
         rt::Log::Debug("[Render] " + renderer->deviceDescription() + " through SDL's " + window->videoDriver() + " driver");
         rt::render::RenderSystem::Install(std::move(renderer));
+        if (!window->offscreen()) {
+            // A visible window is someone playing: vibrations reach a rumble device, addresses a browser.
+            rt::Vibration::UseDevices();
+            rt::Browser::UseSystem();
+        }
     } else {
         rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
     }

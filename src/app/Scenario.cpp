@@ -100,6 +100,7 @@ std::string CheckArguments(const ScenarioLine& l) {
     }
     if (c == "type") return a.size() >= 2 ? "" : "usage: type TARGET TEXT";
     if (c == "menu") return !a.empty() ? "" : "usage: menu PATH [TEXT]";
+    if (c == "key") return count(1) && (a[0] == "escape" || a[0] == "r" || a[0] == "space") ? "" : "usage: key escape|r|space";
     if (c == "ad") {
         const bool outcome = !a.empty() && (a[0] == "watched" || a[0] == "closed" || a[0] == "unavailable");
         return outcome && (count(1) || (count(2) && IsCount(a[1]))) ? "" : "usage: ad watched|closed|unavailable [COUNT]";
@@ -144,7 +145,7 @@ bool SplitWords(const std::string& text, std::vector<std::string>& words) {
 std::optional<ScenarioScript> ParseScenarioText(const std::string& text, const std::filesystem::path& file,
                                                 bool (*available)(const std::string&), ScenarioError& error) {
     static const std::set<std::string> language{"frames", "seconds", "until", "press",  "move",   "release",
-                                                "drag",   "hold",    "tap",   "type",   "menu",   "ad",     "focus",
+                                                "drag",   "hold",    "tap",   "type",   "menu",   "ad",     "key",    "focus",
                                                 "state",  "print",   "expect", "screenshot", "quit"};
     ScenarioScript script;
     script.file = file;

@@ -7,8 +7,9 @@
                     small units because the loading overlay scales its container by the UI
                     root's UIObjectScaleRevision (33): a 4-unit indicator shows 132 px across.
 
-and the game's level-loop screens, their sprites and templates (game_screens.py, where their
-colours and layout are set).
+the game's level-loop screens, their sprites and templates (game_screens.py, where their
+colours and layout are set), and the screens between levels (between_screens.py: store, model
+select, options, pause, loading).
 
 Run from the repository root: python3 tools/uisprites/make_ui_sprites.py
 The output is deterministic; the generated files are committed.
@@ -17,6 +18,7 @@ import json
 import math
 import pathlib
 
+import between_screens
 import game_screens
 from raster import write_png
 
@@ -71,3 +73,4 @@ if __name__ == "__main__":
     dot()
     indicator()
     game_screens.generate()
+    between_screens.generate()

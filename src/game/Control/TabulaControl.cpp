@@ -12,7 +12,9 @@
 #include "kits/task/Awaiters.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
+#include "rt/core/Log.h"
 #include "rt/core/Template.h"
+#include "rt/render/Texture.h"
 
 
 namespace Quarr::Control {
@@ -70,6 +72,14 @@ void CheckWeaponTemplate(const Quarr::Model::Weapon& weapon, const std::string& 
     }
 }
 
+// The icon at `path`; a missing one leaves the record without an icon and is logged once here, so
+// the screens show the tile without a picture and say nothing more.
+std::shared_ptr<rt::Texture> LoadIcon(const std::string& path, const char* table, const std::string& row) {
+    std::shared_ptr<rt::Texture> icon = rt::Resources::Load<rt::Texture>(path);
+    if (!icon) rt::Log::Warning("[TabulaControl] " + std::string(table) + " row '" + row + "': no icon at '" + path + ".png'");
+    return icon;
+}
+
 std::shared_ptr<rt::AudioClip> LoadClip(const std::string& path) {
     return path.empty() ? nullptr : rt::AudioClip::Load(path);
 }
@@ -108,6 +118,7 @@ kits::task::Task<> TabulaControl::CacheModelData() {
         record->prefab = TemplateComponent<DemolitionModel>(row.f_prefab(), "model table", row.f_name(), "f_prefab",
                                                             "DemolitionModel", record->templateAsset);
         CheckModelTemplate(*record->prefab, row.f_name(), row.f_prefab());
+        record->icon = LoadIcon("Icons/DemolitionModel/" + record->prefab->gameObject()->name() + "_icon", "model table", row.f_name());
         record->rewardCoin = row.f_rewardCoin();
         list.push_back(std::move(record));
     });
@@ -126,6 +137,7 @@ kits::task::Task<> TabulaControl::CacheWeaponData() {
         CheckWeaponTemplate(*record->prefab, row.f_name(), row.f_prefab());
         record->bulletMaxCount = row.f_bulletMaxCount();
         record->bulletCount = row.f_bulletCount();
+        record->icon = LoadIcon("Icons/Gun/" + record->prefab->gameObject()->name(), "weapon table", row.f_name());
         record->price = row.f_price();
         const std::optional<ItemGrade> grade = ParseItemGrade(row.f_grade());
         if (!grade) {

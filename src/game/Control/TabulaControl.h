@@ -7,6 +7,7 @@
 #include "rt/audio/AudioClip.h"
 #include "rt/core/Object.h"
 #include "rt/core/Resources.h"
+#include "rt/render/Texture.h"
 
 #include <memory>
 #include <stdexcept>
@@ -27,7 +28,7 @@ public:
         std::string id;
         rt::Ref<DemolitionModel> prefab;  // the level's template (its DemolitionModel component)
         std::int32_t rewardCoin = 0;
-        std::shared_ptr<rt::Asset> icon;  // "Icons/DemolitionModel/<template name>_icon"; may be empty
+        std::shared_ptr<rt::Texture> icon; // "Icons/DemolitionModel/<template name>_icon"; may be empty
         std::shared_ptr<rt::Asset> templateAsset; // keeps the template loaded
     };
 
@@ -38,7 +39,7 @@ public:
         rt::Ref<Quarr::Model::Weapon> prefab; // the weapon's template (its Weapon component)
         std::int32_t bulletMaxCount = 0;      // reserve at a level start
         std::int32_t bulletCount = 0;         // magazine capacity
-        std::shared_ptr<rt::Asset> icon;      // "Icons/Gun/<template name>"; may be empty
+        std::shared_ptr<rt::Texture> icon;    // "Icons/Gun/<template name>"; may be empty
         std::int32_t price = 0;
         ItemGrade grade = ItemGrade::C;
         bool onlyReward = false;

@@ -398,9 +398,23 @@ void Animator::WritePose(bool restOnly) {
         if (!tr) continue;
         const Value& value = values[i];
         switch (c.bindings()[i].property) {
-        case TrackProperty::Position: tr->SetLocalPosition(value.animated ? value.v : t.restVector); break;
-        case TrackProperty::Rotation: tr->SetLocalRotation(value.animated ? EulerToQuat(value.v) : t.restRotation); break;
-        case TrackProperty::Scale: tr->SetLocalScale(value.animated ? value.v : t.restVector); break;
+        // Unchanged values are not written again: a write moves the object (and lays out a UI
+        // object's whole tree), which an animator resting in a still state must not cost each frame.
+        case TrackProperty::Position: {
+            const glm::vec3 p = value.animated ? value.v : t.restVector;
+            if (tr->localPosition() != p) tr->SetLocalPosition(p);
+            break;
+        }
+        case TrackProperty::Rotation: {
+            const glm::quat q = value.animated ? EulerToQuat(value.v) : t.restRotation;
+            if (tr->localRotation() != q) tr->SetLocalRotation(q);
+            break;
+        }
+        case TrackProperty::Scale: {
+            const glm::vec3 v = value.animated ? value.v : t.restVector;
+            if (tr->localScale() != v) tr->SetLocalScale(v);
+            break;
+        }
         case TrackProperty::Float:
             if (Component* comp = t.component.Get()) {
                 const float f = value.animated ? value.f : t.restFloat;

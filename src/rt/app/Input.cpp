@@ -11,6 +11,8 @@ struct InputState {
     std::vector<PointerEvent> queue;
     std::vector<PointerEvent> frame;
     PointerState pointer;
+    uint32_t keyQueue = 0; // bit per Key
+    uint32_t keysThisFrame = 0;
 };
 
 InputState& State() {
@@ -35,8 +37,14 @@ std::span<const PointerEvent> Input::PointerEvents() { return State().frame; }
 
 const PointerState& Input::Pointer() { return State().pointer; }
 
+void Input::QueueKeyDown(Key key) { State().keyQueue |= 1u << static_cast<uint32_t>(key); }
+
+bool Input::GetKeyDown(Key key) { return (State().keysThisFrame >> static_cast<uint32_t>(key)) & 1u; }
+
 void Input::BeginFrame() {
     InputState& s = State();
+    s.keysThisFrame = s.keyQueue;
+    s.keyQueue = 0;
     s.frame.clear();
     s.frame.swap(s.queue);
     PointerState& p = s.pointer;
@@ -71,6 +79,7 @@ void Input::Reset() {
     s.queue.clear();
     s.frame.clear();
     s.pointer = {};
+    s.keyQueue = s.keysThisFrame = 0;
 }
 
 } // namespace rt

@@ -18,6 +18,9 @@ namespace rt {
 
 enum class PointerPhase : uint8_t { Down, Move, Up };
 
+// The keys the game answers on a desktop (the window queues them; scripted play too).
+enum class Key : uint8_t { Escape = 0, R = 1, Space = 2 };
+
 struct PointerEvent {
     PointerPhase phase = PointerPhase::Down;
     int pointerId = 0;       // 0 the mouse or the first finger; further fingers 1, 2, ...
@@ -50,6 +53,11 @@ public:
     static bool GetPointerDown() { return Pointer().pressedThisFrame; }
     static bool GetPointerUp() { return Pointer().releasedThisFrame; }
     static bool GetPointer() { return Pointer().isDown; }
+
+    // A key pressed (not a repeat of a held key), for the next frame; read with GetKeyDown during
+    // that frame, like the pointer events.
+    static void QueueKeyDown(Key key);
+    static bool GetKeyDown(Key key);
 
     // Turns the queue into this frame's events. The runtime installs the frame's first input hook
     // to call it; nobody else does.

@@ -10,7 +10,7 @@ namespace {
 
 // The parts every state line carries, in this order.
 constexpr std::string_view kFixedParts[] = {"status", "stack",  "popups", "user",  "flags",      "model",
-                                            "player", "ads",    "sound",  "vibrations", "notifications"};
+                                            "player", "ads",    "sound",  "vibrations", "notifications", "opened"};
 
 struct Part {
     std::string name;

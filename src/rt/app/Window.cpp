@@ -100,6 +100,8 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); // counted: other users of SDL (audio) keep theirs
 }
 
+void Window::Resize(const glm::ivec2& windowSize) { SDL_SetWindowSize(m_window, std::max(windowSize.x, 1), std::max(windowSize.y, 1)); }
+
 glm::ivec2 Window::DrawableSize() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
@@ -152,8 +154,13 @@ void Window::PollEvents() {
             if (m_typedInput) m_typedInput({TypedInput::Kind::Text, e.text.text});
             break;
         case SDL_KEYDOWN: {
-            if (!m_typedInput) break;
             const SDL_Keycode key = e.key.keysym.sym;
+            if (!e.key.repeat) {
+                if (key == SDLK_ESCAPE) Input::QueueKeyDown(Key::Escape);
+                if (key == SDLK_r) Input::QueueKeyDown(Key::R);
+                if (key == SDLK_SPACE) Input::QueueKeyDown(Key::Space);
+            }
+            if (!m_typedInput) break;
             if (key == SDLK_BACKSPACE) m_typedInput({TypedInput::Kind::Backspace, {}});
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) m_typedInput({TypedInput::Kind::Return, {}});
             if (key == SDLK_ESCAPE) m_typedInput({TypedInput::Kind::Escape, {}});

@@ -53,6 +53,9 @@ public:
     // The user asked to close the window (or the process got SDL_QUIT).
     bool closeRequested() const { return m_closeRequested; }
 
+    // Resizes the window (the user can too, by its frame): the screen keeps its size and portrait
+    // aspect, shown scaled into the window and letterboxed; pointer positions follow.
+    void Resize(const glm::ivec2& windowSize);
     glm::ivec2 DrawableSize() const override;
     void Present() override;
 

@@ -26,8 +26,14 @@ Camera::~Camera() { Leave(this); }
 
 void Camera::SetFieldOfView(float degrees) { m_fieldOfView = std::clamp(degrees, 0.01f, 179.0f); }
 
+Texture* Camera::targetTexture() const {
+    Texture* texture = m_targetTexture.Get();
+    return texture && texture->isRenderTarget() ? texture : nullptr;
+}
+
 Rect Camera::pixelRect() const {
-    const glm::vec2 screen = Screen::size();
+    const Texture* target = targetTexture();
+    const glm::vec2 screen = target ? glm::vec2(target->width(), target->height()) : glm::vec2(Screen::size());
     const glm::vec2 lo = glm::clamp(glm::vec2(m_rect.x, m_rect.y), glm::vec2(0.0f), glm::vec2(1.0f)) * screen;
     const glm::vec2 hi = glm::clamp(glm::vec2(m_rect.x + m_rect.z, m_rect.y + m_rect.w), glm::vec2(0.0f), glm::vec2(1.0f)) * screen;
     return {lo.x, lo.y, std::max(hi.x - lo.x, 0.0f), std::max(hi.y - lo.y, 0.0f)};
@@ -130,6 +136,7 @@ void Camera::Reflect(FieldVisitor& v) {
     v("rect", m_rect);
     v("allowMSAA", m_allowMSAA);
     v("allowHDR", m_allowHDR);
+    v("targetTexture", m_targetTexture);
 }
 
 } // namespace rt

@@ -10,10 +10,17 @@
 // rt::Screen, origin bottom-left; their z is the distance in front of the camera.
 // Template fields: fieldOfView, orthographic, orthographicSize, nearClipPlane, farClipPlane,
 // clearFlags (1 skybox, 2 solid colour, 3 depth only, 4 nothing), backgroundColor, cullingMask
-// (layer bits, -1 for every layer), depth, rect, allowMSAA, allowHDR (accepted, no effect).
+// (layer bits, -1 for every layer), depth, rect, allowMSAA, allowHDR (accepted, no effect),
+// targetTexture (a render texture's resource path, see rt::RenderTexture).
+//
+// A camera with a target texture draws into that texture instead of the screen: its viewport is
+// rect × the texture's size, its aspect the texture's, and it renders before every screen camera
+// (by depth among the other texture cameras). Image passes apply to screen cameras only.
 
 #include "rt/core/Component.h"
 #include "rt/core/MathUtil.h"
+#include "rt/core/Reflect.h"
+#include "rt/render/Texture.h"
 
 #include <glm/glm.hpp>
 
@@ -61,10 +68,15 @@ public:
     bool allowHDR() const { return m_allowHDR; }
     void SetAllowHDR(bool allow) { m_allowHDR = allow; }
 
+    // The render texture it draws into, or nullptr when it draws on the screen. A texture that is
+    // not a render texture is refused (the camera keeps drawing on the screen).
+    Texture* targetTexture() const;
+    void SetTargetTexture(std::shared_ptr<Texture> texture) { m_targetTexture = AssetRef<Texture>(std::move(texture)); }
+
     // Whether objects on `layer` (0..31) are drawn by this camera.
     bool RendersLayer(int layer) const { return layer >= 0 && layer < 32 && ((cullingMask() >> layer) & 1u) != 0; }
 
-    // The viewport in screen pixels (rect × screen size, clipped to the screen).
+    // The viewport in pixels of what it draws into (rect × screen or target size, clipped to it).
     Rect pixelRect() const;
     float aspect() const;
     // World to view space (left-handed, +Z forward); ignores the object's scale.
@@ -105,6 +117,7 @@ private:
     glm::vec4 m_rect{0.0f, 0.0f, 1.0f, 1.0f};
     bool m_allowMSAA = true;
     bool m_allowHDR = true;
+    AssetRef<Texture> m_targetTexture;
 };
 
 } // namespace rt

@@ -196,6 +196,7 @@ void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, co
     pass.position = camera.transform()->position();
     pass.clearFlags = camera.clearFlags();
     pass.backgroundColor = camera.backgroundColor();
+    pass.target = camera.targetTexture();
     const Frustum frustum(pass.viewProjection);
 
     // Group: key (material, mesh) for instanced batches, (material, null) for the merged one.
@@ -261,6 +262,7 @@ void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, co
     PlanParticles(camera, frustum, pass);
     AddQuadBatches(SortedItems(list2D, Space2D::World, &camera), pass.worldQuadVertices, pass.worldQuadBatches);
 
+    if (pass.target) return; // image passes filter the screen only
     std::vector<ImageEffect*> effects;
     camera.gameObject()->GetComponents(effects);
     for (const ImageEffect* e : effects) {
@@ -335,15 +337,20 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
 
     const std::vector<Drawable> drawables = CollectDrawables();
     size_t passes = 0;
-    for (const Camera* camera : Camera::allCameras()) {
-        const Rect px = camera->pixelRect();
-        if (px.width < 1.0f || px.height < 1.0f) continue;
-        if (passes == plan.cameras.size()) {
-            plan.cameras.emplace_back();
-        } else {
-            ResetPass(plan.cameras[passes]);
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    // Texture cameras first, so every screen camera and the 2D overlay see this frame's pictures.
+    for (const bool toTexture : {true, false}) {
+        for (const Camera* camera : cameras) {
+            if ((camera->targetTexture() != nullptr) != toTexture) continue;
+            const Rect px = camera->pixelRect();
+            if (px.width < 1.0f || px.height < 1.0f) continue;
+            if (passes == plan.cameras.size()) {
+                plan.cameras.emplace_back();
+            } else {
+                ResetPass(plan.cameras[passes]);
+            }
+            PlanCamera(*camera, drawables, list2D, plan.cameras[passes++]);
         }
-        PlanCamera(*camera, drawables, list2D, plan.cameras[passes++]);
     }
     plan.cameras.resize(passes);
     AddQuadBatches(SortedItems(list2D, Space2D::Screen, nullptr), plan.overlayVertices, plan.overlayBatches);

@@ -82,7 +82,8 @@ struct CameraPass {
     glm::vec3 position{0.0f};
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     glm::vec4 backgroundColor{0.0f};
-    glm::ivec4 viewport{0}; // x, y, width, height in screen pixels
+    glm::ivec4 viewport{0}; // x, y, width, height in pixels of what it draws into
+    const Texture* target = nullptr; // a render texture it draws into; null: the screen
     std::vector<InstanceData> instances;
     std::vector<MeshBatch> opaque;
     std::vector<MeshBatch> transparent;
@@ -102,7 +103,7 @@ struct FramePlan {
     glm::vec3 skyTop{0.0f};
     glm::vec3 skyHorizon{0.0f};
     glm::vec3 skyGround{0.0f};
-    std::vector<CameraPass> cameras;             // in render order
+    std::vector<CameraPass> cameras;             // in render order: texture cameras first, then screen cameras
     std::vector<Vertex2D> overlayVertices;
     std::vector<QuadBatch> overlayBatches;
     FrameStats stats;

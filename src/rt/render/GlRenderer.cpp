@@ -258,6 +258,7 @@ struct GlRenderer::Impl {
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     size_t quadIboQuads = 0;
     Target screen, postA, postB;
+    std::unordered_map<uint64_t, Target> renderTargets; // by render texture id
     uint64_t frame = 0;
     bool reportedTarget = false;
     std::vector<float> scratch;
@@ -334,6 +335,8 @@ struct GlRenderer::Impl {
         screen.Release();
         postA.Release();
         postB.Release();
+        for (auto& [id, t] : renderTargets) t.Release();
+        renderTargets.clear();
     }
 
     void FreeRetired() {
@@ -345,6 +348,10 @@ struct GlRenderer::Impl {
             if (auto it = textures.find(id); it != textures.end()) {
                 glDeleteTextures(1, &it->second.id);
                 textures.erase(it);
+            }
+            if (auto it = renderTargets.find(id); it != renderTargets.end()) {
+                it->second.Release();
+                renderTargets.erase(it);
             }
         }
         for (auto it = merged.begin(); it != merged.end();) {
@@ -404,6 +411,14 @@ struct GlRenderer::Impl {
 
     void BindTexture(GLint unit, const Texture* texture) {
         if (!texture) texture = Texture::White().get();
+        if (texture->isRenderTarget()) {
+            // A render texture's picture lives in its target; until a camera drew it, its pixels.
+            if (auto it = renderTargets.find(texture->Id()); it != renderTargets.end()) {
+                glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+                glBindTexture(GL_TEXTURE_2D, it->second.color);
+                return;
+            }
+        }
         GlTexture& t = textures[texture->Id()];
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         if (!t.id) glGenTextures(1, &t.id);
@@ -579,13 +594,26 @@ struct GlRenderer::Impl {
         glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
     }
 
+    // The picture a texture camera draws into, made (or remade) at the texture's size.
+    Target* TargetFor(const Texture& texture) {
+        Target& t = renderTargets[texture.Id()];
+        if (!t.Ensure({texture.width(), texture.height()})) {
+            if (!reportedTarget) Log::Error("[Render] a render texture's framebuffer is incomplete; its camera will not draw");
+            reportedTarget = true;
+            return nullptr;
+        }
+        return &t;
+    }
+
     void DrawCamera(const FramePlan& plan, const CameraPass& pass) {
-        const bool post = !pass.imagePasses.empty();
+        Target* textureTarget = pass.target ? TargetFor(*pass.target) : nullptr;
+        if (pass.target && !textureTarget) return;
+        const bool post = !pass.imagePasses.empty() && !textureTarget;
         if (post) {
             postA.Ensure(plan.screen);
             postB.Ensure(plan.screen);
         }
-        Target& target = post ? postA : screen;
+        Target& target = textureTarget ? *textureTarget : post ? postA : screen;
         const glm::ivec4& vp = pass.viewport;
         if (post && (pass.clearFlags == CameraClearFlags::Depth || pass.clearFlags == CameraClearFlags::Nothing)) {
             // The camera draws over what the screen holds; give its side picture the same start.

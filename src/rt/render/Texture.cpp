@@ -2,6 +2,7 @@
 
 #include "rt/core/Log.h"
 #include "rt/render/GpuResource.h"
+#include "rt/render/RenderTexture.h"
 
 #include <algorithm>
 #include <cassert>
@@ -11,7 +12,8 @@ namespace rt {
 namespace {
 
 [[maybe_unused]] const bool g_pngLoaderRegistered = [] {
-    Resources::RegisterLoader<Texture>({".png"}, [](const std::filesystem::path& file, std::string_view) -> std::shared_ptr<Asset> {
+    Resources::RegisterLoader<Texture>({".png", ".rendertexture"}, [](const std::filesystem::path& file, std::string_view) -> std::shared_ptr<Asset> {
+        if (file.extension() == ".rendertexture") return RenderTexture::LoadDescription(file);
         return Texture::LoadPng(file);
     });
     return true;

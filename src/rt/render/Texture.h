@@ -4,7 +4,8 @@
 // Pixel (x, y) counts from the bottom-left corner, so texture coordinate (0, 0) is the
 // bottom-left of the picture and (1, 1) its top-right. Changes made with SetPixel/SetPixels reach
 // the GPU after Apply() (which raises Version()). Loaded from PNG files through rt::Resources
-// (".png"): rt::Resources::Load<rt::Texture>("Textures/Checker"). Main thread only.
+// (".png"): rt::Resources::Load<rt::Texture>("Textures/Checker"), or from a ".rendertexture"
+// description as an rt::RenderTexture. Main thread only.
 
 #include "rt/core/Resources.h"
 #include "rt/render/Image.h"
@@ -53,6 +54,11 @@ public:
 
     uint64_t Id() const { return m_id; }
     uint32_t Version() const { return m_version; }
+    // A render texture (rt::RenderTexture): cameras draw into it and its picture lives on the GPU.
+    bool isRenderTarget() const { return m_renderTarget; }
+
+protected:
+    bool m_renderTarget = false;
 
 private:
     uint64_t m_id;

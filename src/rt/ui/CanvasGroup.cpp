@@ -1,5 +1,7 @@
 #include "rt/ui/CanvasGroup.h"
 
+#include <typeinfo>
+
 #include "rt/core/GameObject.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/TypeRegistry.h"
@@ -19,11 +21,15 @@ GroupState CanvasGroup::Combine(const GroupState& above) const {
 GroupState CanvasGroup::StateOf(const GameObject* go) {
     // Collect from the object upwards, stopping after a group that ignores its parents, then fold
     // from the top down.
-    std::vector<const CanvasGroup*> chain;
+    // Selectables ask this every frame: no allocation once the scratch list has grown, and a type
+    // test instead of a failing dynamic_cast for every other component on the way up.
+    static std::vector<const CanvasGroup*> chain;
+    chain.clear();
     bool stop = false;
     for (const Transform* t = go ? go->transform() : nullptr; t && !stop; t = t->parent()) {
         for (const auto& c : t->gameObject()->Components()) {
-            auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+            if (typeid(*c) != typeid(CanvasGroup)) continue;
+            auto* group = static_cast<const CanvasGroup*>(c.get());
             if (!group || !group->isActiveAndEnabled()) continue;
             chain.push_back(group);
             if (group->m_ignoreParentGroups) stop = true;

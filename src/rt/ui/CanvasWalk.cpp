@@ -6,6 +6,7 @@
 #include "rt/ui/Canvas.h"
 #include "rt/ui/CanvasGroup.h"
 #include "rt/ui/Graphic.h"
+#include "rt/ui/GridLayoutGroup.h"
 #include "rt/ui/RectMask2D.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct Roles {
     bool group = false;
     bool mask = false;
     bool graphic = false;
+    bool grid = false;
 };
 
 Roles RolesOf(Component& c) {
@@ -40,6 +42,7 @@ Roles RolesOf(Component& c) {
     r.group = dynamic_cast<CanvasGroup*>(&c) != nullptr;
     r.mask = dynamic_cast<RectMask2D*>(&c) != nullptr;
     r.graphic = dynamic_cast<Graphic*>(&c) != nullptr;
+    r.grid = dynamic_cast<GridLayoutGroup*>(&c) != nullptr;
     known.push_back({&type, r});
     return r;
 }
@@ -101,7 +104,15 @@ void Walk(const Transform* t, WalkState state, Canvas* root, size_t group, std::
         if (!graphic->isActiveAndEnabled() || c->IsDestroyRequested()) continue;
         groups[group].entries.push_back({graphic, state.canvas, state.group.alpha, state.group.blocksRaycasts, state.clip});
     }
-    for (const Transform* child : t->children()) Walk(child, state, root, group, groups);
+    // A grid under a mask skips the cells it knows lie outside it (GridLayoutGroup, Culling).
+    std::optional<Rect> window;
+    for (const auto& c : go->Components()) {
+        if (RolesOf(*c).grid) window = static_cast<const GridLayoutGroup*>(c.get())->CullWindow();
+    }
+    for (const Transform* child : t->children()) {
+        if (window && GridLayoutGroup::Culls(*child, *window)) continue;
+        Walk(child, state, root, group, groups);
+    }
 }
 
 // Where an object sits in the loaded scenes: scene, root index, then sibling indices.

@@ -6,6 +6,7 @@
 #include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
 #include "rt/core/Template.h"
+#include "rt/render/Texture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,10 +39,22 @@ TEST_F(TemplateContentTest, EveryWeaponOfTheTableHasAGunTemplateNamedAsTheTableS
             ASSERT_TRUE(prefab) << path << ": " << (log.Entries().empty() ? "" : log.Entries().back().text);
             EXPECT_TRUE(prefab->root()->GetComponent<Quarr::Model::Gun>()) << path;
             EXPECT_EQ(prefab->root()->name(), path.substr(path.rfind('/') + 1)) << "the root is named after its template";
+            EXPECT_TRUE(rt::Resources::Load<rt::Texture>("Icons/Gun/" + prefab->root()->name())) << "tools/icons draws its icon";
             ++weapons;
         }
     }
     EXPECT_GE(weapons, 8);
+    int models = 0;
+    for (const auto& table : db["tables"]) {
+        if (table["name"] != "ModelData") continue;
+        for (const auto& row : table["rows"]) {
+            auto prefab = rt::Resources::Load<rt::Prefab>(row["values"]["prefab"].get<std::string>());
+            ASSERT_TRUE(prefab);
+            EXPECT_TRUE(rt::Resources::Load<rt::Texture>("Icons/DemolitionModel/" + prefab->root()->name() + "_icon")) << prefab->root()->name();
+            ++models;
+        }
+    }
+    EXPECT_GE(models, 10);
     for (const char* name : {"SPAS12", "Bennelli_M4", "sawed gun"}) EXPECT_TRUE(Quarr::Model::Gun::IsShellByShell(name));
 }
 

@@ -4,6 +4,7 @@
 #include "game/Game/DemolitionModel.h"
 #include "game/Model/Weapon.h"
 #include "rt/core/Random.h"
+#include "rt/render/Image.h"
 
 #include <set>
 
@@ -48,6 +49,24 @@ TEST_F(TabulaControlTest, RecordsFollowTheTablesInOrder) {
     EXPECT_EQ(cannon->bulletMaxCount, 10);
     EXPECT_TRUE(cannon->prefab);
     EXPECT_FALSE(TabulaControl::GetWeaponData("s1")) << "ids are case-sensitive";
+}
+
+TEST_F(TabulaControlTest, IconsComeFromTheResourcesNamedAfterTheTemplatesAndAMissingOneIsNamedOnce) {
+    // A 1 × 1 picture for the gun; the model's icon is missing.
+    WriteResource("Icons/Gun/TestGun.png", "");
+    rt::Image pixel;
+    pixel.width = pixel.height = 1;
+    pixel.rgba = {255, 0, 0, 255};
+    std::string fault;
+    ASSERT_TRUE(rt::WritePng(m_root / "assets/Resources/Icons/Gun/TestGun.png", pixel, fault)) << fault;
+    rt::LogCapture log;
+    WithWeapons({{"Pistol", "GUN0001", "Prefabs/Test/Gun"}, {"Pistol copy", "GUN0002", "Prefabs/Test/Gun"}});
+    ASSERT_TRUE(TabulaControl::GetWeaponData("GUN0001")->icon);
+    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0001")->icon->width(), 1);
+    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0002")->icon, TabulaControl::GetWeaponData("GUN0001")->icon) << "one picture, loaded once";
+    EXPECT_FALSE(TabulaControl::ModelDataList().at(0)->icon);
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[TabulaControl] model table row 'Shed': no icon at 'Icons/DemolitionModel/TestModel_icon.png'"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "no icon"), 1) << "only the missing one";
 }
 
 TEST_F(TabulaControlTest, ACurrentModelPastTheEndIsTheLastOne) {

@@ -10,6 +10,10 @@
 #include "rt/render/ImagePass.h"
 #include "rt/render/ParticleSystem.h"
 #include "rt/render/RenderSettings.h"
+#include "rt/render/RenderTexture.h"
+#include "rt/core/RectTransform.h"
+#include "rt/ui/Canvas.h"
+#include "rt/ui/RawImage.h"
 
 #include <SDL.h>
 
@@ -342,7 +346,70 @@ TEST_F(GlRenderTest, ParticlesBlendAsTheirMaterialSaysAndHideBehindMeshes) {
     EXPECT_EQ(PixelAt(Shoot(), kWidth / 2, kHeight / 2), glm::u8vec3(0, 255, 0)) << "the particle is behind the wall";
 }
 
+// A preview camera draws a lit cube and a sphere on a layer of their own into a render texture;
+// a raw image on a canvas shows that picture over the main camera's grey. The main camera does not
+// see the preview layer, so the shapes appear only inside the raw image.
+TEST_F(GlRenderTest, ACameraPictureInARenderTextureShowsThroughARawImage) {
+    constexpr int kPreviewLayer = 9;
+    rt::Camera* main = MakeCamera({0, 0, -10});
+    main->SetBackgroundColor({0.3f, 0.3f, 0.3f, 1.0f});
+    main->SetCullingMask(~(1u << kPreviewLayer));
+    rt::GameObject::Create("Light")->AddComponent<rt::Light>()->transform()->SetEulerAngles({40.0f, 30.0f, 0.0f});
+
+    auto texture = rt::RenderTexture::Create(128, 128);
+    rt::Camera* preview = MakeCamera({0, 0, -5});
+    preview->SetOrthographic(true);
+    preview->SetOrthographicSize(1.6f);
+    preview->SetBackgroundColor({0.05f, 0.1f, 0.4f, 1.0f});
+    preview->SetCullingMask(1u << kPreviewLayer);
+    preview->SetTargetTexture(texture);
+    auto red = rt::Material::Create(rt::MaterialShader::Lit, {0.9f, 0.15f, 0.1f, 1.0f});
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), red, {-0.6f, 0, 0}, kPreviewLayer)->transform()->SetEulerAngles({20, 35, 0});
+    auto green = rt::Material::Create(rt::MaterialShader::Lit, {0.2f, 0.85f, 0.3f, 1.0f});
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Sphere), green, {0.8f, 0.4f, 0}, kPreviewLayer);
+
+    rt::GameObject* canvas = rt::GameObject::CreateUI("Canvas");
+    canvas->AddComponent<rt::ui::Canvas>();
+    rt::GameObject* shown = rt::GameObject::CreateUI("Preview", canvas->transform());
+    shown->rectTransform()->SetRectInParent({60, 200, 240, 240});
+    shown->AddComponent<rt::ui::RawImage>()->SetTexture(texture);
+
+    const rt::Image image = Shoot();
+    ExpectMatchesGolden(image, "render-texture-360x640.png");
+    EXPECT_NEAR(PixelAt(image, 20, 320).g, 77, 1) << "the main camera's grey outside the raw image";
+    const glm::u8vec3 corner = PixelAt(image, 64, kHeight - 204);
+    EXPECT_NEAR(corner.b, 102, 3) << "the preview's blue background in the raw image's corner";
+    EXPECT_GT(PixelAt(image, 120, 320).r, 120) << "the red cube, left of the middle";
+    EXPECT_EQ(s_gl->stats().cameras, 2u);
+    rt::render::NullRenderer null;
+    null.RenderFrame();
+    EXPECT_EQ(null.stats(), s_gl->stats());
+}
+
 } // namespace
+
+TEST_F(GlRenderTest, AResizedWindowKeepsThePortraitScreenLetterboxedAndPointersFollow) {
+    MakeCamera()->SetBackgroundColor({1, 1, 1, 1});
+    s_window->Resize({1000, 500}); // landscape: bars left and right
+    SDL_PumpEvents();
+    bool inside = false;
+    const glm::vec2 centre = s_window->WindowToScreen({500.0f, 250.0f}, inside);
+    EXPECT_TRUE(inside);
+    EXPECT_NEAR(centre.x, kWidth / 2.0f, 0.5f);
+    EXPECT_NEAR(centre.y, kHeight / 2.0f, 0.5f);
+    // The screen is 500 tall, so 281.25 wide, centred: x from 359.4 to 640.6.
+    s_window->WindowToScreen({300.0f, 250.0f}, inside);
+    EXPECT_FALSE(inside) << "in the left bar";
+    const glm::vec2 topLeft = s_window->WindowToScreen({360.0f, 0.0f}, inside);
+    EXPECT_TRUE(inside);
+    EXPECT_NEAR(topLeft.x, 0.0f, 2.0f);
+    EXPECT_NEAR(topLeft.y, static_cast<float>(kHeight), 0.5f);
+    const rt::Image image = Shoot();
+    EXPECT_EQ(image.width, kWidth) << "screenshots keep the screen's own size";
+    EXPECT_EQ(image.height, kHeight);
+    s_window->Resize({kWidth, kHeight});
+    SDL_PumpEvents();
+}
 
 TEST_F(GlRenderTest, TheWindowHandsTypedTextAndEditingKeysOnInOrder) {
     std::vector<std::string> typed;

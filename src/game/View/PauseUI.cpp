@@ -1,0 +1,56 @@
+#include "game/View/PauseUI.h"
+
+#include "M/UI/MUIManager.h"
+#include "game/Manager/GameManager.h"
+#include "game/Manager/SoundManager.h"
+#include "game/Manager/UIManager.h"
+#include "game/View/ScreenTools.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Time.h"
+#include "rt/core/TypeRegistry.h"
+#include "rt/ui/Button.h"
+
+RT_REGISTER_COMPONENT(Quarr::View::PauseUI, "Quarr.View.PauseUI");
+
+namespace Quarr::View {
+
+PauseUI* PauseUI::Instantiate() {
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "PauseUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+    if (!prefab) return nullptr;
+    return dynamic_cast<PauseUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
+}
+
+void PauseUI::Start() {
+    ScreenTools::OnClick(m_resume.Get(), 0)
+        .Subscribe([this] {
+            Manager::SoundManager::instance()->PlaySound(2);
+            Manager::UIManager::instance()->CloseUI(this, true);
+            Manager::GameManager::instance()->GameResume();
+        })
+        .AddTo(this);
+    ScreenTools::OnClick(m_main.Get(), 0)
+        .Subscribe([this] {
+            Manager::SoundManager::instance()->PlaySound(2);
+            Manager::UIManager::instance()->CloseUI(this, true);
+            Manager::GameManager::instance()->GameExit();
+        })
+        .AddTo(this);
+}
+
+void PauseUI::OnEnable() {
+    MUIItem::OnEnable();
+    rt::Time::SetTimeScale(0.0f);
+}
+
+void PauseUI::OnDisable() {
+    rt::Time::SetTimeScale(1.0f);
+    MUIItem::OnDisable();
+}
+
+void PauseUI::Reflect(rt::FieldVisitor& v) {
+    MUIItem::Reflect(v);
+    v("m_resume", m_resume);
+    v("m_main", m_main);
+}
+
+} // namespace Quarr::View
