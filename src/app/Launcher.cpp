@@ -2,6 +2,7 @@
 
 #include "M/Test/MTest.h"
 #include "app/AdCommand.h"
+#include "app/Bot.h"
 #include "app/FrameTimes.h"
 #include "app/InputCommands.h"
 #include "app/KeyCommand.h"
@@ -97,6 +98,16 @@ void RegisterScreenshotCommand() {
     });
 }
 
+// --bot N --sandbox LEVEL [--weapon ID]: the autoplayer; it ends the run after its last level.
+void PlaceBot(const Options& options) {
+    BotSettings settings;
+    settings.firstLevel = options.sandboxLevel.value_or(0);
+    settings.levels = *options.botLevels;
+    settings.weapon = options.weapon;
+    settings.quitWhenDone = options.scenario.empty(); // a scenario watching the bot ends the run itself
+    Bot::Place(settings);
+}
+
 // One run of the game: the checked options, the scenario it plays and the window it shows.
 struct Run {
     const Options& options;
@@ -128,10 +139,6 @@ std::optional<int> CheckOptions(Run& run) {
     if (!run.renders && !options.screenshot.empty()) {
         std::cerr << "wreckoning: --screenshot needs a renderer; a headless run draws nothing "
                      "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";
-        return 2;
-    }
-    if (options.botLevels) {
-        std::cerr << "wreckoning: --bot is not available in this build yet\n";
         return 2;
     }
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
@@ -209,6 +216,7 @@ int RunLoop(Run& run) {
     rt::SceneManager::LoadSceneAsync(options.demo ? Quarr::View::Scenes::RenderDemo::kSceneName
                                                   : Quarr::GameStartup::InitialScene());
     if (options.uiDemo) Quarr::View::PlaceUiDemoScreen();
+    if (options.botLevels) PlaceBot(options);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

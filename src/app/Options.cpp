@@ -39,7 +39,8 @@ const char* UsageText() {
            "  --scenario FILE        play a scenario file, one command a line\n"
            "  --screenshot PATH      write a PNG of the last frame when the run ends\n"
            "  --sandbox LEVEL        start that level at once, without screens\n"
-           "  --bot N                let the autoplayer clear N levels\n"
+           "  --bot N                with --sandbox LEVEL: the autoplayer plays N levels from LEVEL on, one line each\n"
+           "  --weapon ID            with --bot: the weapon it plays with (default: the equipped one)\n"
            "  --reset-save           move an unreadable save aside and start a new one\n"
            "  --verbose              print debug messages too (warnings and errors are always printed)\n"
            "  --offscreen            render without a display, offscreen through EGL (sets SDL_VIDEODRIVER=offscreen);\n"
@@ -128,10 +129,15 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--bot needs a number of levels (1 or more)");
             o.botLevels = n;
+        } else if (arg == "--weapon") {
+            if (!value(v) || v.empty()) return fail("--weapon needs a weapon id (GUN0001, ...)");
+            o.weapon = std::string(v);
         } else {
             return fail("unknown option '" + std::string(arg) + "'");
         }
     }
+    if (o.botLevels && !o.sandboxLevel) return fail("--bot needs --sandbox LEVEL (the autoplayer does not drive the screens)");
+    if (!o.weapon.empty() && !o.botLevels) return fail("--weapon goes with --bot");
     return result;
 }
 

@@ -20,6 +20,7 @@ struct Options {
     std::filesystem::path screenshot;
     std::optional<int> sandboxLevel;
     std::optional<int> botLevels;
+    std::string weapon;                // --weapon ID: the weapon the autoplayer plays with
     bool resetSave = false;
     bool verbose = false;              // print debug-level log messages
     bool offscreen = false;            // render through SDL's offscreen driver (SDL_VIDEODRIVER=offscreen)

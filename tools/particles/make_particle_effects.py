@@ -8,7 +8,8 @@ Outputs:
   Materials/ParticleSpark.mat         additive, white: sparks
   Materials/ParticleDust.mat          alpha-blended: dust and smoke
   Prefabs/Effects/MuzzleFlash.json    a short cone of flame and a few sparks; waits for Play
-  Prefabs/Effects/ImpactDust.json     a puff of dust and sparks out of the surface; plays at once
+  Materials/ParticleChip.mat          alpha-blended: chips of a broken piece
+  Prefabs/Effects/ImpactDust.json     a puff of dust, sparks and chips out of the surface; plays at once
 Run from the repository root: python3 tools/particles/make_particle_effects.py
 The output is deterministic; the generated files are committed.
 """
@@ -95,7 +96,13 @@ def impact_dust():
     sparks = system("ParticleSpark", duration=0.1, play_on_awake=True, lifetime=(0.15, 0.35), speed=(2.5, 5.5),
                     size=(0.04, 0.08), color=[1.0, 0.8, 0.45, 1.0], gravity=1.0, max_particles=24, space=WORLD,
                     bursts=[(0.0, 10)], angle=50.0, radius=0.02, color_over=([1, 1, 1, 1], [1.0, 0.5, 0.2, 0.0]))
-    return {"name": "ImpactDust", "components": [dust], "children": [{"name": "Sparks", "components": [sparks]}]}
+    # Chips: bits of the piece thrown out of the hole, falling under full gravity.
+    chips = system("ParticleChip", duration=0.1, play_on_awake=True, lifetime=(0.6, 1.1), speed=(1.8, 4.2),
+                   size=(0.09, 0.16), color=[0.42, 0.38, 0.33, 1.0], gravity=1.0, max_particles=16, space=WORLD,
+                   bursts=[(0.0, 9)], angle=55.0, radius=0.04, size_over=(1.0, 0.7),
+                   color_over=([1, 1, 1, 1], [1, 1, 1, 0.6]))
+    return {"name": "ImpactDust", "components": [dust], "children": [{"name": "Sparks", "components": [sparks]},
+                                                                     {"name": "Chips", "components": [chips]}]}
 
 
 def main():
@@ -103,6 +110,7 @@ def main():
     material("ParticleFlash", "additive", [1.0, 0.85, 0.6, 1.0])
     material("ParticleSpark", "additive", [1.0, 1.0, 1.0, 1.0])
     material("ParticleDust", "transparent", [1.0, 1.0, 1.0, 1.0])
+    material("ParticleChip", "transparent", [1.0, 1.0, 1.0, 1.0])
     out = RES / "Prefabs/Effects"
     out.mkdir(parents=True, exist_ok=True)
     for template in (muzzle_flash(), impact_dust()):

@@ -15,6 +15,7 @@ struct LevelModel {
     std::string title;    // stored in the asset ("Wall", "Snowman", ...)
     int targetPieces = 0; // the piece count aimed for; the result is within a few of it
     uint32_t seed = 0;    // seeds the scatter of Voronoi seeds
+    double pieceHealth = 100.0; // health of every piece (the template's Connectivity "pieceHealth")
     Structure structure;
 };
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,9 +86,9 @@ std::string CollapseNumberArrays(const std::string& text) {
     return out;
 }
 
-// The root object of a model: the demolition target with the kit's rigid root and connectivity,
-// both reading the pieces from the asset at run time.
-std::string TemplateText(const std::string& file) {
+// The root object of a model: the demolition target, its hit feedback, and the kit's rigid root
+// and connectivity, both reading the pieces from the asset at run time.
+std::string TemplateText(const std::string& file, double pieceHealth) {
     const std::string asset = "Models/" + file;
     nlohmann::ordered_json root;
     root["name"] = file;
@@ -96,8 +97,9 @@ std::string TemplateText(const std::string& file) {
     root["transform"] = {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}};
     root["components"] = nlohmann::ordered_json::array({
         {{"type", "DemolitionModel"}, {"fields", nlohmann::ordered_json::object()}},
+        {{"type", "DemolitionFeedback"}, {"fields", {{"m_crumbleClip", "Sounds/World/break_crumble"}}}},
         {{"type", "kits.fracture.RigidRoot"}, {"fields", {{"asset", asset}}}},
-        {{"type", "kits.fracture.Connectivity"}, {"fields", {{"asset", asset}}}},
+        {{"type", "kits.fracture.Connectivity"}, {"fields", {{"asset", asset}, {"pieceHealth", pieceHealth}}}},
     });
     root["children"] = nlohmann::ordered_json::array();
     return CollapseNumberArrays(root.dump(2)) + "\n";
@@ -123,6 +125,23 @@ std::string CheckSupported(const FractureAsset& asset) {
         if (!reached[i]) return "piece " + std::to_string(i) + " is not joined to the ground";
     }
     return {};
+}
+
+// Neighbouring pieces of one solid differ a little in shade (deterministic, from the piece index),
+// so the cracks between them read even before anything breaks.
+void VaryShades(FractureAsset& asset) {
+    for (size_t i = 0; i < asset.pieces.size(); ++i) {
+        uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+        h ^= h >> 15;
+        const double shade = 0.9 + 0.16 * static_cast<double>(h & 0xFFFFu) / 65535.0; // 0.90 .. 1.06
+        uint32_t& rgba = asset.pieces[i].color;
+        uint32_t out = rgba & 0xFFu;
+        for (int shift : {8, 16, 24}) {
+            const double c = static_cast<double>((rgba >> shift) & 0xFFu) * shade;
+            out |= static_cast<uint32_t>(std::clamp(c + 0.5, 0.0, 255.0)) << shift;
+        }
+        rgba = out;
+    }
 }
 
 bool ReadAll(const fs::path& file, std::string& out) {
@@ -209,10 +228,11 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
+        VaryShades(*asset);
         const std::vector<std::byte> bytes = asset->Serialize();
         const std::string binary(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         ok = Emit(modelDir / (level.file + ".frac.bytes"), binary, options.check) && ok;
-        ok = Emit(prefabDir / (level.file + ".json"), TemplateText(level.file), options.check) && ok;
+        ok = Emit(prefabDir / (level.file + ".json"), TemplateText(level.file, level.pieceHealth), options.check) && ok;
         totalBytes += bytes.size();
         std::printf("%-8s %-13s %6zu %6zu %7zu %9.0f %9zu\n", level.file.c_str(), level.title.c_str(),
                     asset->pieces.size(), asset->bonds.size(), asset->anchors.size(), asset->TotalMass(), bytes.size());

@@ -7,6 +7,8 @@
 #include "game/Data/GameDatabase.h"
 #include "game/Game/DemolitionModel.h"
 #include "game/Model/Weapon.h"
+#include "kits/fracture/Connectivity.h"
+#include "kits/fracture/Gun.h"
 #include "kits/task/Awaiters.h"
 #include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
@@ -45,6 +47,30 @@ T* TemplateComponent(const std::string& path, const char* table, const std::stri
     }
     keep = prefab;
     return component;
+}
+
+// A model whose pieces start without health would break at a touch (or never, for a value that
+// is not a number); a gun that does no damage can never win a level. Both are refused by name.
+void CheckModelTemplate(const DemolitionModel& model, const std::string& row, const std::string& path) {
+    std::vector<kits::fracture::Connectivity*> connectivitys;
+    model.gameObject()->GetComponentsInChildren(connectivitys, true);
+    for (const kits::fracture::Connectivity* c : connectivitys) {
+        if (!(c->pieceHealth() > 0.0f)) {
+            throw ContentError("model table row '" + row + "' column f_prefab: template '" + path + "' gives its pieces a health of " +
+                               std::to_string(c->pieceHealth()) + " (it must be above 0)");
+        }
+    }
+}
+
+void CheckWeaponTemplate(const Quarr::Model::Weapon& weapon, const std::string& row, const std::string& path) {
+    std::vector<kits::fracture::Gun*> guns;
+    weapon.gameObject()->GetComponentsInChildren(guns, true);
+    for (const kits::fracture::Gun* gun : guns) {
+        if (!(gun->damage > 0.0f)) {
+            throw ContentError("weapon table row '" + row + "' column f_prefab: template '" + path + "' does no damage (" +
+                               std::to_string(gun->damage) + "; it must be above 0)");
+        }
+    }
 }
 
 // The icon at `path`; a missing one leaves the record without an icon and is logged once here, so
@@ -92,6 +118,7 @@ kits::task::Task<> TabulaControl::CacheModelData() {
         record->id = row.f_id();
         record->prefab = TemplateComponent<DemolitionModel>(row.f_prefab(), "model table", row.f_name(), "f_prefab",
                                                             "DemolitionModel", record->templateAsset);
+        CheckModelTemplate(*record->prefab, row.f_name(), row.f_prefab());
         record->icon = LoadIcon("Icons/DemolitionModel/" + record->prefab->gameObject()->name() + "_icon", "model table", row.f_name());
         record->rewardCoin = row.f_rewardCoin();
         list.push_back(std::move(record));
@@ -108,6 +135,7 @@ kits::task::Task<> TabulaControl::CacheWeaponData() {
         record->id = row.f_id();
         record->prefab = TemplateComponent<Quarr::Model::Weapon>(row.f_prefab(), "weapon table", row.f_name(), "f_prefab",
                                                                  "Weapon", record->templateAsset);
+        CheckWeaponTemplate(*record->prefab, row.f_name(), row.f_prefab());
         record->bulletMaxCount = row.f_bulletMaxCount();
         record->bulletCount = row.f_bulletCount();
         record->icon = LoadIcon("Icons/Gun/" + record->prefab->gameObject()->name(), "weapon table", row.f_name());

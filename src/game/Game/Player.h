@@ -44,6 +44,7 @@ public:
     float Pitch() const { return _pitch; }
     bool IsDragOn() const { return m_isDragOn; }
     float AimAlpha() const;
+    float RotationSpeed() const { return _rotationSpeed; } // degrees of turn per pixel of drag
     rt::Camera* ViewCamera() const { return m_camera.Get(); }
 
     static float ClampAngle(float value, float angle);

@@ -133,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Ghost", "X2", "Prefabs/Test/Nowhere", "C"}},
                    "weapon table row 'Ghost' column f_prefab: no template at 'Prefabs/Test/Nowhere'"},
         BadContent{{}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}}, "GameDatabase.json: the model table holds no rows"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/NoHealth"}}, {},
+                   "model table row 'Shed' column f_prefab: template 'Prefabs/Test/NoHealth' gives its pieces a health of 0"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Toy", "GUN0001", "Prefabs/Test/Harmless", "C"}},
+                   "weapon table row 'Toy' column f_prefab: template 'Prefabs/Test/Harmless' does no damage"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Rifle", "R1", "Prefabs/Test/Gun", "R"}},
                    "GameDatabase.json: the weapon table has no row with the starting weapon id \"GUN0001\""}));
 

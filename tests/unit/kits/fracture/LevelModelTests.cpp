@@ -82,12 +82,15 @@ TEST(LevelModels, TemplatesNameTheirAsset) {
         const nlohmann::json root = nlohmann::json::parse(text->Text(), nullptr, false);
         ASSERT_FALSE(root.is_discarded()) << name;
         EXPECT_EQ(root["name"], name);
-        ASSERT_EQ(root["components"].size(), 3u) << name;
+        ASSERT_EQ(root["components"].size(), 4u) << name;
         EXPECT_EQ(root["components"][0]["type"], "DemolitionModel");
-        EXPECT_EQ(root["components"][1]["type"], "kits.fracture.RigidRoot");
-        EXPECT_EQ(root["components"][2]["type"], "kits.fracture.Connectivity");
-        EXPECT_EQ(root["components"][1]["fields"]["asset"], "Models/" + name);
+        EXPECT_EQ(root["components"][1]["type"], "DemolitionFeedback");
+        EXPECT_EQ(root["components"][2]["type"], "kits.fracture.RigidRoot");
+        EXPECT_EQ(root["components"][3]["type"], "kits.fracture.Connectivity");
+        EXPECT_EQ(root["components"][1]["fields"]["m_crumbleClip"], "Sounds/World/break_crumble");
         EXPECT_EQ(root["components"][2]["fields"]["asset"], "Models/" + name);
+        EXPECT_EQ(root["components"][3]["fields"]["asset"], "Models/" + name);
+        EXPECT_GT(root["components"][3]["fields"]["pieceHealth"].get<double>(), 0.0) << name;
         rt::Resources::Unload("Prefabs/Model/" + name);
     }
 }

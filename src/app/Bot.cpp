@@ -1,0 +1,292 @@
+// Bot. Sections: placing and the level cycle, choosing a target, aiming with the finger.
+#include "app/Bot.h"
+
+#include "game/Control/ModelControl.h"
+#include "game/Control/PlayerControl.h"
+#include "game/Control/TabulaControl.h"
+#include "game/Game/DemolitionModel.h"
+#include "game/Game/Player.h"
+#include "game/Manager/GameManager.h"
+#include "game/Model/Weapon.h"
+#include "kits/fracture/Connectivity.h"
+#include "kits/fracture/FractureShard.h"
+#include "kits/fracture/Gun.h"
+#include "kits/task/Awaiters.h"
+#include "rt/core/App.h"
+#include "rt/app/Input.h"
+#include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
+#include "rt/core/Random.h"
+#include "rt/core/Scene.h"
+#include "rt/core/Time.h"
+#include "rt/core/TypeRegistry.h"
+#include "rt/physics/Queries.h"
+#include "rt/render/Screen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+RT_REGISTER_COMPONENT(app::Bot, "app.Bot");
+
+namespace app {
+namespace {
+
+using Quarr::Manager::GameManager;
+using Quarr::Manager::GameStatus;
+
+constexpr double kMaxStartSeconds = 30.0; // unscaled, for a level to reach PLAYING
+constexpr int kExtraShotsPerTarget = 3;    // beyond what the piece should need
+
+kits::fracture::Connectivity* ModelConnectivity() {
+    DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
+    if (!model) return nullptr;
+    for (const auto& c : model->Connectivitys()) {
+        if (kits::fracture::Connectivity* connectivity = c.Get(); connectivity && connectivity->IsBound()) return connectivity;
+    }
+    return nullptr;
+}
+
+int RoundsLeft(const Player* player) {
+    const Quarr::Model::Weapon* w = player ? player->Weapon() : nullptr;
+    return w ? w->BulletCount() + w->BulletMaxCount() : 0;
+}
+
+float WeaponDamage(const Player* player) {
+    const Quarr::Model::Weapon* w = player ? player->Weapon() : nullptr;
+    const auto* gun = w ? w->gameObject()->GetComponentInChildren<kits::fracture::Gun>(true) : nullptr;
+    return gun ? gun->damage : 0.0f;
+}
+
+} // namespace
+
+// ----- Placing and the level cycle -----
+
+Bot* Bot::Place(const BotSettings& settings) {
+    rt::GameObject* go = rt::GameObject::Create("Bot");
+    rt::SceneManager::DontDestroyOnLoad(go);
+    Bot* bot = go->AddComponent<Bot>();
+    bot->m_settings = settings;
+    bot->m_level = settings.firstLevel;
+    return bot;
+}
+
+void Bot::Update() {
+    GameManager* gm = GameManager::instance();
+    switch (m_phase) {
+    case Phase::WaitingForPlay:
+        if (m_waitStart < 0.0) m_waitStart = rt::Time::unscaledTime();
+        if (gm->Status() == GameStatus::PLAYING && ModelConnectivity() && Quarr::Control::PlayerControl::GetPlyare()) {
+            BeginLevel();
+        } else if (rt::Time::unscaledTime() - m_waitStart > kMaxStartSeconds) {
+            EndLevel("stuck");
+        }
+        return;
+    case Phase::Playing:
+        if (gm->Status() == GameStatus::GAMECOMPLETED) {
+            EndLevel("cleared");
+        } else if (gm->Status() == GameStatus::GAMEOVER) {
+            ReleaseFinger();
+            m_phase = Phase::EndingLost;
+            m_lostAt = rt::Time::unscaledTime();
+        } else if (gm->Status() != GameStatus::PLAYING) {
+            ReleaseFinger(); // paused: wait
+        } else if (rt::Time::time() - m_levelStart > m_settings.maxLevelSeconds) {
+            if (const Player* p = Quarr::Control::PlayerControl::GetPlyare(); p && p->Weapon()) {
+                std::fprintf(stderr, "bot stuck: reload %d weaponReload %d ready %d bullets %d reserve %d drag %d\n", p->IsReload(),
+                             p->Weapon()->IsReload(), p->Weapon()->IsReady(), p->Weapon()->BulletCount(), p->Weapon()->BulletMaxCount(), p->IsDragOn());
+            }
+            EndLevel("stuck");
+        } else {
+            Decide();
+            Aim();
+        }
+        return;
+    case Phase::EndingLost:
+        if (gm->Status() == GameStatus::GAMECOMPLETED) {
+            EndLevel("cleared");
+        } else if (rt::Time::unscaledTime() - m_lostAt > m_settings.lateCompletion) {
+            EndLevel("lost");
+        }
+        return;
+    case Phase::Switching:
+    case Phase::Done: return;
+    }
+}
+
+void Bot::BeginLevel() {
+    Player* player = Quarr::Control::PlayerControl::GetPlyare();
+    if (!m_settings.weapon.empty()) {
+        const Quarr::Model::Weapon* held = player->Weapon();
+        if (!held || !held->Data() || held->Data()->id != m_settings.weapon) {
+            auto record = Quarr::Control::TabulaControl::GetWeaponData(m_settings.weapon);
+            if (!record) {
+                std::cerr << "wreckoning: --weapon " << m_settings.weapon << ": the weapon table has no such weapon\n";
+                m_phase = Phase::Done;
+                rt::App::RequestQuit(2);
+                return;
+            }
+            Quarr::Control::PlayerControl::TryEquipWeapon(record);
+        }
+    }
+    m_rounds = RoundsLeft(player);
+    m_lastRoundsLeft = m_rounds;
+    m_levelStart = rt::Time::time();
+    m_target.reset();
+    m_lastTargetRest.reset();
+    m_analysedBonds = m_analysedPieces = 0xFFFFFFFFu;
+    m_skipped.clear();
+    m_pressed = false;
+    m_pressNext = true;
+    m_phase = Phase::Playing;
+}
+
+void Bot::EndLevel(const char* result) {
+    ReleaseFinger();
+    const Player* player = Quarr::Control::PlayerControl::GetPlyare();
+    const DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
+    const Quarr::Model::Weapon* weapon = player ? player->Weapon() : nullptr;
+    const auto& models = Quarr::Control::TabulaControl::ModelDataList();
+    const std::string modelId = m_level < static_cast<int>(models.size()) ? models[static_cast<size_t>(m_level)]->id : "?";
+    char line[256];
+    std::snprintf(line, sizeof line, "bot: level=%d model=%s weapon=%s shots=%d rounds=%d seconds=%.2f result=%s integrity=%.1f",
+                  m_level, modelId.c_str(), weapon && weapon->Data() ? weapon->Data()->id.c_str() : "-",
+                  m_rounds - RoundsLeft(player), m_rounds, rt::Time::time() - m_levelStart, result,
+                  model ? model->HP() : 0.0f);
+    std::cout << line << std::endl;
+    if (std::string(result) != "cleared") m_allCleared = false;
+    ++m_played;
+    const int next = m_level + 1;
+    if (m_played >= m_settings.levels || next >= static_cast<int>(models.size()) || std::string(result) == "stuck") {
+        m_phase = Phase::Done;
+        if (m_settings.quitWhenDone) rt::App::RequestQuit(m_allCleared && m_played >= m_settings.levels ? 0 : 1);
+        return;
+    }
+    m_phase = Phase::Switching;
+    NextLevel(next).Forget();
+}
+
+kits::task::Task<> Bot::NextLevel(int level) {
+    kits::task::Task<> released = Quarr::Control::PlayerControl::Release();
+    co_await released;
+    kits::task::Task<> player = Quarr::Control::PlayerControl::Init();
+    co_await player;
+    kits::task::Task<> model = Quarr::Control::ModelControl::Init(level);
+    co_await model;
+    m_level = level;
+    m_waitStart = -1.0;
+    m_phase = Phase::WaitingForPlay;
+    GameManager::instance()->SetStatus(GameStatus::PLAYING);
+}
+
+// ----- Choosing a target -----
+
+bool Bot::Decide() {
+    kits::fracture::Connectivity* model = ModelConnectivity();
+    Player* player = Quarr::Control::PlayerControl::GetPlyare();
+    if (!model || !player || !player->ViewCamera()) return false;
+    const kits::fracture::ConnectivityGraph& graph = *model->Graph();
+    if (m_skipped.size() != graph.PieceCount()) m_skipped.assign(graph.PieceCount(), 0);
+
+    // Shots are counted on the target in view.
+    const int left = RoundsLeft(player);
+    if (left < m_lastRoundsLeft && m_target) {
+        ++m_shotsAtTarget;
+        m_lastShotAt = rt::Time::time();
+    }
+    m_lastRoundsLeft = left;
+
+    const float damage = std::max(WeaponDamage(player), 1.0f);
+    bool keep = m_target && graph.ClusterOf(*m_target) == kits::fracture::kMainCluster && graph.Health(*m_target) > 0.0f;
+    if (keep) {
+        const int allowed = static_cast<int>(std::ceil(model->pieceHealth() / damage)) + kExtraShotsPerTarget;
+        // Too many shots, or none for a while although the rig could fire: something the view
+        // ray meets first (debris at rest) keeps the target out of reach.
+        if (m_shotsAtTarget > allowed || rt::Time::time() - m_lastShotAt > m_settings.maxSecondsWithoutShot) {
+            m_skipped[*m_target] = 1;
+            keep = false;
+        }
+    }
+    const uint32_t bonds = graph.LiveBondCount();
+    const uint32_t pieces = static_cast<uint32_t>(graph.ClusterPieces(kits::fracture::kMainCluster).size());
+    if (keep && bonds == m_analysedBonds && pieces == m_analysedPieces) return true;
+    if (bonds != m_analysedBonds || pieces != m_analysedPieces) {
+        m_targeting.Analyse(graph);
+        m_analysedBonds = bonds;
+        m_analysedPieces = pieces;
+    }
+    if (keep) return true;
+
+    BotTargetSettings settings;
+    settings.damage = damage;
+    const std::span<const BotCandidate> ranked = m_targeting.Rank(graph, settings, m_lastTargetRest);
+    const std::optional<uint32_t> chosen = FirstInSight(*model, player->ViewCamera()->transform()->position(), ranked, m_skipped);
+    if (!chosen) {
+        m_target.reset();
+        return false;
+    }
+    if (chosen != m_target) {
+        m_lastShotAt = rt::Time::time();
+        if (std::getenv("WRECKONING_BOT_TRACE")) {
+            const glm::vec3 c = graph.Bonds().Centroids()[*chosen];
+            std::fprintf(stderr, "bot trace: t=%.2f target %u at (%.2f %.2f %.2f) cut %u health %.0f rounds %d\n", rt::Time::time(), *chosen,
+                         c.x, c.y, c.z, m_targeting.CutOff(*chosen), graph.Health(*chosen), left);
+        }
+        m_shotsAtTarget = 0;
+        m_aimOffset = rt::Random::insideUnitSphere() * m_settings.aimJitter;
+    }
+    m_target = chosen;
+    m_lastTargetRest = graph.Bonds().Centroids()[*chosen];
+    return true;
+}
+
+// ----- Aiming with the finger -----
+
+void Bot::PressAt(const glm::vec2& p) {
+    m_pointer = p;
+    m_pressed = true;
+    rt::Input::QueuePress(p);
+}
+
+void Bot::ReleaseFinger() {
+    if (m_pressed) rt::Input::QueueRelease(m_pointer);
+    m_pressed = false;
+}
+
+void Bot::Aim() {
+    const glm::vec2 centre(static_cast<float>(rt::Screen::width()) * 0.5f, static_cast<float>(rt::Screen::height()) * 0.5f);
+    if (!m_pressed) {
+        // A finger lifted to move back to the middle goes down again one frame later.
+        if (m_pressNext) PressAt(centre);
+        m_pressNext = !m_pressed;
+        return;
+    }
+    Player* player = Quarr::Control::PlayerControl::GetPlyare();
+    kits::fracture::Connectivity* model = ModelConnectivity();
+    if (!player || !model || !m_target) return;
+    const rt::Transform* piece = model->PieceTransform(*m_target);
+    const rt::Transform* view = player->ViewCamera()->transform();
+    if (!piece) return;
+    const glm::vec3 world = piece->position() + m_aimOffset - view->position();
+    const glm::vec3 local = view->parent() ? view->parent()->InverseTransformDirection(world) : world;
+    const float yaw = glm::degrees(std::atan2(local.x, local.z));
+    const float pitch = glm::degrees(std::atan2(-local.y, std::sqrt(local.x * local.x + local.z * local.z)));
+    const float speed = std::max(player->RotationSpeed(), 1e-3f);
+    glm::vec2 delta((yaw - player->Yaw()) / speed, -(pitch - player->Pitch()) / speed);
+    const float length = glm::length(delta);
+    if (length < 0.5f) return;
+    if (length > m_settings.maxPixelsPerFrame) delta *= m_settings.maxPixelsPerFrame / length;
+    const glm::vec2 next = m_pointer + delta;
+    const float margin = m_settings.screenMargin;
+    if (next.x < margin || next.y < margin || next.x > static_cast<float>(rt::Screen::width()) - margin ||
+        next.y > static_cast<float>(rt::Screen::height()) - margin) {
+        ReleaseFinger();
+        m_pressNext = true;
+        return;
+    }
+    m_pointer = next;
+    rt::Input::QueueMove(next);
+}
+
+} // namespace app

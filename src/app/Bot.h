@@ -1,0 +1,93 @@
+#pragma once
+// The autoplayer (`--bot N` with `--sandbox LEVEL`): plays N levels from LEVEL on through the real
+// input path — a finger pressed, dragged and held through rt::Input, as a player would — and
+// prints one line per level:
+//   bot: level=L model=ID weapon=ID shots=S rounds=R seconds=T result=cleared|lost|stuck integrity=H
+// (L the 0-based level, S the rounds fired of the R the weapon started with, T seconds of game
+// time from the start of play, H the model's integrity left in percent).
+//
+// Each frame while PLAYING it keeps a target: the best piece of BotTargeting's ranking that the
+// camera can see (a candidate hidden behind other pieces gives way to the piece in front). It
+// turns the view toward it by dragging, keeps the finger down so the rig fires whenever the view
+// rests on the model, lets the rig reload, and picks a new target once the old one broke loose or
+// took more shots than it should have or none for maxSecondsWithoutShot. A level ends when its status leaves PLAYING (a game over
+// waits up to LateCompletion seconds for pieces still breaking), or after MaxLevelSeconds of game
+// time. Aim points vary a little within each piece, drawn from rt::Random: same seed, same run.
+// The run ends after the last level with exit status 0 when every level was cleared, else 1
+// (unless quitWhenDone is off: a scenario can watch the bot play, take screenshots and quit).
+// With WRECKONING_BOT_TRACE set in the environment it prints each new target to stderr.
+
+#include "app/BotTargeting.h"
+#include "kits/task/Task.h"
+#include "rt/core/Component.h"
+#include "rt/core/Object.h"
+#include "rt/core/Transform.h"
+
+#include <glm/glm.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct BotSettings {
+    int firstLevel = 0;
+    int levels = 1;
+    std::string weapon;             // weapon id to play with; empty: the equipped one
+    float maxLevelSeconds = 300.0f; // s of game time
+    float lateCompletion = 2.0f;    // s after a game over in which the model may still end
+    float maxPixelsPerFrame = 45.0f;
+    float aimJitter = 0.08f;        // m, around the piece's centre
+    float screenMargin = 40.0f;     // px kept from the screen's edges
+    bool quitWhenDone = true;       // end the run after the last level (else stop playing and wait)
+    float maxSecondsWithoutShot = 4.0f; // on one target (a reload takes less), then another one
+};
+
+class Bot final : public rt::Behaviour {
+public:
+    // Places the autoplayer in the run (kept across scene loads).
+    static Bot* Place(const BotSettings& settings);
+
+    void Update() override;
+
+    // One frame's choice of target; exposed for the benchmark. False when there is nothing to aim at.
+    bool Decide();
+
+private:
+    enum class Phase { WaitingForPlay, Playing, EndingLost, Switching, Done };
+
+    void BeginLevel();
+    void EndLevel(const char* result);
+    void Aim();
+    void PressAt(const glm::vec2& p);
+    void ReleaseFinger();
+    kits::task::Task<> NextLevel(int level);
+
+    BotSettings m_settings;
+    Phase m_phase = Phase::WaitingForPlay;
+    int m_level = 0;
+    int m_played = 0;
+    bool m_allCleared = true;
+    double m_waitStart = -1.0;  // unscaled s
+    double m_levelStart = 0.0;  // scaled s
+    double m_lostAt = 0.0;      // unscaled s
+    int m_rounds = 0;
+
+    BotTargeting m_targeting;
+    uint32_t m_analysedBonds = 0xFFFFFFFFu;
+    uint32_t m_analysedPieces = 0xFFFFFFFFu;
+    std::optional<uint32_t> m_target;
+    glm::vec3 m_aimOffset{0.0f};
+    std::optional<glm::vec3> m_lastTargetRest;
+    int m_shotsAtTarget = 0;
+    double m_lastShotAt = 0.0; // scaled s
+    int m_lastRoundsLeft = -1;
+    std::vector<uint8_t> m_skipped; // by piece: took too many shots without breaking
+
+    bool m_pressed = false;
+    glm::vec2 m_pointer{0.0f};
+    bool m_pressNext = false;
+};
+
+} // namespace app

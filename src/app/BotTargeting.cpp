@@ -1,0 +1,121 @@
+#include "app/BotTargeting.h"
+
+#include "kits/fracture/Connectivity.h"
+#include "kits/fracture/FractureShard.h"
+#include "rt/core/GameObject.h"
+#include "rt/physics/Queries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+using kits::fracture::ConnectivityGraph;
+using kits::fracture::kMainCluster;
+
+void BotTargeting::Analyse(const ConnectivityGraph& graph) {
+    const uint32_t n = graph.PieceCount();
+    const uint32_t ground = n; // the extra node every live anchor is joined to
+    m_disc.assign(n + 1, 0);
+    m_low.assign(n + 1, 0);
+    m_size.assign(n + 1, 0);
+    m_cut.assign(n, 0);
+    m_parent.assign(n + 1, ground);
+    m_stack.clear();
+    const kits::fracture::BondGraph& bonds = graph.Bonds();
+    const auto inMain = [&](uint32_t p) { return graph.ClusterOf(p) == kMainCluster && graph.Health(p) > 0.0f; };
+    if (!graph.IsAnchoredCluster(kMainCluster)) return;
+
+    uint32_t time = 1;
+    m_disc[ground] = m_low[ground] = time;
+    const auto enter = [&](uint32_t piece, uint32_t parent) {
+        m_parent[piece] = parent;
+        m_disc[piece] = m_low[piece] = ++time;
+        m_size[piece] = 1;
+        // An anchor met from another piece still reaches the ground through its own anchor.
+        if (parent != ground && graph.IsAnchored(piece)) m_low[piece] = m_disc[ground];
+        m_stack.push_back({piece, 0});
+    };
+    for (uint32_t anchor : bonds.Anchors()) {
+        if (m_disc[anchor] != 0 || !graph.IsAnchored(anchor) || !inMain(anchor)) continue;
+        enter(anchor, ground);
+        while (!m_stack.empty()) {
+            Frame& top = m_stack.back();
+            const uint32_t v = top.piece;
+            const std::span<const kits::fracture::BondLink> links = bonds.Links(v);
+            bool descended = false;
+            while (top.link < links.size()) {
+                const kits::fracture::BondLink link = links[top.link++];
+                const uint32_t w = link.piece;
+                if (w == m_parent[v] || !graph.IsBondAlive(link.bond) || !inMain(w)) continue;
+                if (m_disc[w] == 0) {
+                    enter(w, v); // invalidates `top`
+                    descended = true;
+                    break;
+                }
+                m_low[v] = std::min(m_low[v], m_disc[w]);
+            }
+            if (descended) continue;
+            m_stack.pop_back();
+            const uint32_t p = m_parent[v];
+            if (p == ground) continue;
+            m_size[p] += m_size[v];
+            m_low[p] = std::min(m_low[p], m_low[v]);
+            if (m_low[v] >= m_disc[p]) m_cut[p] += m_size[v];
+        }
+    }
+}
+
+std::span<const BotCandidate> BotTargeting::Rank(const ConnectivityGraph& graph, const BotTargetSettings& settings,
+                                                 std::optional<glm::vec3> near) {
+    m_keys.clear();
+    m_ranked.clear();
+    const std::span<const glm::vec3> centroids = graph.Bonds().Centroids();
+    const std::span<const uint32_t> main = graph.ClusterPieces(kMainCluster);
+    const float damage = std::max(settings.damage, 1e-3f);
+    const auto minCut = static_cast<uint32_t>(std::ceil(settings.minCutShare * static_cast<float>(main.size())));
+    for (uint32_t p : main) {
+        const float health = graph.Health(p);
+        if (health <= 0.0f || p >= m_disc.size() || m_disc[p] == 0) continue;
+        const float shots = std::max(1.0f, std::ceil(health / damage - 1e-4f));
+        const uint32_t cut = m_cut[p] >= std::max(minCut, 1u) ? m_cut[p] : 0u;
+        const glm::vec3 c = centroids[p];
+        const float distance = near ? glm::length(c - *near) : 0.0f;
+        m_keys.push_back({static_cast<float>(1 + cut) / shots, graph.IsAnchored(p), c.y + settings.nearness * distance, p, m_cut[p]});
+    }
+    const auto better = [](const Key& a, const Key& b) {
+        if (a.worth != b.worth) return a.worth > b.worth;
+        if (a.anchored != b.anchored) return a.anchored;
+        if (a.place != b.place) return a.place < b.place;
+        return a.piece < b.piece;
+    };
+    const size_t count = std::min<size_t>(settings.candidates, m_keys.size());
+    std::partial_sort(m_keys.begin(), m_keys.begin() + static_cast<std::ptrdiff_t>(count), m_keys.end(), better);
+    for (size_t i = 0; i < count; ++i) m_ranked.push_back({m_keys[i].piece, m_keys[i].cutOff, m_keys[i].worth});
+    return m_ranked;
+}
+
+std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, const glm::vec3& eye,
+                                     std::span<const BotCandidate> ranked, std::span<const uint8_t> skipped) {
+    const kits::fracture::ConnectivityGraph* graph = model.Graph();
+    if (!graph) return std::nullopt;
+    const auto skip = [&](uint32_t p) { return p < skipped.size() && skipped[p] != 0; };
+    for (const BotCandidate& c : ranked) {
+        if (skip(c.piece)) continue;
+        const rt::Transform* piece = model.PieceTransform(c.piece);
+        if (!piece) continue;
+        const glm::vec3 to = piece->position() - eye;
+        const float distance = glm::length(to);
+        if (distance < 1e-3f) continue;
+        const auto hit = rt::physics::Raycast(eye, to / distance, distance + 1.0f);
+        if (!hit || !hit->gameObject) continue;
+        if (hit->gameObject.Get() == piece->gameObject()) return c.piece;
+        const auto* shard = hit->gameObject->GetComponent<kits::fracture::FractureShard>();
+        if (shard && shard->owner() == &model && graph->ClusterOf(shard->piece()) == kMainCluster && !skip(shard->piece())) {
+            return shard->piece();
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace app
