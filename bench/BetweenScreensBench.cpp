@@ -19,7 +19,7 @@
 #include "game/Manager/UIManager.h"
 #include "game/View/StoreUI.h"
 #include "kits/database/Repository.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
 #include "rt/core/Time.h"

@@ -9,7 +9,7 @@
 #include "app/BotTargeting.h"
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/RigidRoot.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Resources.h"
 

@@ -2,7 +2,7 @@
 // many tasks resumed in one frame.
 #include "kits/task/Awaiters.h"
 #include "kits/task/Task.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/Reflect.h"

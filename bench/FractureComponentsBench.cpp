@@ -9,7 +9,9 @@
 //                                    shot straight at a piece below 1.2 m every 3 steps for 6 s, the
 //                                    rest falls in large clusters) or all of it at once (arg 1: every
 //                                    piece loose in one step), with the default debris budget.
-//                                    Goal: p95 ≤ 4,000 µs.
+//                                    Goal: every step ≤ 4,000 µs, the first included (max_us);
+//                                    first_us is the step the model came loose in.
+//   BM_FractureCollapseStep_Model12  the same all at once for the 590-piece "Temple".
 //   BM_FractureIdleStep_Lattice2000  one fixed step with an intact 2,000-piece model and nothing
 //                                    moving (kit_only: the kit's share). Goal: p99 ≤ 100 µs.
 //   BM_FractureRaycast_Lattice2000   one closest-hit ray cast at that model (arg 0), and one whole
@@ -23,7 +25,7 @@
 #include "kits/fracture/LooseCluster.h"
 #include "kits/fracture/RigidRoot.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Resources.h"
 #include "rt/core/Time.h"
@@ -156,15 +158,15 @@ void BM_FractureWholeShot_Model11(benchmark::State& state) {
     EndScene();
 }
 
-void BM_FractureCollapseStep_Model11(benchmark::State& state) {
-    const bool allAtOnce = state.range(0) == 1;
+void CollapseSteps(benchmark::State& state, const char* modelName, bool allAtOnce) {
     std::vector<double> samples;
+    double first = 0.0;
     size_t peakDynamic = 0;
     std::mt19937 rng(5);
     for (auto _ : state) {
         state.PauseTiming();
         FreshScene();
-        fr::Connectivity* model = MakeModel(rt::Resources::Load<fr::FractureAsset>("Models/Model11"));
+        fr::Connectivity* model = MakeModel(rt::Resources::Load<fr::FractureAsset>(modelName));
         fr::Gun* gun = MakeGun(1.0f, 100.0f);
         FixedStep();
         if (allAtOnce) {
@@ -183,14 +185,19 @@ void BM_FractureCollapseStep_Model11(benchmark::State& state) {
             const Clock::time_point start = Clock::now();
             FixedStep();
             samples.push_back(Since(start));
+            if (step == 0) first = std::max(first, samples.back());
             peakDynamic = std::max(peakDynamic, ph::PhysicsWorld::Get().DynamicBodyCount());
         }
         state.counters["integrity_end"] = model->Integrity();
     }
     state.counters["peak_dynamic_bodies"] = static_cast<double>(peakDynamic);
+    state.counters["first_us"] = first;
     bench::ReportPercentiles(state, samples);
     EndScene();
 }
+
+void BM_FractureCollapseStep_Model11(benchmark::State& state) { CollapseSteps(state, "Models/Model11", state.range(0) == 1); }
+void BM_FractureCollapseStep_Model12(benchmark::State& state) { CollapseSteps(state, "Models/Model12", true); }
 
 void BM_FractureIdleStep_Lattice2000(benchmark::State& state) {
     FreshScene();
@@ -247,6 +254,7 @@ void BM_FractureRaycast_Lattice2000(benchmark::State& state) {
 
 BENCHMARK(BM_FractureWholeShot_Model11)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FractureCollapseStep_Model11)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FractureCollapseStep_Model12)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FractureIdleStep_Lattice2000)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FractureRaycast_Lattice2000)->Arg(0)->Arg(1)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

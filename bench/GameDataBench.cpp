@@ -4,7 +4,7 @@
 #include "game/Control/TabulaControl.h"
 #include "game/Control/UserControl.h"
 #include "kits/database/Repository.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
 #include "rt/device/LocalStorage.h"

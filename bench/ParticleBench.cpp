@@ -1,7 +1,7 @@
 // Particle systems: cost of one frame's simulation of 20 systems holding 500 live particles each
 // (a busy firefight's flashes, sparks and dust), and of planning their draws for one camera.
 // Budget: 0.5 ms for the simulation step, which allocates nothing once the pools exist.
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Transform.h"
 #include "rt/render/Camera.h"

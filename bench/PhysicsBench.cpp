@@ -3,7 +3,7 @@
 //   BM_PhysicsIdleStep_SleepingBoxes  one step with 2,000 dynamic boxes, all asleep
 //   BM_PhysicsRaycast_2000Boxes       one closest-hit ray cast into a field of 2,000 boxes
 //   BM_PhysicsStep_500FallingHulls    one step while 500 convex hulls fall and pile on a ground
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
 #include "rt/core/Transform.h"

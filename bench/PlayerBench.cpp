@@ -13,7 +13,7 @@
 #include "kits/rx/FrameSources.h"
 #include "kits/tween/Tween.h"
 #include "kits/tween/TransformTweens.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Template.h"

@@ -1,7 +1,7 @@
 // Object pool: cost of handing out and taking back a pooled copy (one Spawn + one Recycle per
 // iteration), the path every shot, shell and particle effect takes. Budget: 1 µs per pair.
 #include "M/Pool/MObjectPool.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Template.h"
 #include "rt/core/TypeRegistry.h"
 

@@ -8,14 +8,17 @@
 //   BM_RenderGlFrame_Lattice2000Hud50    one whole frame of that scene drawn by the GL back end at
 //                                        720 × 1280 offscreen (SDL's offscreen driver, EGL, Mesa's
 //                                        llvmpipe), waited for with glFinish. Percentiles in
-//                                        microseconds. Goal: median ≤ 25 ms. Skipped with the reason
-//                                        when no offscreen GL context can be made. llvmpipe draws
-//                                        with threads: run it pinned to one core and unpinned.
+//                                        microseconds. Arg 0: the scene at scale 1 (the picture the
+//                                        golden images hold); arg 1: dynamic resolution, the scale
+//                                        chosen each frame from the frame time (scale_p50, scale_min).
+//                                        Goal with arg 1 on two cores (taskset -c 0,1): median
+//                                        ≤ 16.7 ms, p99 ≤ 25 ms. Skipped with the reason when no
+//                                        offscreen GL context can be made.
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/LatticeAsset.h"
 #include "kits/fracture/RigidRoot.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/RectTransform.h"
@@ -254,6 +257,9 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
     }
     const std::string device = gl->deviceDescription();
     rt::render::Renderer* renderer = rt::render::RenderSystem::Install(std::move(gl));
+    rt::render::RenderScaleSettings scaling;
+    scaling.dynamic = state.range(0) == 1;
+    renderer->SetRenderScale(scaling);
     HudCount hud;
     const fr::Connectivity* model = MakeScene(hud);
     // Warm up: meshes, merged geometry and textures reach the GPU in the first frames.
@@ -262,10 +268,12 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
 
     std::vector<double> samples;
     std::vector<double> cpu;
+    std::vector<double> scales;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         rt::App::Step(kStep);
         cpu.push_back(Since(start));
+        scales.push_back(renderer->timing().renderScale);
         glFinish(); // the frame counts once llvmpipe has drawn it
         const double us = Since(start);
         state.SetIterationTime(us * 1e-6);
@@ -273,6 +281,11 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
     }
     std::sort(cpu.begin(), cpu.end());
     if (!cpu.empty()) state.counters["submit_p50_us"] = Percentile(cpu, 0.5);
+    std::sort(scales.begin(), scales.end());
+    if (!scales.empty()) {
+        state.counters["scale_p50"] = Percentile(scales, 0.5);
+        state.counters["scale_min"] = scales.front();
+    }
     SetStatCounters(state, renderer->stats(), hud, model->PieceCount());
     bench::ReportPercentiles(state, samples);
     state.SetLabel(device);
@@ -282,6 +295,6 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RenderDrawCalls_Lattice2000Hud50)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Arg(0)->Arg(1)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

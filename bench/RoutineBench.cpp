@@ -8,7 +8,7 @@
 #include "M/Routine/MCoroutineManager.h"
 #include "M/Routine/MCoroutineTime.h"
 #include "M/Routine/MCoroutiner.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 
 #include <benchmark/benchmark.h>
 

@@ -49,7 +49,7 @@ kits::stash::Settings SaveSettings(rt::LocalStorage& storage) { return {kContain
 void BM_StashSaveSmallRecord(benchmark::State& state) {
     ScratchStorage scratch;
     kits::stash::Container container(SaveSettings(scratch.Storage()));
-    container.Load();
+    if (!container.Load().Usable()) state.SkipWithError("the container would not load");
     container.Set("GameInfo", PlayerRecord(0));
     if (!container.Save().Ok()) state.SkipWithError("the first save failed"); // derives the key once
     int coin = 0;
@@ -67,7 +67,7 @@ void BM_StashFirstSaveOfNewContainer(benchmark::State& state) {
     ScratchStorage scratch;
     for (auto _ : state) {
         state.PauseTiming();
-        scratch.Storage().Remove(kContainer);
+        if (!scratch.Storage().Remove(kContainer)) state.SkipWithError("the scratch storage would not remove the container");
         kits::stash::ClearKeyCache();
         kits::stash::Container container(SaveSettings(scratch.Storage()));
         if (container.Load().status != kits::stash::Status::NotFound) state.SkipWithError("the storage was not empty");
@@ -83,7 +83,7 @@ void BM_StashLoadWithKeyDerivation(benchmark::State& state) {
     ScratchStorage scratch;
     {
         kits::stash::Container writer(SaveSettings(scratch.Storage()));
-        writer.Load();
+        if (!writer.Load().Usable()) state.SkipWithError("the container would not load");
         writer.Set("GameInfo", PlayerRecord(120));
         if (!writer.Save().Ok()) state.SkipWithError("writing the container failed");
     }

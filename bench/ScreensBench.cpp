@@ -21,7 +21,7 @@
 #include "game/View/GameResultUI.h"
 #include "game/View/GameUI.h"
 #include "kits/database/Repository.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
 #include "rt/core/Time.h"

@@ -11,7 +11,7 @@
 //                            their quads (as the canvas drawing asks them), and, for reference, heap
 //                            allocations in the whole frame. Goal: no glyph layout and no allocation
 //                            in the text path; the run fails when there is any.
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/RectTransform.h"

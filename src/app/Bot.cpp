@@ -12,7 +12,7 @@
 #include "kits/fracture/FractureShard.h"
 #include "kits/fracture/Gun.h"
 #include "kits/task/Awaiters.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"

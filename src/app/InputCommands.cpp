@@ -2,10 +2,9 @@
 
 #include "app/ScenarioRunner.h"
 #include "rt/app/Input.h"
+#include "rt/core/FieldReader.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/RectTransform.h"
-#include "rt/core/Reflect.h"
-#include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/ui/Button.h"
@@ -42,51 +41,6 @@ void Release(ScenarioRunner& runner) {
     runner.StepFrame();
 }
 
-// Finds one top-level reference field by name and keeps what it holds.
-class RefFinder final : public rt::FieldVisitor {
-public:
-    explicit RefFinder(std::string_view name) : m_name(name) {}
-    bool found = false;       // a field of that name exists
-    bool isReference = false; // and it is a reference
-    rt::ObjectId id;
-    std::string typeName;     // the referenced type as typeid names it
-
-    void Visit(std::string_view n, bool&) override { Plain(n); }
-    void Visit(std::string_view n, int32_t&) override { Plain(n); }
-    void Visit(std::string_view n, int64_t&) override { Plain(n); }
-    void Visit(std::string_view n, float&) override { Plain(n); }
-    void Visit(std::string_view n, double&) override { Plain(n); }
-    void Visit(std::string_view n, std::string&) override { Plain(n); }
-    void Visit(std::string_view n, glm::vec2&) override { Plain(n); }
-    void Visit(std::string_view n, glm::vec3&) override { Plain(n); }
-    void Visit(std::string_view n, glm::vec4&) override { Plain(n); }
-    void Visit(std::string_view n, glm::quat&) override { Plain(n); }
-    void Visit(std::string_view n, rt::AssetField) override { Plain(n); }
-    void Visit(std::string_view n, rt::RefField f) override {
-        if (m_depth != 0 || n != m_name || found) return;
-        found = isReference = true;
-        id = f.id;
-        typeName = f.typeName;
-    }
-    bool BeginStruct(std::string_view n) override {
-        Plain(n);
-        return false;
-    }
-    void EndStruct() override {}
-    bool BeginArray(std::string_view n, size_t&) override {
-        Plain(n);
-        return false;
-    }
-    void EndArray() override {}
-
-private:
-    void Plain(std::string_view n) {
-        if (m_depth == 0 && n == m_name) found = true;
-    }
-    std::string_view m_name;
-    int m_depth = 0;
-};
-
 struct Target {
     std::optional<StepResult> stop; // set when the command must end here
     rt::Component* control = nullptr;
@@ -105,13 +59,12 @@ Target FindControl(ScenarioRunner& runner, const ScenarioLine& line, const std::
         t.stop = runner.ScriptError(line, "unknown Class.field '" + path + "'");
         return t;
     }
-    rt::Component* shown = ScenarioRunner::FindShown(*type);
+    rt::Component* shown = rt::FindShownComponent(*type);
     if (!shown) {
         t.stop = runner.Fail(line, "no " + type->shortName + " is shown");
         return t;
     }
-    RefFinder finder(field);
-    shown->Reflect(finder);
+    const rt::FieldLookup finder = rt::FindField(*shown, field);
     if (!finder.found) {
         t.stop = runner.ScriptError(line, type->shortName + " has no field '" + field + "'");
         return t;
@@ -241,7 +194,9 @@ void RegisterInputCommands() {
         if (seconds < 0.0) return runner.ScriptError(line, "hold needs 0 or more seconds");
         Press(runner, Point(line.args[0], line.args[1]));
         const double until = rt::Time::unscaledTime() + seconds;
-        while (rt::Time::unscaledTime() < until - 1e-9) runner.StepFrame();
+        while (rt::Time::unscaledTime() < until - 1e-9) {
+            if (!runner.StepFrame()) break;
+        }
         Release(runner);
         return StepResult::Continue();
     });

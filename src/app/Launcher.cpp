@@ -3,21 +3,22 @@
 #include "M/Test/MTest.h"
 #include "app/AdCommand.h"
 #include "app/Bot.h"
+#include "app/FrameTimes.h"
 #include "app/InputCommands.h"
 #include "app/KeyCommand.h"
 #include "app/Options.h"
-#include "app/RenderDemo.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
 #include "app/ScreenBot.h"
 #include "app/TestMenuCommand.h"
-#include "app/UiDemo.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
+#include "game/View/Scenes/RenderDemo.h"
+#include "game/View/UiDemo.h"
 #include "kits/ads/Ads.h"
 #include "kits/ads/LocalAdProvider.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/Log.h"
 #include "rt/ui/TextInput.h"
@@ -36,8 +37,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace app {
 namespace {
@@ -45,27 +48,6 @@ namespace {
 std::atomic<bool> g_stopRequested{false};
 
 void OnSignal(int) { g_stopRequested = true; }
-
-// Finds assets/: $WRECKONING_ASSETS, then next to the executable, then where an installed game keeps
-// them (PREFIX/share/wreckoning), then the source tree it was built from.
-std::filesystem::path FindAssets(const char* argv0) {
-    if (const char* env = std::getenv("WRECKONING_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (!ec) {
-        const std::filesystem::path beside = exe.parent_path() / "assets";
-        if (std::filesystem::is_directory(beside / "Resources", ec)) return beside;
-        const std::filesystem::path installed = rt::Paths::InstalledAssetsDir(exe.parent_path());
-        if (std::filesystem::is_directory(installed / "Resources", ec)) return installed;
-    }
-    (void)argv0;
-    return WRECKONING_ASSET_DIR;
-}
-
-// Thrown out of a frame step when the game asked the run to end.
-struct QuitRun {
-    int status;
-};
 
 // The window's keyboard goes to the focused input field.
 void ForwardTypedInput(const rt::TypedInput& typed) {
@@ -128,21 +110,20 @@ void PlaceBot(const Options& options) {
     Bot::Place(settings);
 }
 
-} // namespace
+// One run of the game: the checked options, the scenario it plays and the window it shows.
+struct Run {
+    const Options& options;
+    bool renders = false; // a window, or the offscreen driver: the GL renderer draws
+    std::optional<ScenarioScript> script;
+    std::unique_ptr<rt::Window> window;
+    FrameTimes frameTimes;
+};
 
-int Launcher::Main(int argc, char** argv) {
-    const ParseResult parsed = ParseOptions(argc, argv);
-    if (!parsed.error.empty()) {
-        std::cerr << "wreckoning: " << parsed.error << "\n(wreckoning --help lists the options)\n";
-        return 2;
-    }
-    const Options& options = parsed.options;
-    if (options.help) {
-        std::cout << UsageText();
-        return 0;
-    }
-
-    const std::filesystem::path assets = FindAssets(argv[0]);
+// Checks the options against the machine and the files they name, and applies the ones that only
+// set something. An exit status when the run cannot start.
+std::optional<int> CheckOptions(Run& run) {
+    const Options& options = run.options;
+    const std::filesystem::path assets = rt::Paths::FindAssetsDir();
     if (!std::filesystem::is_directory(assets / "Resources")) {
         std::cerr << "wreckoning: cannot find the game's assets at " << assets.string()
                   << " (set WRECKONING_ASSETS to the folder that holds Resources/)\n";
@@ -157,8 +138,8 @@ int Launcher::Main(int argc, char** argv) {
     // even a headless run renders through GL (so it can take screenshots); otherwise headless
     // runs use the null renderer.
     if (options.offscreen) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const bool renders = !options.headless || rt::Window::OffscreenRequested();
-    if (!renders && !options.screenshot.empty()) {
+    run.renders = !options.headless || rt::Window::OffscreenRequested();
+    if (!run.renders && !options.screenshot.empty()) {
         std::cerr << "wreckoning: --screenshot needs a renderer; a headless run draws nothing "
                      "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";
         return 2;
@@ -170,14 +151,13 @@ int Launcher::Main(int argc, char** argv) {
     RegisterAdCommand();
     RegisterKeyCommand();
     RegisterTestMenuCommand();
-    RegisterUiState();
+    Quarr::View::RegisterUiState();
 
     // A scenario is checked completely before the game starts.
-    std::optional<ScenarioScript> script;
     if (!options.scenario.empty()) {
         ScenarioError error;
-        script = ParseScenario(options.scenario, [](const std::string& c) { return ScenarioRunner::IsAvailable(c); }, error);
-        if (!script) {
+        run.script = ParseScenario(options.scenario, [](const std::string& c) { return ScenarioRunner::IsAvailable(c); }, error);
+        if (!run.script) {
             std::cerr << error.Text() << "\n";
             return 2;
         }
@@ -186,86 +166,101 @@ int Launcher::Main(int argc, char** argv) {
     if (options.resetSave && !ResetUnreadableSave()) return 1;
     // Headless runs take each advertisement's outcome from the script (`ad`); a window shows it.
     if (kits::ads::LocalAdProvider* ads = kits::ads::Ads::Local()) ads->SetScripted(options.headless);
+    return std::nullopt;
+}
 
+// The screen, and a window with the GL renderer or the null renderer. An exit status when a back
+// end cannot start.
+std::optional<int> SetUpBackEnds(Run& run) {
+    const Options& options = run.options;
     rt::Screen::SetSize(options.width, options.height);
-    std::unique_ptr<rt::Window> window;
-    if (renders) {
-        std::string fault;
-        rt::WindowSettings settings;
-        settings.offscreen = options.headless || rt::Window::OffscreenRequested();
-        window = rt::Window::Open(settings, fault);
-        if (!window) {
-            std::cerr << "wreckoning: cannot open a window: " << fault
-                      << "; run with --headless, or set SDL_VIDEODRIVER=offscreen (--offscreen) to render without a display\n";
-            return 2;
-        }
-        window->SetTypedInputHandler(&ForwardTypedInput);
-        auto renderer = rt::render::GlRenderer::Create(*window, fault);
-        if (!renderer) {
-            std::cerr << "wreckoning: cannot render with OpenGL: " << fault << "\n";
-            return 2;
-        }
-        rt::Log::Debug("[Render] " + renderer->deviceDescription() + " through SDL's " + window->videoDriver() + " driver");
-        rt::render::RenderSystem::Install(std::move(renderer));
-        if (!window->offscreen()) {
-            // A visible window is someone playing: vibrations reach a rumble device, addresses a browser.
-            rt::Vibration::UseDevices();
-            rt::Browser::UseSystem();
-        }
-    } else {
+    if (!run.renders) {
         rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
+        return std::nullopt;
     }
+    std::string fault;
+    rt::WindowSettings settings;
+    settings.offscreen = options.headless || rt::Window::OffscreenRequested();
+    run.window = rt::Window::Open(settings, fault);
+    if (!run.window) {
+        std::cerr << "wreckoning: cannot open a window: " << fault
+                  << "; run with --headless, or set SDL_VIDEODRIVER=offscreen (--offscreen) to render without a display\n";
+        return 2;
+    }
+    run.window->SetTypedInputHandler(&ForwardTypedInput);
+    auto renderer = rt::render::GlRenderer::Create(*run.window, fault);
+    if (!renderer) {
+        std::cerr << "wreckoning: cannot render with OpenGL: " << fault << "\n";
+        return 2;
+    }
+    rt::Log::Debug("[Render] " + renderer->deviceDescription() + " through SDL's " + run.window->videoDriver() + " driver");
+    rt::render::RenderScaleSettings scaling;
+    scaling.dynamic = options.renderScaleAuto || (!options.renderScale && !options.headless && !run.script);
+    scaling.fixedScale = options.renderScale.value_or(1.0f);
+    renderer->SetRenderScale(scaling);
+    rt::render::RenderSystem::Install(std::move(renderer));
+    if (!run.window->offscreen()) {
+        // A visible window is someone playing: vibrations reach a rumble device, addresses a browser.
+        rt::Vibration::UseDevices();
+        rt::Browser::UseSystem();
+    }
+    return std::nullopt;
+}
 
+// Starts the game and runs frames until the scenario, the frame count, the window or a signal ends
+// the run, or the game asks to quit. The run's exit status.
+int RunLoop(Run& run) {
+    const Options& options = run.options;
     const uint64_t seed = options.seed.value_or(
         options.headless ? 1ull : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     rt::Random::Seed(seed);
     rt::App::SetPlaying(true);
     Quarr::GameStartup::RegisterScenes();
-    RenderDemo::Register();
-    rt::SceneManager::LoadSceneAsync(options.demo ? RenderDemo::kSceneName : Quarr::GameStartup::InitialScene());
-    if (options.uiDemo) PlaceUiDemoScreen();
+    rt::SceneManager::LoadSceneAsync(options.demo ? Quarr::View::Scenes::RenderDemo::kSceneName
+                                                  : Quarr::GameStartup::InitialScene());
+    if (options.uiDemo) Quarr::View::PlaceUiDemoScreen();
     if (options.botLevels) PlaceBot(options);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    rt::Window* window = run.window.get();
     // Headless runs and scenarios use the fixed step (repeatable); a window alone runs on the real
     // clock, capped at 0.1 s a frame.
     const float dt = options.dt;
-    long long framesLeft = options.frames.value_or(-1);
-    int status = 0;
-    auto endIfQuitRequested = [] {
-        if (std::optional<int> quit = rt::App::QuitRequested()) throw QuitRun{*quit};
-    };
-    auto step = [&] {
-        if (window) window->PollEvents();
-        rt::App::Step(dt);
-        endIfQuitRequested();
-    };
-    try {
-        if (script) {
-            ScenarioRunner runner(step, std::cout, std::cerr);
-            status = runner.Run(*script);
-        } else if (window && !options.headless) {
-            auto last = std::chrono::steady_clock::now();
-            while (!g_stopRequested && !window->closeRequested() && framesLeft != 0) {
-                window->PollEvents();
-                const auto now = std::chrono::steady_clock::now();
-                const float real = std::chrono::duration<float>(now - last).count();
-                last = now;
-                rt::App::Step(std::min(real, 0.1f));
-                endIfQuitRequested();
-                if (framesLeft > 0) --framesLeft;
-            }
-        } else {
-            while (!g_stopRequested && framesLeft != 0 && !(window && window->closeRequested())) {
-                step();
-                if (framesLeft > 0) --framesLeft;
-            }
-        }
-    } catch (const QuitRun& quit) {
-        status = quit.status;
+    if (run.script) {
+        // The runner ends the script when the game asks to quit, with the game's status.
+        ScenarioRunner runner(
+            [&run, window, dt] {
+                if (window) window->PollEvents();
+                rt::App::Step(dt);
+                if (run.options.frameTimes) run.frameTimes.Add();
+            },
+            std::cout, std::cerr);
+        return runner.Run(*run.script);
     }
+    const bool realClock = window && !options.headless;
+    long long framesLeft = options.frames.value_or(-1);
+    auto last = std::chrono::steady_clock::now();
+    while (!g_stopRequested && framesLeft != 0 && !(window && window->closeRequested())) {
+        if (window) window->PollEvents();
+        float step = dt;
+        if (realClock) {
+            const auto now = std::chrono::steady_clock::now();
+            step = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+            last = now;
+        }
+        rt::App::Step(step);
+        if (options.frameTimes) run.frameTimes.Add();
+        if (std::optional<int> quit = rt::App::QuitRequested()) return *quit;
+        if (framesLeft > 0) --framesLeft;
+    }
+    return 0;
+}
+
+// Takes the --screenshot, shuts the game down and closes the back ends. The exit status.
+int ShutDown(Run& run, int status) {
+    const Options& options = run.options;
     if (!options.screenshot.empty()) {
         std::string fault;
         if (rt::render::SaveScreenshot(options.screenshot, fault)) {
@@ -275,10 +270,30 @@ int Launcher::Main(int argc, char** argv) {
             if (status == 0) status = 1;
         }
     }
+    if (options.frameTimes) run.frameTimes.Print(std::cout);
     rt::App::Shutdown();
     rt::render::RenderSystem::Uninstall(); // GL objects go while the window's context lives
-    window.reset();
+    run.window.reset();
     return status;
+}
+
+} // namespace
+
+int Launcher::Main(int argc, char** argv) {
+    const ParseResult parsed = ParseOptions(argc, argv);
+    if (!parsed.error.empty()) {
+        std::cerr << "wreckoning: " << parsed.error << "\n(wreckoning --help lists the options)\n";
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    Run run{parsed.options};
+    if (std::optional<int> refused = CheckOptions(run)) return *refused;
+    if (std::optional<int> failed = SetUpBackEnds(run)) return *failed;
+    const int status = RunLoop(run);
+    return ShutDown(run, status);
 }
 
 } // namespace app

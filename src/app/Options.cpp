@@ -48,7 +48,10 @@ const char* UsageText() {
            "                         with --headless the run keeps its fixed step and can take screenshots\n"
            "  --demo                 show the renderer's demo scene instead of the game\n"
            "  --ui-demo              place the UI root's demo screen over the game (developer tool)\n"
-           "  --test-menu            show the developer test menu's button (F1 opens and closes the menu in a window)\n";
+           "  --test-menu            show the developer test menu's button (F1 opens and closes the menu in a window)\n"
+           "  --render-scale S|auto  draw the 3D scene at scale S (0.5 to 1) or at a scale chosen each frame\n"
+           "                         from the frame time (the default in a window; 1 headless and in scenarios)\n"
+           "  --frame-times          print frame times (median, 95th percentile, longest, render scale) at the end\n";
 }
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -112,6 +115,17 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             int level = 0;
             if (!value(v) || !ParseNumber(v, level) || level < 0) return fail("--sandbox needs a level index (0 or more)");
             o.sandboxLevel = level;
+        } else if (arg == "--render-scale") {
+            if (!value(v)) return fail("--render-scale needs a scale from 0.5 to 1, or auto");
+            if (v == "auto") {
+                o.renderScaleAuto = true;
+            } else {
+                float scale = 0.0f;
+                if (!ParseNumber(v, scale) || !(scale >= 0.5f && scale <= 1.0f)) return fail("--render-scale needs a scale from 0.5 to 1, or auto");
+                o.renderScale = scale;
+            }
+        } else if (arg == "--frame-times") {
+            o.frameTimes = true;
         } else if (arg == "--bot") {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--bot needs a number of levels (1 or more)");

@@ -27,6 +27,12 @@ struct Options {
     bool demo = false;                 // open the renderer's demo scene instead of the game
     bool testMenu = false;             // show the developer test menu's open button (F1 toggles it in a window)
     bool uiDemo = false;               // place the UI root's demo screen (a developer tool)
+    // The 3D scene's render scale: a fixed scale in [0.5, 1], or none for the default (chosen each
+    // frame from the frame time in a window on the real clock; 1 in headless and scripted runs,
+    // so their screenshots repeat). `renderScaleAuto` asks for the chosen scale everywhere.
+    std::optional<float> renderScale;
+    bool renderScaleAuto = false;
+    bool frameTimes = false;           // print how long frames took when the run ends
 };
 
 struct ParseResult {

@@ -1,11 +1,9 @@
 #include "app/ScenarioRunner.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Component.h"
 #include "rt/core/FieldReader.h"
-#include "rt/core/GameObject.h"
-#include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
 
@@ -66,27 +64,22 @@ ScenarioRunner::ScenarioRunner(std::function<void()> stepFrame, std::ostream& ou
 
 void ScenarioRunner::RegisterCommand(std::string name, Handler handler) { Handlers()[std::move(name)] = std::move(handler); }
 
-rt::Component* ScenarioRunner::FindShown(const rt::ComponentType& type) {
-    rt::Component* first = nullptr;
-    rt::Component* active = nullptr;
-    rt::SceneManager::ForEachComponent([&](rt::Component* c) {
-        if (std::type_index(typeid(*c)) != type.type) return true;
-        if (!first) first = c;
-        if (c->gameObject()->activeInHierarchy() && !c->IsDestroyRequested()) active = c;
-        return active == nullptr;
-    });
-    return active ? active : first;
-}
-
 bool ScenarioRunner::IsAvailable(const std::string& command) { return IsBuiltIn(command) || Handlers().count(command) > 0; }
 
 int ScenarioRunner::Run(const ScenarioScript& script) {
     m_script = &script;
     for (const ScenarioLine& line : script.lines) {
         const StepResult result = Execute(line);
+        if (std::optional<int> quit = rt::App::QuitRequested()) return *quit;
         if (result.stop) return result.exitStatus;
     }
     return 0;
+}
+
+bool ScenarioRunner::StepFrame() {
+    if (rt::App::QuitRequested()) return false;
+    m_stepFrame();
+    return !rt::App::QuitRequested();
 }
 
 StepResult ScenarioRunner::Fail(const ScenarioLine& line, const std::string& reason) {
@@ -114,7 +107,7 @@ ScenarioRunner::Value ScenarioRunner::Resolve(const std::string& path) const {
             result.reason = "unknown state path or Class.field '" + path + "'";
             return result;
         }
-        rt::Component* shown = FindShown(*type);
+        rt::Component* shown = rt::FindShownComponent(*type);
         if (!shown) {
             result.status = Value::Status::NotShown;
             result.reason = "no " + type->shortName + " is shown";
@@ -193,7 +186,7 @@ StepResult ScenarioRunner::RunUntil(const ScenarioLine& line) {
             return Fail(line, "condition did not hold within " + line.args.back() + " s; " + line.args[0] + " is " +
                                   (v.status == Value::Status::Ok ? v.value.dump() : v.reason));
         }
-        StepFrame();
+        if (!StepFrame()) return StepResult::Continue(); // the run ends with the game's status
     }
 }
 
@@ -202,10 +195,14 @@ StepResult ScenarioRunner::Execute(const ScenarioLine& line) {
     const auto& a = line.args;
     if (c == "frames") {
         const long long n = std::stoll(a[0]);
-        for (long long i = 0; i < n; ++i) StepFrame();
+        for (long long i = 0; i < n; ++i) {
+            if (!StepFrame()) break;
+        }
     } else if (c == "seconds") {
         const double target = rt::Time::unscaledTime() + std::stod(a[0]);
-        while (rt::Time::unscaledTime() < target - 1e-9) StepFrame();
+        while (rt::Time::unscaledTime() < target - 1e-9) {
+            if (!StepFrame()) break;
+        }
     } else if (c == "until") {
         return RunUntil(line);
     } else if (c == "state") {

@@ -4,7 +4,8 @@
 // fields of shown components.
 //
 // Exit status: 0 when every expectation held, 1 for a failed expectation or step (with the line
-// number, the step and the whole state printed), 2 for an unknown Class.field.
+// number, the step and the whole state printed), 2 for an unknown Class.field; the game's own
+// status when it asks to quit during the run.
 
 #include "app/Scenario.h"
 
@@ -42,12 +43,11 @@ public:
     // Commands implemented outside the runner (input, screens, ads, screenshots) register here.
     static void RegisterCommand(std::string name, Handler handler);
     static bool IsAvailable(const std::string& command);
-    // The component of `type` that `Class.field` names: the first one that is active and enabled
-    // (a pooled screen may also have a hidden copy), else the first one there is; null when none.
-    static rt::Component* FindShown(const rt::ComponentType& type);
 
-    // For handlers.
-    void StepFrame() { m_stepFrame(); }
+    // For handlers: steps one frame. False once the game has asked to quit (rt::App::RequestQuit):
+    // from then on no frame is stepped, loops that wait for time or a condition end, and the run
+    // ends after the current command with the game's exit status.
+    bool StepFrame();
     // Reports a failed step (exit 1): the line, the reason and the whole state.
     StepResult Fail(const ScenarioLine& line, const std::string& reason);
     // Reports a script error found while running (exit 2): the line and the reason.

@@ -7,7 +7,8 @@ namespace Quarr {
 
 class GameStartup {
 public:
-    // Registers the game's scenes with the runtime and installs the fracture kit's call-backs.
+    // Registers the game's scenes (and the renderer's demo scene) with the runtime and installs
+    // the fracture kit's call-backs.
     // Call once, before the first frame.
     static void RegisterScenes();
     // The scene opened at start-up; it loads the game's data and then opens "GameScene".

@@ -6,7 +6,7 @@
 
 #include "game/Control/KeyBundle.h"
 #include "rt/anim/AnimatorController.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/audio/AudioClip.h"
 #include "rt/core/Resources.h"
 #include "rt/render/Material.h"

@@ -14,7 +14,7 @@
 #include "kits/stash/Aead.h"
 #include "kits/stash/Base64.h"
 #include "kits/stash/KeyCache.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/device/LocalStorage.h"
 
 #include <array>

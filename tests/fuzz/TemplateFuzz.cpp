@@ -4,7 +4,7 @@
 // replaying visitors), one frame of the clone's components, then tearing the scene down again.
 #include "FuzzSupport.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/FieldReader.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Template.h"

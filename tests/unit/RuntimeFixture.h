@@ -1,6 +1,6 @@
 #pragma once
 // A fresh runtime for every test: empty scenes, reset clock, no routines or hooks left over.
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Time.h"
@@ -27,7 +27,7 @@ protected:
     void Frames(int count, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < count; ++i) rt::App::Step(dt);
     }
-    void Hook(rt::FrameHook slot, std::function<void()> call) { m_hooks.push_back(rt::App::AddHook(slot, std::move(call))); }
+    void Hook(rt::FrameKey key, std::function<void()> call) { m_hooks.push_back(rt::App::AddHook(key, std::move(call))); }
 
 private:
     std::vector<rt::HookId> m_hooks;

@@ -16,7 +16,7 @@
 #include "game/Data/GameDatabase.h"
 #include "game/GameStartup.h"
 #include "kits/fracture/RigidRoot.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"

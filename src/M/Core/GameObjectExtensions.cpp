@@ -1,5 +1,6 @@
 #include "M/Core/GameObjectExtensions.h"
 
+#include "rt/core/Assert.h"
 #include "rt/render/MeshFilter.h"
 #include "rt/render/MeshRenderer.h"
 #include "rt/render/ParticleSystem.h"
@@ -7,7 +8,7 @@
 namespace Vantle::GameObjectExtensions {
 
 void ClearChildren(rt::Transform* transform) {
-    assert(transform && "ClearChildren on a null transform.");
+    WRK_ASSERT(transform, "ClearChildren on a null transform.");
     std::vector<rt::GameObject*> children;
     children.reserve(transform->children().size());
     for (rt::Transform* child : transform->children()) children.push_back(child->gameObject());
@@ -15,7 +16,7 @@ void ClearChildren(rt::Transform* transform) {
 }
 
 Bounds GetGlobalBounds(const rt::GameObject* go) {
-    assert(go && "GetGlobalBounds on a null object.");
+    WRK_ASSERT(go, "GetGlobalBounds on a null object.");
     Bounds bounds;
     std::vector<rt::Component*> components;
     go->GetComponentsInChildren<rt::Component>(components);

@@ -13,13 +13,13 @@
 // Asking for a type that is not abstract is rejected at compile time with "Specified type is not
 // an interface!".
 
+#include "rt/core/Assert.h"
 #include "rt/core/Component.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Transform.h"
 
 #include <glm/glm.hpp>
 
-#include <cassert>
 #include <type_traits>
 #include <vector>
 
@@ -86,7 +86,7 @@ void CollectInterfaces(const rt::GameObject* go, std::vector<T*>& out) {
 template <class T>
 std::vector<T*> GetInterfaces(const rt::GameObject* gObj) {
     static_assert(std::is_abstract_v<T>, "Specified type is not an interface!");
-    assert(gObj && "GetInterfaces on a null object.");
+    WRK_ASSERT(gObj, "GetInterfaces on a null object.");
     std::vector<T*> out;
     detail::CollectInterfaces(gObj, out);
     return out;
@@ -102,7 +102,7 @@ T* GetInterface(const rt::GameObject* gObj) {
 template <class T>
 std::vector<T*> GetInterfacesInChildren(const rt::GameObject* gObj) {
     static_assert(std::is_abstract_v<T>, "Specified type is not an interface!");
-    assert(gObj && "GetInterfacesInChildren on a null object.");
+    WRK_ASSERT(gObj, "GetInterfacesInChildren on a null object.");
     std::vector<rt::Behaviour*> behaviours;
     gObj->GetComponentsInChildren<rt::Behaviour>(behaviours);
     std::vector<T*> out;

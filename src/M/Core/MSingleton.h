@@ -9,8 +9,9 @@
 // reads create one instance; reads after creation take no lock. InternalInit runs once, right
 // after creation, still inside the lock (it may read instance(): the lock is re-entrant).
 
+#include "rt/core/Assert.h"
+
 #include <atomic>
-#include <cassert>
 #include <memory>
 #include <mutex>
 
@@ -31,7 +32,7 @@ public:
         current = _instance.load(std::memory_order_relaxed);
         if (!current) {
             // A re-entrant read from T's constructor would create a second T: forbid it.
-            assert(!_constructing && "instance() was read from T's own constructor.");
+            WRK_ASSERT(!_constructing, "instance() was read from T's own constructor.");
             _constructing = true;
             _owner = std::make_unique<T>();
             _constructing = false;

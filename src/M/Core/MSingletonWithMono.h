@@ -17,7 +17,8 @@
 // Main thread only (scene look-ups and object creation); the per-class lock only mirrors the
 // plain singleton and is re-entrant, so T's Awake may read instance().
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
+#include "rt/core/Assert.h"
 #include "rt/core/Component.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
@@ -25,7 +26,6 @@
 #include "rt/core/Scene.h"
 #include "rt/core/TypeRegistry.h"
 
-#include <cassert>
 #include <mutex>
 #include <string>
 #include <typeinfo>
@@ -52,7 +52,7 @@ public:
         }
 
         const rt::ComponentType* type = rt::TypeRegistry::Find<T>();
-        assert(type && "MSingletonWithMono<T> needs T registered with RT_REGISTER_COMPONENT.");
+        WRK_ASSERT(type, "MSingletonWithMono<T> needs T registered with RT_REGISTER_COMPONENT.");
         rt::GameObject* go = rt::GameObject::Create("");
         T* created = go->template AddComponent<T>();
         _instance = created;

@@ -1,18 +1,21 @@
 #include "M/Core/MXMLProperty.h"
 
 #include "M/Core/MUtils.h"
+#include "kits/stash/Aead.h"
+#include "kits/stash/Pbkdf2.h"
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
-#include <cassert>
+#include <array>
+#include <cstdint>
 #include <fstream>
 #include <map>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -22,11 +25,12 @@
 namespace M {
 namespace {
 
-constexpr int kSaltSize = 16;
-constexpr int kNonceSize = 12;
-constexpr int kTagSize = 16;
-constexpr int kKeySize = 32;
-constexpr int kPbkdf2Iterations = 100000;
+constexpr size_t kSaltSize = kits::stash::SaltSize;
+constexpr size_t kNonceSize = kits::stash::NonceSize;
+constexpr size_t kTagSize = kits::stash::TagSize;
+constexpr size_t kHeaderSize = kSaltSize + kNonceSize + kTagSize;
+// The count these files have always been derived with (the save container uses its own).
+constexpr int kPbkdf2Iterations = 100'000;
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
 std::map<std::string, std::shared_ptr<MXMLProperty>>& Stores() {
@@ -61,77 +65,55 @@ bool IsElementName(std::string_view key) {
     return true;
 }
 
-bool DeriveKey(const std::string& password, const unsigned char* salt, unsigned char* key) {
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, kSaltSize,
-                             kPbkdf2Iterations, EVP_sha256(), kKeySize, key) == 1;
+// The store's own file format, kept so files written before stay readable:
+//   salt (16) | nonce (12) | tag (16) | ciphertext, key from the password by PBKDF2 over the salt.
+// Sealing and the key derivation are the save kit's (no additional data).
+std::optional<kits::stash::Key> StoreKey(const std::string& password, std::span<const std::uint8_t> salt) {
+    kits::stash::Key key;
+    if (!kits::stash::Pbkdf2HmacSha256(password, salt, kPbkdf2Iterations, key.bytes)) return std::nullopt;
+    return key;
 }
 
-struct CipherContext {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
-    CipherContext() = default;
-    CipherContext(const CipherContext&) = delete;
-    CipherContext& operator=(const CipherContext&) = delete;
-};
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
-// salt | nonce | tag | ciphertext, or none when OpenSSL fails.
+// The sealed text, or none when the crypto library fails.
 std::optional<std::string> Encrypt(std::string_view plain, const std::string& password) {
-    unsigned char salt[kSaltSize];
-    unsigned char nonce[kNonceSize];
-    unsigned char key[kKeySize];
-    unsigned char tag[kTagSize];
-    if (RAND_bytes(salt, kSaltSize) != 1 || RAND_bytes(nonce, kNonceSize) != 1) return std::nullopt;
-    if (!DeriveKey(password, salt, key)) return std::nullopt;
-
-    std::string out(static_cast<std::size_t>(kSaltSize + kNonceSize + kTagSize) + plain.size(), '\0');
-    auto* cipher = reinterpret_cast<unsigned char*>(out.data()) + kSaltSize + kNonceSize + kTagSize;
-    CipherContext c;
-    int written = 0;
-    int finalWritten = 0;
-    const bool ok =
-        c.ctx && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key, nonce) == 1 &&
-        EVP_EncryptUpdate(c.ctx, cipher, &written, reinterpret_cast<const unsigned char*>(plain.data()),
-                          static_cast<int>(plain.size())) == 1 &&
-        EVP_EncryptFinal_ex(c.ctx, cipher + written, &finalWritten) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
-    OPENSSL_cleanse(key, sizeof key);
-    if (!ok) return std::nullopt;
-    out.replace(0, kSaltSize, reinterpret_cast<const char*>(salt), kSaltSize);
-    out.replace(kSaltSize, kNonceSize, reinterpret_cast<const char*>(nonce), kNonceSize);
-    out.replace(kSaltSize + kNonceSize, kTagSize, reinterpret_cast<const char*>(tag), kTagSize);
+    std::array<std::uint8_t, kSaltSize + kNonceSize> saltAndNonce{};
+    if (!kits::stash::RandomBytes(saltAndNonce)) return std::nullopt;
+    const auto salt = std::span(saltAndNonce).first<kSaltSize>();
+    const auto nonce = std::span(saltAndNonce).last<kNonceSize>();
+    const std::optional<kits::stash::Key> key = StoreKey(password, salt);
+    if (!key) return std::nullopt;
+    std::vector<std::uint8_t> sealed; // ciphertext | tag
+    if (!kits::stash::Seal(*key, nonce, {}, Bytes(plain), sealed)) return std::nullopt;
+    const auto tag = std::span(sealed).last<kTagSize>();
+    const auto cipher = std::span(sealed).first(sealed.size() - kTagSize);
+    std::string out;
+    out.reserve(kHeaderSize + cipher.size());
+    out.append(saltAndNonce.begin(), saltAndNonce.end());
+    out.append(tag.begin(), tag.end());
+    out.append(cipher.begin(), cipher.end());
     return out;
 }
 
 // The plain text of Encrypt's output, or none when it was altered or the password is wrong.
 std::optional<std::string> Decrypt(std::string_view data, const std::string& password) {
-    constexpr std::size_t header = kSaltSize + kNonceSize + kTagSize;
-    if (data.size() < header) return std::nullopt;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-    unsigned char key[kKeySize];
-    if (!DeriveKey(password, bytes, key)) return std::nullopt;
-    unsigned char tag[kTagSize];
-    std::copy(bytes + kSaltSize + kNonceSize, bytes + header, tag);
-
-    std::string plain(data.size() - header, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(plain.data());
-    CipherContext c;
-    int written = 0;
-    int finalWritten = 0;
-    const bool ok =
-        c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key, bytes + kSaltSize) == 1 &&
-        EVP_DecryptUpdate(c.ctx, out, &written, bytes + header, static_cast<int>(plain.size())) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-        EVP_DecryptFinal_ex(c.ctx, out + written, &finalWritten) == 1;
-    OPENSSL_cleanse(key, sizeof key);
-    if (!ok) {
-        Wipe(plain);
+    if (data.size() < kHeaderSize) return std::nullopt;
+    const std::span<const std::uint8_t> bytes = Bytes(data);
+    const std::optional<kits::stash::Key> key = StoreKey(password, bytes.first<kSaltSize>());
+    if (!key) return std::nullopt;
+    std::vector<std::uint8_t> sealed(bytes.begin() + kHeaderSize, bytes.end()); // ciphertext | tag
+    const auto tag = bytes.subspan<kSaltSize + kNonceSize, kTagSize>();
+    sealed.insert(sealed.end(), tag.begin(), tag.end());
+    std::vector<std::uint8_t> plain;
+    if (kits::stash::Open(*key, bytes.subspan<kSaltSize, kNonceSize>(), {}, sealed, plain) != kits::stash::OpenOutcome::Ok) {
         return std::nullopt;
     }
-    return plain;
+    std::string text(plain.begin(), plain.end());
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return text;
 }
 
 } // namespace
@@ -139,7 +121,7 @@ std::optional<std::string> Decrypt(std::string_view data, const std::string& pas
 // ---- the shared stores ------------------------------------------------------------------------
 
 std::shared_ptr<MXMLProperty> MXMLProperty::Get(const std::string& category, TYPE type, bool isCrypto) {
-    assert(IsPlainName(category) && "a settings category is a plain file name chosen by code");
+    WRK_ASSERT(IsPlainName(category), "a settings category is a plain file name chosen by code");
     std::string key = category + std::string(TypeName(type));
     auto& stores = Stores();
     if (auto it = stores.find(key); it != stores.end()) return it->second;
@@ -172,8 +154,7 @@ MXMLProperty::MXMLProperty(Key, std::string category_, TYPE type_, bool isCrypto
     : _category(std::move(category_)), _type(type_), _isCrypto(isCrypto) {
     std::string sourceName;
     const std::optional<std::string> text = LoadSource(sourceName);
-    if (text) ParseDocument(*text, sourceName);
-    if (!_root) {
+    if (!text || !ParseDocument(*text, sourceName)) {
         if (text && _type == TYPE::RESOURCES) {
             // A resource is part of the game, not the player's: a broken one is never replaced.
             // The store serves the callers' defaults from memory for the run.
@@ -271,7 +252,7 @@ bool MXMLProperty::ParseDocument(const std::string& text, const std::string& sou
 void MXMLProperty::Create() {
     _xDoc.reset();
     _root = _xDoc.append_child("Root");
-    Flush();
+    static_cast<void>(Flush()); // a failed write is logged; the document stays in memory
 }
 
 // ---- reading ----------------------------------------------------------------------------------
@@ -374,7 +355,7 @@ void MXMLProperty::setProperty(std::string_view key, std::string_view value, boo
     pugi::xml_node node = FindChild(key);
     if (!node) node = _root.append_child(std::string(key).c_str());
     node.text().set(value.data(), value.size());
-    if (flush) Flush();
+    if (flush) static_cast<void>(Flush()); // a failed write is logged; the value stays in memory
 }
 
 void MXMLProperty::setProperty(std::string_view key, const char* value, bool flush) {
@@ -409,7 +390,7 @@ void MXMLProperty::Remove(std::string_view key, bool flush) {
     const pugi::xml_node node = FindChild(key);
     if (!node) return;
     _root.remove_child(node);
-    if (flush) Flush();
+    if (flush) static_cast<void>(Flush()); // a failed write is logged; the removal stays in memory
 }
 
 bool MXMLProperty::Flush() {

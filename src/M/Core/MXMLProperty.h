@@ -112,13 +112,13 @@ public:
     // Writes the document to TargetPath(), replacing the file (through a temporary file, so a
     // failed write leaves the old file whole). False after logging when nothing was written;
     // false without a word for a broken resource, which is never written.
-    bool Flush();
+    [[nodiscard]] bool Flush();
 
 private:
     pugi::xml_node FindChild(std::string_view key) const;
     std::optional<std::string> LoadSource(std::string& sourceName);
     void KeepUnreadableFile() const;
-    bool ParseDocument(const std::string& text, const std::string& sourceName);
+    [[nodiscard]] bool ParseDocument(const std::string& text, const std::string& sourceName);
     template <class T>
     T Convert(std::string_view key, const char* getter, const char* text) const;
 

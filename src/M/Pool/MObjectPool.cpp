@@ -1,5 +1,6 @@
 #include "M/Pool/MObjectPool.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Template.h"
@@ -32,7 +33,7 @@ void MObjectPool::SpawnedTable::Insert(rt::GameObject* copy, rt::ObjectId prefab
     uint32_t& position = m_sparse[id.index];
     if (position != 0) {
         Entry& entry = m_dense[position - 1];
-        assert(entry.copy.Id() != id && "A copy in use was spawned again.");
+        WRK_ASSERT(entry.copy.Id() != id, "A copy in use was spawned again.");
         entry = {copy, prefab}; // the previous holder of this slot was freed
         return;
     }
@@ -138,7 +139,7 @@ void MObjectPool::CreatePool(rt::GameObject* prefab, int32_t initialPoolSize) {
 }
 
 rt::GameObject* MObjectPool::Spawn(rt::GameObject* prefab, rt::Transform* parent) {
-    assert(prefab && "Spawn of a null template.");
+    WRK_ASSERT(prefab, "Spawn of a null template.");
     if (!prefab) return nullptr;
     MObjectPool* pool = instance();
     Pool& entry = pool->PoolOf(prefab);
@@ -167,7 +168,7 @@ rt::GameObject* MObjectPool::Spawn(std::string_view resourcePath, rt::Transform*
 }
 
 void MObjectPool::Recycle(rt::GameObject* obj) {
-    assert(obj && "Recycle of a null object.");
+    WRK_ASSERT(obj, "Recycle of a null object.");
     if (!obj) return;
     MObjectPool* pool = instance();
     const SpawnedTable::Entry* record = pool->spawnedObjects.Find(obj->Id());

@@ -23,13 +23,13 @@
 // Main thread only.
 
 #include "M/Pool/ResourceCache.h"
+#include "rt/core/Assert.h"
 #include "rt/core/Component.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Object.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/Transform.h"
 
-#include <cassert>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
@@ -86,7 +86,7 @@ public:
     static rt::GameObject* Spawn(rt::GameObject* prefab, rt::Transform* parent = nullptr);
     template <class T> requires IsComponent<T>
     static T* Spawn(const T* prefab, rt::Transform* parent = nullptr) {
-        assert(prefab && "Spawn of a null template component.");
+        WRK_ASSERT(prefab, "Spawn of a null template component.");
         if (!prefab) return nullptr;
         rt::GameObject* copy = Spawn(prefab->gameObject(), parent);
         return copy ? copy->GetComponent<T>() : nullptr;
@@ -107,7 +107,7 @@ public:
     static void Recycle(rt::GameObject* obj);
     template <class T> requires IsComponent<T>
     static void Recycle(const T* obj) {
-        assert(obj && "Recycle of a null component.");
+        WRK_ASSERT(obj, "Recycle of a null component.");
         if (obj) Recycle(obj->gameObject());
     }
 

@@ -1,6 +1,7 @@
 #include "M/Pool/MRandom.h"
 
-#include <cassert>
+#include "rt/core/Assert.h"
+
 #include <limits>
 #include <stdexcept>
 
@@ -10,7 +11,7 @@ MRandom::MRandom(std::int64_t seed)
     : _seed(static_cast<std::int64_t>((static_cast<std::uint64_t>(seed) ^ static_cast<std::uint64_t>(LARGE_PRIME)) & kMask)) {}
 
 std::int32_t MRandom::next(int bits) {
-    assert(bits >= 1 && bits <= 32 && "MRandom draws 1 to 32 bits");
+    WRK_ASSERT(bits >= 1 && bits <= 32, "MRandom draws 1 to 32 bits");
     const std::uint64_t state =
         (static_cast<std::uint64_t>(_seed) * static_cast<std::uint64_t>(LARGE_PRIME) + static_cast<std::uint64_t>(SMALL_PRIME)) & kMask;
     _seed = static_cast<std::int64_t>(state);

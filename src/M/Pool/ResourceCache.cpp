@@ -1,6 +1,6 @@
 #include "M/Pool/ResourceCache.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "M/Routine/MCoroutine.h"
 
 #include "M/Routine/MCoroutineManager.h"
+#include "rt/core/Assert.h"
 
-#include <cassert>
 #include <stdexcept>
 
 namespace M {
@@ -17,7 +17,7 @@ std::shared_ptr<IMCoroutine> MCoroutine::Start(bool isRegist) {
     if (_state == COROUTINE_STATE::PROCESSING) return self;
     _state = COROUTINE_STATE::PROCESSING;
     if (isRegist) {
-        assert(self && "A registered routine must be owned by a std::shared_ptr: create it with std::make_shared.");
+        WRK_ASSERT(self, "A registered routine must be owned by a std::shared_ptr: create it with std::make_shared.");
         if (self) {
             MCoroutineManager::AddCoroutiner(self);
             _isRegisted = true;

@@ -1,7 +1,7 @@
 #include "M/Routine/MCoroutineManager.h"
 
 #include "M/Routine/MCoroutine.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 

@@ -5,8 +5,8 @@
 #include "M/Routine/MCoroutineManager.h"
 #include "M/Routine/MCoroutineTween.h"
 #include "M/Routine/MCoroutineYieldInstruction.h"
+#include "rt/core/Assert.h"
 
-#include <cassert>
 
 namespace M {
 
@@ -64,7 +64,7 @@ void MCoroutiner::ClearEnumerator() {
 }
 
 bool MCoroutiner::Advance() {
-    assert(!_advancing && "An enumerator advanced its own routine: a routine must not step itself.");
+    WRK_ASSERT(!_advancing, "An enumerator advanced its own routine: a routine must not step itself.");
     struct Guard {
         MCoroutiner& self;
         ~Guard() {

@@ -2,6 +2,7 @@
 
 #include "M/UI/MRaycastTarget.h"
 #include "kits/tween/ValueTweens.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Layers.h"
 #include "rt/core/RectTransform.h"
@@ -11,7 +12,6 @@
 #include "rt/ui/GraphicRaycaster.h"
 #include "rt/ui/Image.h"
 
-#include <cassert>
 
 RT_REGISTER_COMPONENT(M::MDim, "M.MDim");
 
@@ -34,7 +34,7 @@ MDim* MDim::CreateDim(int layer, const glm::u8vec4& color, rt::Transform* parent
 void MDim::Awake() {
     go = gameObject();
     rectTrans = go->rectTransform();
-    assert(rectTrans && "MDim needs a RectTransform: create it with MDim::CreateDim.");
+    WRK_ASSERT(rectTrans, "MDim needs a RectTransform: create it with MDim::CreateDim.");
 
     _raycastTarget = go->AddComponent<MRaycastTarget>();
     _canvas = go->AddComponent<rt::ui::Canvas>();

@@ -14,7 +14,7 @@
 #include "rt/core/RectTransform.h"
 #include "rt/core/Reflect.h"
 #include "rt/ui/EventHandlers.h"
-#include "rt/ui/Listeners.h"
+#include "rt/core/Listeners.h"
 
 #include <glm/glm.hpp>
 
@@ -45,7 +45,7 @@ public:
     float minimumDragLength = 8.0f;
     glm::vec2 anchorOffset{50.0f, 50.0f};
     rt::Ref<rt::GameObject> interactiveArea;
-    rt::ui::Listeners<> onClick; // listeners are added in code
+    rt::Listeners<> onClick; // listeners are added in code
 
 private:
     rt::Ref<rt::GameObject> _go;

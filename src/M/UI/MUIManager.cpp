@@ -10,6 +10,7 @@
 #include "M/UI/MLoading.h"
 #include "M/UI/MUIItem.h"
 #include "kits/gesture/GestureKit.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Layers.h"
 #include "rt/core/Log.h"
@@ -24,7 +25,6 @@
 #include "rt/ui/GraphicRaycaster.h"
 
 #include <algorithm>
-#include <cassert>
 #include <stdexcept>
 
 RT_REGISTER_COMPONENT(M::MUIManager, "M.MUIManager");
@@ -130,12 +130,12 @@ MDim* MUIManager::dim() { return instance()->_dim.Get(); }
 MLoading* MUIManager::loading() { return _loading.Get(); }
 
 int MUIManager::CurrentUIContainerItemCount() {
-    assert(!_uiItemContainerList.empty() && "CurrentUIContainerItemCount needs a screen container: AddUI or OpenNewUIContainer first.");
+    WRK_ASSERT(!_uiItemContainerList.empty(), "CurrentUIContainerItemCount needs a screen container: AddUI or OpenNewUIContainer first.");
     return _uiItemContainerList.empty() ? 0 : static_cast<int>(_uiItemContainerList.back().size());
 }
 
 int MUIManager::CurrentAbsoluteUIContainerItemCount() {
-    assert(!_absoluteUIItemContainerList.empty() && "CurrentAbsoluteUIContainerItemCount needs an absolute container.");
+    WRK_ASSERT(!_absoluteUIItemContainerList.empty(), "CurrentAbsoluteUIContainerItemCount needs an absolute container.");
     return _absoluteUIItemContainerList.empty() ? 0 : static_cast<int>(_absoluteUIItemContainerList.back().size());
 }
 

@@ -10,6 +10,7 @@
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/Gun.h"
 #include "kits/task/Awaiters.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
 #include "rt/core/Log.h"
@@ -48,14 +49,6 @@ T* TemplateComponent(const std::string& path, const char* table, const std::stri
     return component;
 }
 
-// The icon at `path`; a missing one leaves the record without an icon and is logged once here, so
-// the screens show the tile without a picture and say nothing more.
-std::shared_ptr<rt::Texture> LoadIcon(const std::string& path, const char* table, const std::string& row) {
-    std::shared_ptr<rt::Texture> icon = rt::Resources::Load<rt::Texture>(path);
-    if (!icon) rt::Log::Warning("[TabulaControl] " + std::string(table) + " row '" + row + "': no icon at '" + path + ".png'");
-    return icon;
-}
-
 // A model whose pieces start without health would break at a touch (or never, for a value that
 // is not a number); a gun that does no damage can never win a level. Both are refused by name.
 void CheckModelTemplate(const DemolitionModel& model, const std::string& row, const std::string& path) {
@@ -78,6 +71,14 @@ void CheckWeaponTemplate(const Quarr::Model::Weapon& weapon, const std::string& 
                                std::to_string(gun->damage) + "; it must be above 0)");
         }
     }
+}
+
+// The icon at `path`; a missing one leaves the record without an icon and is logged once here, so
+// the screens show the tile without a picture and say nothing more.
+std::shared_ptr<rt::Texture> LoadIcon(const std::string& path, const char* table, const std::string& row) {
+    std::shared_ptr<rt::Texture> icon = rt::Resources::Load<rt::Texture>(path);
+    if (!icon) rt::Log::Warning("[TabulaControl] " + std::string(table) + " row '" + row + "': no icon at '" + path + ".png'");
+    return icon;
 }
 
 std::shared_ptr<rt::AudioClip> LoadClip(const std::string& path) {
@@ -117,8 +118,8 @@ kits::task::Task<> TabulaControl::CacheModelData() {
         record->id = row.f_id();
         record->prefab = TemplateComponent<DemolitionModel>(row.f_prefab(), "model table", row.f_name(), "f_prefab",
                                                             "DemolitionModel", record->templateAsset);
-        record->icon = LoadIcon("Icons/DemolitionModel/" + record->prefab->gameObject()->name() + "_icon", "model table", row.f_name());
         CheckModelTemplate(*record->prefab, row.f_name(), row.f_prefab());
+        record->icon = LoadIcon("Icons/DemolitionModel/" + record->prefab->gameObject()->name() + "_icon", "model table", row.f_name());
         record->rewardCoin = row.f_rewardCoin();
         list.push_back(std::move(record));
     });

@@ -8,9 +8,9 @@
 #include "kits/task/Awaiters.h"
 #include "rt/core/Log.h"
 #include "rt/app/StateReport.h"
+#include "rt/core/Assert.h"
 
 #include <algorithm>
-#include <cassert>
 #include <memory>
 
 namespace Quarr::Control {
@@ -64,7 +64,7 @@ nlohmann::ordered_json FlagsPart() {
 } // namespace
 
 UserData& UserControl::MyData() {
-    assert(Record() && "UserControl::Load() must complete before the record is used.");
+    WRK_ASSERT(Record(), "UserControl::Load() must complete before the record is used.");
     return *Record();
 }
 

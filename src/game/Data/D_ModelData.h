@@ -7,24 +7,16 @@
 // lacks raises kits::database::LookupError at that first use. Main thread only.
 
 #include "kits/database/Entity.h"
-#include "kits/database/EventHub.h"
 #include "kits/database/Id128.h"
 #include "kits/database/Table.h"
+#include "kits/database/TypedTable.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
-class D_ModelData : public kits::database::Entity {
+class D_ModelData : public kits::database::TypedEntity<D_ModelData> {
 public:
-    using Filter = std::function<bool(const D_ModelData&)>;
-    // Strict weak "comes before"; equal rows keep table order.
-    using Sort = std::function<bool(const D_ModelData&, const D_ModelData&)>;
-    using Action = std::function<void(D_ModelData&)>;
-
     static constexpr kits::database::Id128 TableId{0x4dc193d017fe061eull, 0x96db178a2ef68092ull};
     static constexpr kits::database::Id128 Id_f_name{0x4f4b24e241c3fd48ull, 0xff8700a9b4e409bfull};
     static constexpr kits::database::Id128 Id_f_id{0x427c101e4312af9dull, 0x3541ca0d9b649296ull};
@@ -38,9 +30,8 @@ public:
         std::unique_ptr<kits::database::Entity> Create() const override;
     };
 
+    // The table in the default repository (the queries come from TypedEntity).
     static kits::database::Table& MetaDefault();
-    static kits::database::EventHub& Events();
-    static int CountEntities();
 
     std::string f_name() const;
     // False (and logged) when the name is empty or another row has it.
@@ -60,21 +51,4 @@ public:
     static kits::database::Column& _f_prefab();
     static kits::database::Column& _f_icon();
     static kits::database::Column& _f_rewardCoin();
-
-    // The first row in table order passing `filter` (any row when absent); nullptr when none.
-    static D_ModelData* FindEntity(const Filter& filter = {});
-    // Appends the rows passing `filter`, in `sort` order (table order when absent), to `result`
-    // and returns it. Not to be called again from inside its own filter or sort.
-    static std::vector<D_ModelData*>& FindEntities(const Filter& filter, std::vector<D_ModelData*>& result,
-                                                   const Sort& sort = {});
-    static std::vector<D_ModelData*> FindEntities(const Filter& filter = {}, const Sort& sort = {});
-    static void ForEachEntity(const Action& action, const Filter& filter = {}, const Sort& sort = {});
-    // nullptr when no row has this id.
-    static D_ModelData* GetEntity(const kits::database::Id128& id);
-    // The row at `index`; LookupError when out of range.
-    static D_ModelData& GetEntity(int index);
-    // nullptr when no row has this name.
-    static D_ModelData* GetEntity(std::string_view entityName);
-    // Adds a row with empty values (in memory only) and returns it.
-    static D_ModelData& NewEntity();
 };

@@ -8,24 +8,16 @@
 // content lacks raises kits::database::LookupError at that first use. Main thread only.
 
 #include "kits/database/Entity.h"
-#include "kits/database/EventHub.h"
 #include "kits/database/Id128.h"
 #include "kits/database/Table.h"
+#include "kits/database/TypedTable.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
-class D_WeaponData : public kits::database::Entity {
+class D_WeaponData : public kits::database::TypedEntity<D_WeaponData> {
 public:
-    using Filter = std::function<bool(const D_WeaponData&)>;
-    // Strict weak "comes before"; equal rows keep table order.
-    using Sort = std::function<bool(const D_WeaponData&, const D_WeaponData&)>;
-    using Action = std::function<void(D_WeaponData&)>;
-
     static constexpr kits::database::Id128 TableId{0x498eb43597dac9ecull, 0x10e48f69fba7fb87ull};
     static constexpr kits::database::Id128 Id_f_name{0x45146700bafb6ccbull, 0x4826c1244281069cull};
     static constexpr kits::database::Id128 Id_f_id{0x41b6e1819a56243dull, 0x6484772874e0a7b8ull};
@@ -45,9 +37,8 @@ public:
         std::unique_ptr<kits::database::Entity> Create() const override;
     };
 
+    // The table in the default repository (the queries come from TypedEntity).
     static kits::database::Table& MetaDefault();
-    static kits::database::EventHub& Events();
-    static int CountEntities();
 
     std::string f_name() const;
     // False (and logged) when the name is empty or another row has it.
@@ -89,21 +80,4 @@ public:
     static kits::database::Column& _f_AudioClip_reload();
     static kits::database::Column& _f_AudioClip_fire();
     static kits::database::Column& _f_onlyReward();
-
-    // The first row in table order passing `filter` (any row when absent); nullptr when none.
-    static D_WeaponData* FindEntity(const Filter& filter = {});
-    // Appends the rows passing `filter`, in `sort` order (table order when absent), to `result`
-    // and returns it. Not to be called again from inside its own filter or sort.
-    static std::vector<D_WeaponData*>& FindEntities(const Filter& filter, std::vector<D_WeaponData*>& result,
-                                                    const Sort& sort = {});
-    static std::vector<D_WeaponData*> FindEntities(const Filter& filter = {}, const Sort& sort = {});
-    static void ForEachEntity(const Action& action, const Filter& filter = {}, const Sort& sort = {});
-    // nullptr when no row has this id.
-    static D_WeaponData* GetEntity(const kits::database::Id128& id);
-    // The row at `index`; LookupError when out of range.
-    static D_WeaponData& GetEntity(int index);
-    // nullptr when no row has this name.
-    static D_WeaponData* GetEntity(std::string_view entityName);
-    // Adds a row with empty values (in memory only) and returns it.
-    static D_WeaponData& NewEntity();
 };

@@ -1,6 +1,7 @@
 #include "game/Data/Define.h"
 
-#include <cassert>
+#include "rt/core/Assert.h"
+
 #include <string_view>
 
 namespace {
@@ -11,7 +12,7 @@ constexpr int HexDigit(char c) {
 
 // "#RRGGBB" to a colour with alpha 1.
 glm::vec4 HtmlColor(std::string_view text) {
-    assert(text.size() == 7 && text[0] == '#' && "colours are written #RRGGBB");
+    WRK_ASSERT(text.size() == 7 && text[0] == '#', "colours are written #RRGGBB");
     const auto channel = [text](size_t at) {
         return static_cast<float>(HexDigit(text[at]) * 16 + HexDigit(text[at + 1])) / 255.0f;
     };

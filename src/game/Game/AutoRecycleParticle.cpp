@@ -1,7 +1,7 @@
 #include "game/Game/AutoRecycleParticle.h"
 
 #include "M/Pool/MObjectPool.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/Random.h"
 #include "rt/core/Resources.h"

@@ -46,9 +46,9 @@ void Player::Init() {
     if (m_camera) m_camera->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
     Unsubscribe();
     if (auto* gesture = m_oneFingerMoveGestrue.Get()) {
-        m_startedId = gesture->started.Subscribe([this](const auto& e) { TransformStartedHandler(e); });
-        m_movedId = gesture->transformed.Subscribe([this](const auto& e) { TransformedHandler(e); });
-        m_completedId = gesture->completed.Subscribe([this](const auto& e) { TransformCompletedHandler(e); });
+        m_startedId = gesture->started.Add([this](const auto& e) { TransformStartedHandler(e); });
+        m_movedId = gesture->transformed.Add([this](const auto& e) { TransformedHandler(e); });
+        m_completedId = gesture->completed.Add([this](const auto& e) { TransformCompletedHandler(e); });
     }
     if (m_fireGuideGO) m_fireGuideGO->SetActive(!Quarr::Control::UserControl::GetFirstGuide());
     ObservableUpdate();
@@ -197,9 +197,9 @@ void Player::UnEquipWeapon() {
 
 void Player::Unsubscribe() {
     if (auto* gesture = m_oneFingerMoveGestrue.Get()) {
-        gesture->started.Unsubscribe(m_startedId);
-        gesture->transformed.Unsubscribe(m_movedId);
-        gesture->completed.Unsubscribe(m_completedId);
+        gesture->started.Remove(m_startedId);
+        gesture->transformed.Remove(m_movedId);
+        gesture->completed.Remove(m_completedId);
     }
     m_startedId = m_movedId = m_completedId = 0;
 }

@@ -38,31 +38,17 @@ bool Valid(UITYPE ui) { return static_cast<int>(ui) >= 0 && static_cast<int>(ui)
 
 // Collects the names of the top-level fields a component lists, and which of its references and
 // pictures are unset (array elements as "name[i]").
-class UnsetFields final : public rt::FieldVisitor {
+class UnsetFields final : public rt::PartialFieldVisitor {
 public:
     std::vector<std::string> names;
     std::vector<std::string> unset;
 
-    void Visit(std::string_view n, bool&) override { Plain(n); }
-    void Visit(std::string_view n, int32_t&) override { Plain(n); }
-    void Visit(std::string_view n, int64_t&) override { Plain(n); }
-    void Visit(std::string_view n, float&) override { Plain(n); }
-    void Visit(std::string_view n, double&) override { Plain(n); }
-    void Visit(std::string_view n, std::string&) override { Plain(n); }
-    void Visit(std::string_view n, glm::vec2&) override { Plain(n); }
-    void Visit(std::string_view n, glm::vec3&) override { Plain(n); }
-    void Visit(std::string_view n, glm::vec4&) override { Plain(n); }
-    void Visit(std::string_view n, glm::quat&) override { Plain(n); }
+    using rt::PartialFieldVisitor::Visit;
     void Visit(std::string_view n, rt::RefField f) override {
         const bool set = f.id.index != 0 && rt::ObjectStore::Resolve(f.id) != nullptr;
         Slot(n, set);
     }
     void Visit(std::string_view n, rt::AssetField f) override { Slot(n, f.asset != nullptr); }
-    bool BeginStruct(std::string_view n) override {
-        Plain(n);
-        return false;
-    }
-    void EndStruct() override {}
     bool BeginArray(std::string_view n, size_t&) override {
         Plain(n);
         if (m_arrayDepth++ == 0) {
@@ -74,6 +60,7 @@ public:
     void EndArray() override { --m_arrayDepth; }
 
 private:
+    void Skip(std::string_view n) override { Plain(n); }
     void Plain(std::string_view n) {
         if (m_arrayDepth == 0) names.emplace_back(n);
     }

@@ -28,20 +28,11 @@ kits::rx::Observable<kits::rx::Unit> Clicks(rt::ui::Button* button) {
 }
 
 // Walks a component's fields and keeps the first reference or picture that is not set.
-class MissingFinder final : public rt::FieldVisitor {
+class MissingFinder final : public rt::PartialFieldVisitor {
 public:
     std::string missing;
 
-    void Visit(std::string_view, bool&) override {}
-    void Visit(std::string_view, int32_t&) override {}
-    void Visit(std::string_view, int64_t&) override {}
-    void Visit(std::string_view, float&) override {}
-    void Visit(std::string_view, double&) override {}
-    void Visit(std::string_view, std::string&) override {}
-    void Visit(std::string_view, glm::vec2&) override {}
-    void Visit(std::string_view, glm::vec3&) override {}
-    void Visit(std::string_view, glm::vec4&) override {}
-    void Visit(std::string_view, glm::quat&) override {}
+    using rt::PartialFieldVisitor::Visit;
     void Visit(std::string_view n, rt::RefField f) override {
         const std::string name = Name(n);
         if (m_path.empty() && n == "transitionAnim") return; // the base item's optional animation
@@ -123,7 +114,8 @@ rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view
     rt::Component* screen = nullptr;
     if (type) {
         for (const auto& c : root->Components()) {
-            if (!screen && std::type_index(typeid(*c)) == type->type) screen = c.get();
+            const rt::Component& component = *c;
+            if (!screen && std::type_index(typeid(component)) == type->type) screen = c.get();
         }
     }
     if (!screen) {

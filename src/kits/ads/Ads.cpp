@@ -1,7 +1,7 @@
 #include "kits/ads/Ads.h"
 
 #include "kits/ads/LocalAdProvider.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Log.h"
 #include "rt/core/Time.h"
@@ -64,7 +64,7 @@ void Install() {
     AdsState& s = State();
     if (s.installed) return;
     s.installed = true;
-    rt::App::AddHook(rt::FrameHook::Tasks, &Ads::Tick);
+    rt::App::AddHook(rt::FrameKey::Ads, &Ads::Tick);
     rt::StateReport::Register("ads", [] {
         return nlohmann::ordered_json{{"banner", Ads::IsBannerShown()}, {"interstitials", Ads::InterstitialsShown()},
                                       {"rewarded", Ads::RewardedShown()}};

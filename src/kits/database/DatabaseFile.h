@@ -13,6 +13,6 @@ namespace kits::database {
 // Fills `tables` with the tables of `text`, not yet attached to a repository. False, with `error`
 // set to the fault (without the file name) and `tables` untouched, when the text is not a sound
 // database.
-bool ParseDatabase(std::string_view text, std::vector<std::shared_ptr<Table>>& tables, std::string& error);
+[[nodiscard]] bool ParseDatabase(std::string_view text, std::vector<std::shared_ptr<Table>>& tables, std::string& error);
 
 } // namespace kits::database

@@ -2,9 +2,9 @@
 
 #include "kits/database/LookupError.h"
 #include "kits/database/Repository.h"
+#include "rt/core/Assert.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace kits::database {
 namespace {
@@ -25,9 +25,9 @@ Table::Table(Repository* repository, Id128 id, std::string name)
 std::string Table::Describe() const { return "table " + m_name + " (" + m_id.ToString() + ")"; }
 
 Column& Table::AddField(Id128 id, std::string name, ColumnKind kind) {
-    assert(m_entities.empty() && "columns are added before any row");
-    assert(!GetField(id) && !GetField(name) && "column ids and names are unique in a table");
-    assert(!(kind == ColumnKind::EntityName && m_nameField) && "a table has one entity-name column");
+    WRK_ASSERT(m_entities.empty(), "columns are added before any row");
+    WRK_ASSERT(!GetField(id) && !GetField(name), "column ids and names are unique in a table");
+    WRK_ASSERT(!(kind == ColumnKind::EntityName && m_nameField), "a table has one entity-name column");
     auto column = std::make_shared<Column>(*this, id, std::move(name), kind);
     if (kind == ColumnKind::EntityName) m_nameField = column;
     m_fields.push_back(column);
@@ -35,9 +35,9 @@ Column& Table::AddField(Id128 id, std::string name, ColumnKind kind) {
 }
 
 Entity& Table::AddEntity(Id128 id, std::string name) {
-    assert(m_nameField && "a table needs its entity-name column before rows");
-    assert(!name.empty() && !m_rowByName.contains(name) && "row names are unique and not empty");
-    assert(!m_rowById.contains(id) && "row ids are unique in a table");
+    WRK_ASSERT(m_nameField, "a table needs its entity-name column before rows");
+    WRK_ASSERT(!name.empty() && !m_rowByName.contains(name), "row names are unique and not empty");
+    WRK_ASSERT(!m_rowById.contains(id), "row ids are unique in a table");
     const int index = CountEntities();
     m_rowById.emplace(id, index);
     m_rowByName.emplace(name, index);
@@ -48,7 +48,7 @@ Entity& Table::AddEntity(Id128 id, std::string name) {
 
 std::unique_ptr<Entity> Table::MakeEntity(int index, const Id128& id) {
     std::unique_ptr<Entity> entity = m_factory ? m_factory->Create() : std::make_unique<Entity>();
-    assert(entity && "an entity factory must make an entity");
+    WRK_ASSERT(entity, "an entity factory must make an entity");
     entity->m_table = this;
     entity->m_index = index;
     entity->m_id = id;
@@ -79,7 +79,7 @@ std::shared_ptr<Column> Table::GetField(std::string_view name) const {
 }
 
 Column& Table::NameField() const {
-    assert(m_nameField && "a table has an entity-name column");
+    WRK_ASSERT(m_nameField, "a table has an entity-name column");
     return *m_nameField;
 }
 
@@ -151,7 +151,7 @@ void Table::SetFactory(std::shared_ptr<const EntityFactory> factory) {
 }
 
 void Table::Rename(int row, const std::string& from, const std::string& to) {
-    assert(!m_rowByName.contains(to) && "a row is renamed only to a free name");
+    WRK_ASSERT(!m_rowByName.contains(to), "a row is renamed only to a free name");
     m_rowByName.erase(from);
     m_rowByName.emplace(to, row);
 }

@@ -1,15 +1,15 @@
 #include "kits/fracture/BondGraph.h"
 
 #include "kits/fracture/FractureAsset.h"
+#include "rt/core/Assert.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 namespace kits::fracture {
 
 std::shared_ptr<const BondGraph> BondGraph::FromAsset(const FractureAsset& asset) {
-    assert(asset.IsFinalized() && "build the bond graph from a finalized asset");
+    WRK_ASSERT(asset.IsFinalized(), "build the bond graph from a finalized asset");
     std::vector<glm::vec3> centroids;
     centroids.reserve(asset.pieces.size());
     for (const FracturePiece& piece : asset.pieces) centroids.push_back(piece.centroid);
@@ -30,8 +30,9 @@ std::shared_ptr<const BondGraph> BondGraph::FromLists(std::span<const glm::vec3>
 }
 
 std::shared_ptr<const BondGraph> BondGraph::Lattice(glm::uvec3 counts, glm::vec3 spacing) {
-    assert(counts.x > 0 && counts.y > 0 && counts.z > 0 && "a lattice needs at least one box on every axis");
-    assert(uint64_t{counts.x} * counts.y * counts.z < 0x40000000u && "a lattice of more than 2^30 boxes is not supported");
+    WRK_ASSERT(counts.x > 0 && counts.y > 0 && counts.z > 0, "a lattice needs at least one box on every axis");
+    WRK_ASSERT(uint64_t{counts.x} * counts.y * counts.z < 0x40000000u,
+               "a lattice of more than 2^30 boxes is not supported");
     const auto index = [&](uint32_t x, uint32_t y, uint32_t z) { return x + counts.x * (y + counts.y * z); };
     std::vector<glm::vec3> centroids(size_t{counts.x} * counts.y * counts.z);
     std::vector<BondEnds> bonds;
@@ -55,36 +56,35 @@ std::shared_ptr<const BondGraph> BondGraph::Lattice(glm::uvec3 counts, glm::vec3
 }
 
 uint32_t BondGraph::AnchorDistance(uint32_t piece) const {
-    assert(piece < PieceCount() && "ask about a piece of this graph");
+    WRK_ASSERT(piece < PieceCount(), "ask about a piece of this graph");
     return m_anchorDistance[piece];
 }
 
 void BondGraph::Build(std::vector<glm::vec3> centroids, std::vector<BondEnds> bonds, std::vector<uint32_t> anchors) {
     const size_t pieceCount = centroids.size();
-    assert(pieceCount < 0x80000000u && "too many pieces for 32-bit indices");
+    WRK_ASSERT(pieceCount < 0x80000000u, "too many pieces for 32-bit indices");
     m_centroids = std::move(centroids);
 
     for (BondEnds& bond : bonds) {
-        assert(bond.a < pieceCount && bond.b < pieceCount && "a bond joins two pieces of the model");
-        assert(bond.a != bond.b && "a bond joins two different pieces");
+        WRK_ASSERT(bond.a < pieceCount && bond.b < pieceCount, "a bond joins two pieces of the model");
+        WRK_ASSERT(bond.a != bond.b, "a bond joins two different pieces");
         if (bond.a > bond.b) std::swap(bond.a, bond.b);
     }
-#ifndef NDEBUG
     {
         std::vector<BondEnds> sorted = bonds;
         std::sort(sorted.begin(), sorted.end(), [](BondEnds l, BondEnds r) { return l.a != r.a ? l.a < r.a : l.b < r.b; });
         for (size_t i = 1; i < sorted.size(); ++i) {
-            assert((sorted[i].a != sorted[i - 1].a || sorted[i].b != sorted[i - 1].b) && "two pieces share at most one bond");
+            WRK_ASSERT((sorted[i].a != sorted[i - 1].a || sorted[i].b != sorted[i - 1].b),
+                       "two pieces share at most one bond");
         }
     }
-#endif
     m_bonds = std::move(bonds);
 
     std::sort(anchors.begin(), anchors.end());
-    assert(std::adjacent_find(anchors.begin(), anchors.end()) == anchors.end() && "an anchor is listed once");
+    WRK_ASSERT(std::adjacent_find(anchors.begin(), anchors.end()) == anchors.end(), "an anchor is listed once");
     m_anchored.assign(pieceCount, 0);
     for (uint32_t a : anchors) {
-        assert(a < pieceCount && "an anchor names a piece of the model");
+        WRK_ASSERT(a < pieceCount, "an anchor names a piece of the model");
         m_anchored[a] = 1;
     }
     m_anchors = std::move(anchors);

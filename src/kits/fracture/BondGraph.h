@@ -8,9 +8,10 @@
 // over bonds to the nearest anchor — so a search that pushes them onto a stack in order pops the
 // neighbour nearest the ground first and walks straight down to an anchor.
 
+#include "rt/core/Assert.h"
+
 #include <glm/glm.hpp>
 
-#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -64,7 +65,7 @@ public:
 
     // The links of `piece`, ordered as the header says (ties by increasing neighbour index).
     std::span<const BondLink> Links(uint32_t piece) const {
-        assert(piece < PieceCount() && "ask about a piece of this graph");
+        WRK_ASSERT(piece < PieceCount(), "ask about a piece of this graph");
         return {m_links.data() + m_linkOffsets[piece], m_links.data() + m_linkOffsets[piece + 1]};
     }
     // Hops over bonds from `piece` to the nearest anchor (0 for an anchor), or kUnreachable.
@@ -75,7 +76,7 @@ public:
     std::span<const BondLink> AllLinks() const { return m_links; }
     std::span<const uint32_t> LinkOffsets() const { return m_linkOffsets; } // pieces + 1
     std::span<const uint32_t, 2> BondSlots(uint32_t bond) const {
-        assert(bond < BondCount() && "ask about a bond of this graph");
+        WRK_ASSERT(bond < BondCount(), "ask about a bond of this graph");
         return std::span<const uint32_t, 2>(m_bondSlots.data() + 2 * size_t{bond}, 2);
     }
 

@@ -7,13 +7,13 @@
 #include "kits/fracture/LooseCluster.h"
 #include "kits/fracture/RigidRoot.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/physics/Rigidbody.h"
 
 #include <algorithm>
-#include <cassert>
 #include <exception>
 #include <string>
 
@@ -41,14 +41,14 @@ Connectivity::~Connectivity() = default;
 // ----- Binding -----
 
 void Connectivity::SetAsset(std::shared_ptr<FractureAsset> asset) {
-    assert(!m_graph && "change a Connectivity's asset before it binds");
+    WRK_ASSERT(!m_graph, "change a Connectivity's asset before it binds");
     m_asset = rt::AssetRef<FractureAsset>(std::move(asset));
     m_bindFailed = false;
 }
 
 void Connectivity::SetPieceHealth(float health) {
-    assert(!m_graph && "change a Connectivity's piece health before it binds");
-    assert(health > 0.0f && "pieces start with some health");
+    WRK_ASSERT(!m_graph, "change a Connectivity's piece health before it binds");
+    WRK_ASSERT(health > 0.0f, "pieces start with some health");
     m_pieceHealth = health;
 }
 
@@ -130,16 +130,18 @@ LooseCluster* Connectivity::FindCluster(ClusterId cluster) const {
 }
 
 rt::Transform* Connectivity::PieceTransform(uint32_t piece) const {
-    assert(piece < m_pieces.size() && "ask about a piece of this model");
+    WRK_ASSERT(piece < m_pieces.size(), "ask about a piece of this model");
     return m_pieces[piece].Get();
 }
 
 float Connectivity::PieceMass(uint32_t piece) const {
-    assert(piece < m_masses.size() && "ask about a piece of this model");
+    WRK_ASSERT(piece < m_masses.size(), "ask about a piece of this model");
     return m_masses[piece];
 }
 
 rt::Transform* Connectivity::RestFrame(ClusterId cluster) const {
+    // A waiting cluster's pieces are still where they were, in the frame of the cluster they left.
+    while (IsWaiting(cluster)) cluster = m_graph->ParentCluster(cluster);
     if (cluster == kMainCluster) {
         RigidRoot* root = m_root.Get();
         return root ? root->transform() : nullptr;
@@ -159,8 +161,9 @@ DamageReport Connectivity::ApplyShot(uint32_t hitPiece, const glm::vec3& worldPo
                                      const DamageSettings& damage) {
     DamageReport report;
     if (!Bind()) return report;
-    assert(hitPiece < m_graph->PieceCount() && "shoot a piece of this model");
-    assert(damage.radius >= 0.0f && damage.amount >= 0.0f && "damage needs a radius and an amount that are not negative");
+    WRK_ASSERT(hitPiece < m_graph->PieceCount(), "shoot a piece of this model");
+    WRK_ASSERT(damage.radius >= 0.0f && damage.amount >= 0.0f,
+               "damage needs a radius and an amount that are not negative");
     const ClusterId cluster = m_graph->ClusterOf(hitPiece);
     const glm::vec3 point = ToRestFrame(cluster, worldPoint);
     const std::span<const glm::vec3> centroids = m_graph->Bonds().Centroids();
@@ -196,12 +199,34 @@ DamageReport Connectivity::ApplyShot(uint32_t hitPiece, const glm::vec3& worldPo
 
 // ----- Processing -----
 
-size_t Connectivity::Process() {
+size_t Connectivity::Process(size_t maxNewBodies) {
     // Shots fired from a call-back during this pass wait in m_pendingShots for the next one.
     m_resolvingShots.clear();
     m_resolvingShots.swap(m_pendingShots);
-    if (!m_graph || !m_graph->HasPendingBreaks()) return 0;
-    return m_graph->Resolve().size();
+    if (m_graph && m_graph->HasPendingBreaks()) {
+        const size_t queued = m_waiting.size();
+        m_graph->Resolve(); // queues the new clusters
+        // When they cannot all be built now, the highest first: what is built first falls first,
+        // onto what still waits below it, so a model coming loose at once sags from the top
+        // instead of being pushed from below.
+        if (m_waiting.size() - m_waitingHead > maxNewBodies) {
+            std::stable_sort(m_waiting.begin() + static_cast<std::ptrdiff_t>(queued), m_waiting.end(),
+                             [](const WaitingCluster& a, const WaitingCluster& b) { return a.top > b.top; });
+        }
+    }
+    size_t made = 0;
+    while (made < maxNewBodies && m_waitingHead < m_waiting.size()) {
+        // Moved out first: a call-back may shoot, but clusters only queue during Resolve.
+        const WaitingCluster next = std::move(m_waiting[m_waitingHead++]);
+        m_isWaiting[next.id] = 0;
+        MakeCluster(next);
+        ++made;
+    }
+    if (m_waitingHead == m_waiting.size()) {
+        m_waiting.clear();
+        m_waitingHead = 0;
+    }
+    return made;
 }
 
 void Connectivity::OnPieceBrokeLoose(uint32_t piece) {
@@ -211,15 +236,36 @@ void Connectivity::OnPieceBrokeLoose(uint32_t piece) {
     Notify(own ? own : FractureCallbacks::Global().onPieceBrokeLoose, t);
 }
 
-void Connectivity::OnClusterCreated(ClusterId cluster) { MakeCluster(cluster); }
+// Queues the cluster for its object, with the pushes of the shots that broke it.
+void Connectivity::OnClusterCreated(ClusterId cluster) {
+    WaitingCluster waiting{cluster, {}, -1e30f};
+    const std::span<const uint32_t> pieces = m_graph->ClusterPieces(cluster);
+    const std::span<const glm::vec3> centroids = m_graph->Bonds().Centroids();
+    for (uint32_t p : pieces) waiting.top = std::max(waiting.top, centroids[p].y);
+    for (const PendingShot& shot : m_resolvingShots) {
+        size_t shared = 0;
+        auto it = shot.broken.begin();
+        for (uint32_t p : pieces) {
+            it = std::lower_bound(it, shot.broken.end(), p);
+            if (it == shot.broken.end()) break;
+            if (*it == p) ++shared;
+        }
+        if (shared == 0) continue;
+        waiting.pushes.push_back({shot.impulse * (static_cast<float>(shared) / static_cast<float>(shot.broken.size())), shot.point});
+    }
+    if (m_isWaiting.size() <= cluster) m_isWaiting.resize(size_t{cluster} + 1, 0);
+    m_isWaiting[cluster] = 1;
+    m_waiting.push_back(std::move(waiting));
+}
 
-void Connectivity::MakeCluster(ClusterId id) {
+void Connectivity::MakeCluster(const WaitingCluster& waiting) {
     namespace physics = rt::physics;
+    const ClusterId id = waiting.id;
     const std::span<const uint32_t> pieces = m_graph->ClusterPieces(id);
     const ClusterId parentId = m_graph->ParentCluster(id);
     LooseCluster* parent = parentId == kMainCluster ? nullptr : FindCluster(parentId);
     const rt::Transform* frame = parent ? parent->transform() : RestFrame(kMainCluster);
-    assert(frame && "a model that breaks has a frame to break from");
+    WRK_ASSERT(frame, "a model that breaks has a frame to break from");
 
     // Pieces leaving a moving body keep its motion: read it before they leave it.
     bool inherit = false;
@@ -259,17 +305,7 @@ void Connectivity::MakeCluster(ClusterId id) {
         rb->SetAngularVelocity(spin);
         rb->SetVelocity(velocity + glm::cross(spin, rb->worldCenterOfMass() - centre));
     }
-    for (const PendingShot& shot : m_resolvingShots) {
-        size_t shared = 0;
-        auto it = shot.broken.begin();
-        for (uint32_t p : pieces) {
-            it = std::lower_bound(it, shot.broken.end(), p);
-            if (it == shot.broken.end()) break;
-            if (*it == p) ++shared;
-        }
-        if (shared == 0) continue;
-        rb->AddImpulseAtPosition(shot.impulse * (static_cast<float>(shared) / static_cast<float>(shot.broken.size())), shot.point);
-    }
+    for (const Push& push : waiting.pushes) rb->AddImpulseAtPosition(push.impulse, push.point);
 
     if (m_clusters.size() <= id) m_clusters.resize(size_t{id} + 1);
     m_clusters[id] = cluster;

@@ -19,6 +19,16 @@
 // of them each holds, and applied at the hit point. A shot that hits a loose cluster still moving
 // and breaks nothing off it pushes that cluster at once.
 //
+// Spreading. A step builds at most the debris budget's maxNewBodiesPerStep cluster objects (over
+// every model); the clusters beyond it wait and are built in the next steps, those of an earlier
+// step first. Clusters are built in increasing id unless a step made more than it may build: then
+// that step's clusters go highest first (by their highest piece in the model's frame), so a model
+// that comes loose at once sags from the top. A waiting cluster is
+// already a cluster of the graph (integrity counts it gone, its pieces heard onPieceBrokeLoose)
+// but has no object yet: its pieces stay where they were, in the frame of the cluster they broke
+// from, and onClusterCreated comes when its body is built, with the impulse of the shot that broke
+// it.
+//
 // Template fields: "asset", "pieceHealth" (health of every piece, > 0; a shot's damage is taken
 // from it). Main thread only.
 
@@ -95,10 +105,14 @@ public:
     void SetCallbacks(FractureCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     const FractureCallbacks& callbacks() const { return m_callbacks; }
 
-    // Resolves the breaks made since the last call and makes the new clusters (see the header).
-    // The kit calls it once per fixed step; tests and benchmarks may call it directly. Never from
-    // a call-back. Returns the number of clusters made.
-    size_t Process();
+    // Resolves the breaks made since the last call and builds new clusters' objects, the waiting
+    // ones first, at most `maxNewBodies` of them (see the header). The kit calls it once per fixed
+    // step; tests and benchmarks may call it directly. Never from a call-back. Returns the number of
+    // cluster objects built.
+    static constexpr size_t kNoBodyLimit = static_cast<size_t>(-1);
+    size_t Process(size_t maxNewBodies = kNoBodyLimit);
+    // Clusters of the graph whose objects are not built yet.
+    size_t WaitingClusterCount() const { return m_waiting.size() - m_waitingHead; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -112,9 +126,21 @@ private:
         std::vector<uint32_t> broken; // increasing
     };
 
+    // A shot's push on one new cluster: its share of the impulse, at the hit point.
+    struct Push {
+        glm::vec3 impulse{0.0f}; // world, N·s
+        glm::vec3 point{0.0f};   // world, m
+    };
+    struct WaitingCluster {
+        ClusterId id = 0;
+        std::vector<Push> pushes;
+        float top = 0.0f; // its highest piece's centroid height in the model's frame, m
+    };
+
     void OnPieceBrokeLoose(uint32_t piece) override;
     void OnClusterCreated(ClusterId cluster) override;
-    void MakeCluster(ClusterId cluster);
+    void MakeCluster(const WaitingCluster& waiting);
+    bool IsWaiting(ClusterId cluster) const { return cluster < m_isWaiting.size() && m_isWaiting[cluster] != 0; }
 
     rt::AssetRef<FractureAsset> m_asset;
     float m_pieceHealth = 100.0f;
@@ -127,6 +153,9 @@ private:
     std::vector<rt::Ref<LooseCluster>> m_clusters; // by cluster id; entry 0 (main) stays empty
     std::vector<PendingShot> m_pendingShots;   // fired since the last Process
     std::vector<PendingShot> m_resolvingShots; // of the pass Process is running
+    std::vector<WaitingCluster> m_waiting;     // [m_waitingHead, end) wait for their objects, oldest first
+    size_t m_waitingHead = 0;
+    std::vector<uint8_t> m_isWaiting;          // by cluster id
     bool m_bindFailed = false; // logged once
 };
 

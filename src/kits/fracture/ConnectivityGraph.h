@@ -41,6 +41,10 @@ inline constexpr ClusterId kMainCluster = 0;
 
 struct ConnectivitySettings {
     float pieceHealth = 100.0f; // health every piece starts with, > 0; at 0 the piece breaks loose
+    // The island search's budget in one cluster: its pieces ÷ searchBudgetDivisor (> 0), but at
+    // least searchBudgetFloor pieces (see Resolve).
+    uint32_t searchBudgetDivisor = 32;
+    uint32_t searchBudgetFloor = 128;
 };
 
 enum class DamageFalloff {
@@ -112,7 +116,18 @@ public:
     // search that runs out before has found a part that may split off. New clusters are numbered
     // by their parent cluster, then by their lowest piece index. Searching allocates nothing once
     // the buffers have grown to the largest pass; each new cluster allocates its piece list.
+    //
+    // Bound. The searches in one cluster may visit at most a share of its pieces (settings: a
+    // thirty-second, but 128 at least, so small breaks in small models stay searches)
+    // (a search that cuts off a large island walks all of it). Past that the cluster's searches are
+    // dropped and its parts are labelled from scratch instead: a breadth-first flood from its live
+    // anchors, then one flood from each search start not reached yet. Either way the result is the
+    // same; the bound keeps a pass's worst case near the cost of recomputing the cluster, however
+    // the break falls. A large part's pieces are put in order by one walk up the cluster's list.
     std::span<const ClusterId> Resolve();
+    // How many clusters Resolve has labelled from scratch since construction (for tests and
+    // benchmarks: shows which way a pass went).
+    uint64_t RelabelCount() const { return m_relabels; }
 
     // --- Clusters ---
     uint32_t ClusterCount() const { return static_cast<uint32_t>(m_clusters.size()); }
@@ -158,16 +173,26 @@ private:
         uint32_t begin = 0;
         uint32_t end = 0;
         uint32_t lowest = 0;
+        bool keepsReady = false; // m_keep holds the pieces `from` keeps when this part alone leaves it
     };
 
     void QueueSeed(uint32_t piece) { m_pendingSeeds.push_back(piece); }
     void KillBond(uint32_t bond);
     void SeedUnsupportedPieces();
     void BeginPass(size_t searches);
-    void SearchAnchored(ClusterId cluster, std::span<const uint32_t> seeds);
-    void SearchLoose(ClusterId cluster, std::span<const uint32_t> seeds);
+    // False when the searches visited more than `budget` pieces (the cluster is then half done).
+    bool SearchAnchored(ClusterId cluster, std::span<const uint32_t> seeds, uint32_t budget);
+    bool SearchLoose(ClusterId cluster, std::span<const uint32_t> seeds, uint32_t budget);
+    // Labels every part of `cluster` from scratch (from its live anchors and from `seeds`, the
+    // pass's search starts in it) and adds the ones that leave it.
+    void RelabelCluster(ClusterId cluster, std::span<const uint32_t> seeds);
+    // Breadth-first over live bonds from m_visited[head..], stamping with `stamp` every piece whose
+    // state is below `settled` and lowering `lowest` to the lowest piece met; returns where
+    // m_visited ends.
+    uint32_t Flood(uint32_t head, uint32_t stamp, uint32_t settled, uint32_t& lowest);
     uint32_t StartSearch(uint32_t seed);
-    void AddPart(ClusterId from, std::span<const uint32_t> pieces, uint32_t lowest);
+    // Adds the pieces `search` visited (all stamped `stamp`) as a part leaving `from`, in increasing order.
+    void AddPart(ClusterId from, const Search& search, uint32_t stamp);
     void ApplyParts();
     static void RemoveSorted(std::vector<uint32_t>& pieces, std::span<const uint32_t> leaving);
 
@@ -207,6 +232,10 @@ private:
     std::vector<uint32_t> m_partPieces;
     std::vector<uint32_t> m_leaving;      // per cluster losing pieces, increasing
     std::vector<Part> m_leavingGroups;    // one per such cluster, ranges of m_leaving
+    std::vector<uint32_t> m_keep;         // see Part::keepsReady; at most one part of a pass has it
+    size_t m_keepPart = kNoPart;          // that part's index in m_parts (before ApplyParts sorts them)
+    static constexpr size_t kNoPart = static_cast<size_t>(-1);
+    uint64_t m_relabels = 0;
 };
 
 } // namespace kits::fracture

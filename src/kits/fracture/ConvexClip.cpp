@@ -1,7 +1,8 @@
 #include "kits/fracture/ConvexClip.h"
 
+#include "rt/core/Assert.h"
+
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -64,7 +65,7 @@ bool CleanLoop(std::vector<glm::dvec3>& loop) {
 } // namespace
 
 ConvexPolyhedron ConvexPolyhedron::Box(const glm::dvec3& min, const glm::dvec3& max) {
-    assert(min.x < max.x && min.y < max.y && min.z < max.z && "a box needs a positive size on every axis");
+    WRK_ASSERT(min.x < max.x && min.y < max.y && min.z < max.z, "a box needs a positive size on every axis");
     const glm::dvec3 c[8] = {
         {min.x, min.y, min.z}, {max.x, min.y, min.z}, {max.x, max.y, min.z}, {min.x, max.y, min.z},
         {min.x, min.y, max.z}, {max.x, min.y, max.z}, {max.x, max.y, max.z}, {min.x, max.y, max.z},
@@ -84,9 +85,9 @@ ConvexPolyhedron ConvexPolyhedron::Box(const glm::dvec3& min, const glm::dvec3& 
 }
 
 ConvexPolyhedron ConvexPolyhedron::Prism(std::span<const glm::dvec2> outline, int axis, double from, double to) {
-    assert(outline.size() >= 3 && "a prism outline needs at least three points");
-    assert(axis >= 0 && axis <= 2 && "the prism axis is 0, 1 or 2");
-    assert(from < to && "a prism needs a positive length");
+    WRK_ASSERT(outline.size() >= 3, "a prism outline needs at least three points");
+    WRK_ASSERT(axis >= 0 && axis <= 2, "the prism axis is 0, 1 or 2");
+    WRK_ASSERT(from < to, "a prism needs a positive length");
     const int uAxis = axis == 0 ? 1 : 0;
     const int vAxis = axis == 2 ? 1 : 2;
     glm::dvec2 lo = outline[0];
@@ -99,7 +100,7 @@ ConvexPolyhedron ConvexPolyhedron::Prism(std::span<const glm::dvec2> outline, in
         const glm::dvec2& q = outline[(i + 1) % outline.size()];
         twiceArea += p.x * q.y - q.x * p.y;
     }
-    assert(twiceArea != 0.0 && "a prism outline must enclose an area");
+    WRK_ASSERT(twiceArea != 0.0, "a prism outline must enclose an area");
     glm::dvec3 min{0.0};
     glm::dvec3 max{0.0};
     min[uAxis] = lo.x;
@@ -127,7 +128,7 @@ ConvexPolyhedron ConvexPolyhedron::Prism(std::span<const glm::dvec2> outline, in
 
 void ConvexPolyhedron::Clip(glm::dvec3 normal, double offset, int32_t tag) {
     const double length = glm::length(normal);
-    assert(length > 0.0 && "a cutting plane needs a non-zero normal");
+    WRK_ASSERT(length > 0.0, "a cutting plane needs a non-zero normal");
     normal /= length;
     offset /= length;
     if (m_faces.empty()) return;

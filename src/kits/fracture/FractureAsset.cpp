@@ -1,11 +1,11 @@
 #include "kits/fracture/FractureAsset.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -336,39 +336,39 @@ std::string FractureAsset::Finalize() {
 }
 
 std::span<const glm::vec3> FractureAsset::PieceVertices(uint32_t piece) const {
-    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     return {vertices.data() + pieces[piece].firstVertex, pieces[piece].vertexCount};
 }
 
 std::span<const FractureTriangle> FractureAsset::PieceTriangles(uint32_t piece) const {
-    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     return {triangles.data() + pieces[piece].firstTriangle, pieces[piece].triangleCount};
 }
 
 std::span<const glm::vec3> FractureAsset::PieceTriangleNormals(uint32_t piece) const {
-    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     return {m_triangleNormals.data() + pieces[piece].firstTriangle, pieces[piece].triangleCount};
 }
 
 std::span<const uint32_t> FractureAsset::Neighbours(uint32_t piece) const {
-    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     const uint32_t begin = m_adjacencyOffsets[piece];
     return {m_adjacentPieces.data() + begin, m_adjacencyOffsets[piece + 1] - begin};
 }
 
 std::span<const uint32_t> FractureAsset::NeighbourBonds(uint32_t piece) const {
-    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     const uint32_t begin = m_adjacencyOffsets[piece];
     return {m_adjacentBonds.data() + begin, m_adjacencyOffsets[piece + 1] - begin};
 }
 
 bool FractureAsset::IsAnchored(uint32_t piece) const {
-    assert(m_finalized && piece < pieces.size() && "ask a finalized asset about one of its pieces");
+    WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     return m_anchored[piece] != 0;
 }
 
 std::vector<std::byte> FractureAsset::Serialize() const {
-    assert(m_finalized && "only a finalized asset can be written");
+    WRK_ASSERT(m_finalized, "only a finalized asset can be written");
     Writer payload;
     payload.U32(static_cast<uint32_t>(name.size()));
     payload.U32(static_cast<uint32_t>(pieces.size()));

@@ -114,7 +114,7 @@ public:
     static std::shared_ptr<FractureAsset> LoadFile(const std::filesystem::path& file);
     // Writes Serialize() to `file` (through a temporary file renamed into place); logs and
     // returns false when it cannot.
-    bool WriteFile(const std::filesystem::path& file) const;
+    [[nodiscard]] bool WriteFile(const std::filesystem::path& file) const;
 
     // Registers the ".frac.bytes" loader with rt::Resources (done once at start-up by a static
     // initialiser; calling it again is harmless).

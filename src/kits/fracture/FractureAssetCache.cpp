@@ -1,8 +1,9 @@
 #include "kits/fracture/FractureAssetCache.h"
 
+#include "rt/core/Assert.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <cassert>
 #include <string>
 
 namespace kits::fracture {
@@ -24,7 +25,7 @@ bool Same(const std::weak_ptr<const FractureAsset>& a, const std::shared_ptr<con
 }
 
 Entry& EntryFor(const std::shared_ptr<const FractureAsset>& asset) {
-    assert(asset && asset->IsFinalized() && "ask the cache about a finalized asset");
+    WRK_ASSERT(asset && asset->IsFinalized(), "ask the cache about a finalized asset");
     auto& entries = Entries();
     // Assets unloaded since the last request leave their entries here.
     entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.asset.expired(); }),

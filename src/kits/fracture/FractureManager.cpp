@@ -5,7 +5,7 @@
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/LooseCluster.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Template.h"
 #include "rt/core/Time.h"
@@ -40,9 +40,7 @@ Globals& G() {
 void InstallHook() {
     if (G().hooked) return;
     G().hooked = true;
-    // The physics world's hook goes in first, so the kit runs after the step it reacts to.
-    rt::physics::PhysicsWorld::Get();
-    rt::App::AddHook(rt::FrameHook::FixedStep, [] { FractureManager::Step(rt::Time::fixedDeltaTime()); });
+    rt::App::AddHook(rt::FrameKey::Fracture, [] { FractureManager::Step(rt::Time::fixedDeltaTime()); });
 }
 
 bool Alive(const rt::Object* o) { return o && !o->IsDestroyRequested(); }
@@ -55,6 +53,7 @@ void DebrisBudget::Reflect(rt::FieldVisitor& v) {
     v("restAngularSpeed", restAngularSpeed);
     v("restSteps", restSteps);
     v("maxLifetime", maxLifetime);
+    v("maxNewBodiesPerStep", maxNewBodiesPerStep);
 }
 
 FractureManager* FractureManager::Find() {
@@ -86,8 +85,11 @@ void FractureManager::Unregister(Connectivity* connectivity) {
 void FractureManager::Step(float seconds) {
     // A call-back may enable or disable connectivities: walk a copy.
     const std::vector<rt::Ref<Connectivity>> list = G().connectivities;
+    const FractureManager* found = Find();
+    const int32_t cap = found ? found->budget.maxNewBodiesPerStep : DebrisBudget{}.maxNewBodiesPerStep;
+    size_t allowance = cap < 0 ? Connectivity::kNoBodyLimit : static_cast<size_t>(cap);
     for (const rt::Ref<Connectivity>& ref : list) {
-        if (Connectivity* c = ref.Get(); Alive(c) && c->isActiveAndEnabled()) c->Process();
+        if (Connectivity* c = ref.Get(); Alive(c) && c->isActiveAndEnabled()) allowance -= c->Process(allowance);
     }
     if (FractureManager* m = Find()) {
         m->StepBudget(seconds);

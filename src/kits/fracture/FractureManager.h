@@ -14,7 +14,8 @@
 // out of the simulation for good — once its body sleeps, once its speeds stay below restSpeed and
 // restAngularSpeed for restSteps steps in a row, or once it is maxLifetime seconds old. Then, while
 // the physics world holds more than maxDynamicBodies dynamic bodies (every dynamic body counts, the
-// kit's or not), the oldest moving clusters are frozen first.
+// kit's or not), the oldest moving clusters are frozen first. No more than maxNewBodiesPerStep
+// loose clusters get their objects and bodies in one step (see Connectivity.h).
 // Main thread only.
 
 #include "rt/core/Component.h"
@@ -38,6 +39,10 @@ struct DebrisBudget {
     float restAngularSpeed = 0.5f;  // rad/s
     int32_t restSteps = 20;         // fixed steps in a row at rest before freezing
     float maxLifetime = 6.0f;       // s of scaled time; ≤ 0: no limit
+    // Loose clusters whose objects and bodies are built in one step, over every model; the rest
+    // wait, in the order they broke off, for the next steps (their pieces stay where they are until
+    // then), so a whole model coming loose at once never stalls one frame. < 0: no limit.
+    int32_t maxNewBodiesPerStep = 24;
 
     void Reflect(rt::FieldVisitor& v);
 };

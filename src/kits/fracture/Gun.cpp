@@ -4,10 +4,10 @@
 #include "kits/fracture/FractureManager.h"
 #include "kits/fracture/FractureShard.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/physics/Queries.h"
 
-#include <cassert>
 
 RT_REGISTER_COMPONENT(kits::fracture::Gun, "kits.fracture.Gun");
 
@@ -32,7 +32,7 @@ ShotResult Gun::Shoot(int32_t shotId, rt::Transform* target) {
 }
 
 ShotResult Gun::ShootRay(int32_t shotId, const glm::vec3& origin, const glm::vec3& direction) {
-    assert(glm::dot(direction, direction) > 0.0f && "shoot in some direction");
+    WRK_ASSERT(glm::dot(direction, direction) > 0.0f, "shoot in some direction");
     ShotResult result;
     result.shotId = shotId;
     const auto hit = rt::physics::Raycast(origin, direction, maxDistance, static_cast<uint32_t>(layerMask));

@@ -1,17 +1,17 @@
 #include "kits/fracture/LatticeAsset.h"
 
 #include "kits/fracture/ConvexClip.h"
+#include "rt/core/Assert.h"
 
-#include <cassert>
 #include <string>
 
 namespace kits::fracture {
 
 std::shared_ptr<FractureAsset> MakeLatticeAsset(glm::uvec3 counts, glm::vec3 spacing, float density) {
-    assert(counts.x > 0 && counts.y > 0 && counts.z > 0 && "a lattice needs at least one box on every axis");
-    assert(uint64_t{counts.x} * counts.y * counts.z <= 65536u && "a lattice model holds at most 65,536 boxes");
-    assert(spacing.x > 0.0f && spacing.y > 0.0f && spacing.z > 0.0f && density > 0.0f &&
-           "a lattice needs boxes of some size and a positive density");
+    WRK_ASSERT(counts.x > 0 && counts.y > 0 && counts.z > 0, "a lattice needs at least one box on every axis");
+    WRK_ASSERT(uint64_t{counts.x} * counts.y * counts.z <= 65536u, "a lattice model holds at most 65,536 boxes");
+    WRK_ASSERT(spacing.x > 0.0f && spacing.y > 0.0f && spacing.z > 0.0f && density > 0.0f,
+               "a lattice needs boxes of some size and a positive density");
 
     // Every box is the same shape about its own centroid.
     const glm::dvec3 half = glm::dvec3(spacing) * 0.5;
@@ -76,7 +76,7 @@ std::shared_ptr<FractureAsset> MakeLatticeAsset(glm::uvec3 counts, glm::vec3 spa
         if (z + 1 < counts.z) addBond(i, index(x, y, z + 1), {0, 0, 1}, spacing.x * spacing.y);
     }
     [[maybe_unused]] const std::string fault = asset->Finalize();
-    assert(fault.empty() && "the lattice builder makes sound assets");
+    WRK_ASSERT(fault.empty(), "the lattice builder makes sound assets");
     return asset;
 }
 

@@ -3,6 +3,7 @@
 #include "kits/fracture/FractureAssetCache.h"
 #include "kits/fracture/FractureShard.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
@@ -10,7 +11,6 @@
 #include "rt/render/MeshFilter.h"
 #include "rt/render/MeshRenderer.h"
 
-#include <cassert>
 #include <cstdio>
 
 RT_REGISTER_COMPONENT(kits::fracture::RigidRoot, "kits.fracture.RigidRoot");
@@ -36,7 +36,7 @@ std::shared_ptr<rt::Material> DefaultMaterial() {
 } // namespace
 
 void RigidRoot::SetAsset(std::shared_ptr<FractureAsset> asset) {
-    assert(!m_initialised && "change a RigidRoot's asset before Initialise");
+    WRK_ASSERT(!m_initialised, "change a RigidRoot's asset before Initialise");
     m_asset = rt::AssetRef<FractureAsset>(std::move(asset));
 }
 
@@ -45,7 +45,7 @@ void RigidRoot::SetMaterial(std::shared_ptr<rt::Material> material) {
 }
 
 rt::Transform* RigidRoot::Piece(uint32_t piece) const {
-    assert(piece < m_pieces.size() && "ask about a piece of this model");
+    WRK_ASSERT(piece < m_pieces.size(), "ask about a piece of this model");
     return m_pieces[piece].Get();
 }
 

@@ -1,7 +1,6 @@
 #include "kits/fracture/VoronoiFracture.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <map>
 #include <numeric>

@@ -2,7 +2,7 @@
 // Base of the gesture recognisers. A gesture sits on the object of a FullscreenInputLayer and sees
 // only the pointers that layer owns: a press that landed on the layer (the UI and the layers
 // before it did not take it), then that pointer's moves and its release. Events arrive in the
-// frame's input phase (rt::FrameHook::Input), in the order they happened. A gesture that is not
+// frame's input phase (rt::FrameKey::Gestures), in the order they happened. A gesture that is not
 // enabled and active is skipped; a gesture disabled while it tracks a pointer cancels itself.
 
 #include "rt/app/Input.h"

@@ -1,13 +1,13 @@
 #include "kits/gesture/GestureKit.h"
 
 #include "kits/gesture/FullscreenInputLayer.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Object.h"
 #include "rt/ui/EventSystem.h"
 
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 namespace kits::gesture {
@@ -52,8 +52,7 @@ void Install() {
     KitState& s = State();
     if (s.installed) return;
     s.installed = true;
-    // Runs after the runtime's own first input hook, which turns the queue into this frame's events.
-    rt::App::AddHook(rt::FrameHook::Input, [] {
+    rt::App::AddHook(rt::FrameKey::Gestures, [] {
         for (const rt::PointerEvent& event : rt::Input::PointerEvents()) GestureKit::Route(event);
     });
     rt::App::AddShutdownCall(&GestureKit::Reset);
@@ -186,7 +185,7 @@ void GestureKit::Reset() {
 }
 
 void GestureKit::AddLayer(FullscreenInputLayer* layer) {
-    assert(layer && "Only a live layer can be registered.");
+    WRK_ASSERT(layer, "Only a live layer can be registered.");
     Install();
     KitState& s = State();
     s.layers.push_back({rt::Ref<FullscreenInputLayer>(layer), s.nextSerial++});

@@ -1,7 +1,7 @@
 #pragma once
 // GestureKit: routes the frame's pointer events (rt::Input) to the UI and to the full-screen input
-// layers, from its own hook in the frame's input phase (rt::FrameHook::Input, installed when the
-// first layer is enabled or the kit is first configured).
+// layers, from its own hook in the frame's input phase (rt::FrameKey::Gestures, after the UI event
+// system; installed when the first layer is enabled or the kit is first configured).
 //
 // Routing is decided per pointer when it goes down; its moves and its release follow the owner:
 //   - the UI, when the press is over UI: by the installed hit tester, or without one by the

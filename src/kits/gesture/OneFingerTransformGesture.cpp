@@ -1,17 +1,17 @@
 #include "kits/gesture/OneFingerTransformGesture.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/TypeRegistry.h"
 
 #include <algorithm>
-#include <cassert>
 
 RT_REGISTER_COMPONENT(kits::gesture::OneFingerTransformGesture, "kits.gesture.OneFingerTransformGesture");
 
 namespace kits::gesture {
 
 void OneFingerTransformGesture::SetMovementThreshold(float pixels) {
-    assert(pixels >= 0.0f && "A movement threshold is a distance in pixels, never negative.");
+    WRK_ASSERT(pixels >= 0.0f, "A movement threshold is a distance in pixels, never negative.");
     m_movementThreshold = pixels;
 }
 
@@ -58,21 +58,21 @@ bool OneFingerTransformGesture::MoveTo(const glm::vec2& position) {
         }
         m_state = GestureState::Began;
         m_position = position;
-        started.Emit({m_pressPosition, m_pressPosition, glm::vec2(0.0f), m_pressPosition, m_pointerId, false});
+        started.Invoke({m_pressPosition, m_pressPosition, glm::vec2(0.0f), m_pressPosition, m_pointerId, false});
         if (drag != m_drag || !isTransforming()) return false;
         previous = m_pressPosition;
     } else {
         m_state = GestureState::Changed;
     }
     m_position = position;
-    transformed.Emit({position, previous, position - previous, m_pressPosition, m_pointerId, false});
+    transformed.Invoke({position, previous, position - previous, m_pressPosition, m_pointerId, false});
     return drag == m_drag && isTransforming();
 }
 
 void OneFingerTransformGesture::Finish(bool cancelled) {
     const uint32_t drag = m_drag;
     m_state = cancelled ? GestureState::Cancelled : GestureState::Ended;
-    completed.Emit({m_position, m_position, glm::vec2(0.0f), m_pressPosition, m_pointerId, cancelled});
+    completed.Invoke({m_position, m_position, glm::vec2(0.0f), m_pressPosition, m_pointerId, cancelled});
     if (drag == m_drag) m_state = GestureState::Idle;
 }
 

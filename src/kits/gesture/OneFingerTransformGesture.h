@@ -22,13 +22,15 @@
 // Template fields: movementThreshold (pixels, default 5; 0 begins on the first movement).
 
 #include "kits/gesture/Gesture.h"
-#include "kits/gesture/Signal.h"
+#include "rt/core/Listeners.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
 
 namespace kits::gesture {
+
+using ListenerId = rt::ListenerId;
 
 enum class GestureState : uint8_t { Idle, Possible, Began, Changed, Ended, Cancelled };
 
@@ -43,9 +45,9 @@ struct TransformEventArgs {
 
 class OneFingerTransformGesture : public Gesture {
 public:
-    Signal<TransformEventArgs> started;
-    Signal<TransformEventArgs> transformed;
-    Signal<TransformEventArgs> completed;
+    rt::Listeners<const TransformEventArgs&> started;
+    rt::Listeners<const TransformEventArgs&> transformed;
+    rt::Listeners<const TransformEventArgs&> completed;
 
     // Ended and Cancelled are seen only from inside `completed`; afterwards the state is Idle.
     GestureState state() const { return m_state; }

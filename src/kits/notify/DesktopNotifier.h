@@ -20,7 +20,7 @@ public:
     static std::filesystem::path FindOnPath(std::string_view program, std::string_view pathVariable);
 
     // True when notify-send was started.
-    bool Show(std::string_view appName, std::string_view title, std::string_view text);
+    [[nodiscard]] bool Show(std::string_view appName, std::string_view title, std::string_view text);
     // Collects runs that have finished (never waits).
     void Reap();
     size_t Running() const { return m_children.size(); }

@@ -2,7 +2,7 @@
 
 #include "kits/notify/DesktopNotifier.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
@@ -109,7 +109,7 @@ void Install() {
     NotifyState& s = State();
     if (s.hookInstalled) return;
     s.hookInstalled = true;
-    rt::App::AddHook(rt::FrameHook::EndOfFrame, &Notifications::DeliverDue);
+    rt::App::AddHook(rt::FrameKey::Notifications, &Notifications::DeliverDue);
     rt::App::AddShutdownCall([] {
         NotifyState& st = State();
         st.desktop.Reap();

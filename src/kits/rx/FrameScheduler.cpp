@@ -1,6 +1,6 @@
 #include "kits/rx/FrameScheduler.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 
 #include <algorithm>
 #include <array>
@@ -69,9 +69,9 @@ void Install() {
     SchedulerState& s = State();
     if (s.installed) return;
     s.installed = true;
-    rt::App::AddHook(rt::FrameHook::Streams, [] { Run(FrameSlot::Update); });
-    rt::App::AddHook(rt::FrameHook::LateStreams, [] { Run(FrameSlot::LateUpdate); });
-    rt::App::AddHook(rt::FrameHook::EndOfFrame, &CheckOwners);
+    rt::App::AddHook(rt::FrameKey::Streams, [] { Run(FrameSlot::Update); });
+    rt::App::AddHook(rt::FrameKey::LateStreams, [] { Run(FrameSlot::LateUpdate); });
+    rt::App::AddHook(rt::FrameKey::StreamOwners, &CheckOwners);
     rt::App::AddShutdownCall(&EndAll);
 }
 

@@ -1,6 +1,7 @@
 #include "kits/rx/FrameSources.h"
 
-#include <cassert>
+#include "rt/core/Assert.h"
+
 
 namespace kits::rx {
 namespace {
@@ -28,7 +29,7 @@ Observable<int64_t> Timer(double seconds, TimeKind kind) {
 }
 
 Observable<int64_t> Timer(double seconds, double periodSeconds, TimeKind kind) {
-    assert(periodSeconds > 0.0 && "A periodic timer needs a period above zero.");
+    WRK_ASSERT(periodSeconds > 0.0, "A periodic timer needs a period above zero.");
     return Observable<int64_t>([seconds, periodSeconds, kind](const Sink<int64_t>& sink) {
         double due = Now(kind) + seconds;
         int64_t count = 0;

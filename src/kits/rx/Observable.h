@@ -18,9 +18,9 @@
 #include "kits/rx/Clock.h"
 #include "kits/rx/Disposable.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Time.h"
 
-#include <cassert>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,7 +128,7 @@ public:
     // Lets a value through, then drops every value of the same frame and of the next `frames`
     // frames (values passed in frame F: the next one can pass in frame F + frames + 1).
     Observable ThrottleFirstFrame(int frames) const {
-        assert(frames >= 0 && "ThrottleFirstFrame needs a frame count of zero or more.");
+        WRK_ASSERT(frames >= 0, "ThrottleFirstFrame needs a frame count of zero or more.");
         Observable upstream = *this;
         return Observable([upstream, frames](const Sink<T>& down) {
             auto passedAt = std::make_shared<std::optional<long long>>();
@@ -145,7 +145,7 @@ public:
 
     // Lets a value through, then drops values until `seconds` have passed on `kind`'s clock.
     Observable ThrottleFirst(double seconds, TimeKind kind = TimeKind::Scaled) const {
-        assert(seconds >= 0.0 && "ThrottleFirst needs a duration of zero or more seconds.");
+        WRK_ASSERT(seconds >= 0.0, "ThrottleFirst needs a duration of zero or more seconds.");
         Observable upstream = *this;
         return Observable([upstream, seconds, kind](const Sink<T>& down) {
             auto passedAt = std::make_shared<std::optional<double>>();
@@ -162,7 +162,7 @@ public:
 
     // Passes the first `count` values, then completes (at once for a count of 0).
     Observable Take(int count) const {
-        assert(count >= 0 && "Take needs a count of zero or more.");
+        WRK_ASSERT(count >= 0, "Take needs a count of zero or more.");
         Observable upstream = *this;
         return Observable([upstream, count](const Sink<T>& down) {
             if (count == 0) {

@@ -1,11 +1,12 @@
 #include "kits/stash/Aead.h"
 
+#include "rt/core/Assert.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cassert>
 #include <memory>
 
 namespace kits::stash {
@@ -17,7 +18,7 @@ struct ContextDeleter {
 using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
 
 int Length(size_t size) {
-    assert(size < (1u << 30) && "a sealed message stays below 1 GB");
+    WRK_ASSERT(size < (1u << 30), "a sealed message stays below 1 GB");
     return static_cast<int>(size);
 }
 
@@ -30,7 +31,7 @@ void Wipe(std::vector<std::uint8_t>& bytes) {
 
 bool Seal(const Key& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> additional,
           std::span<const std::uint8_t> plaintext, std::vector<std::uint8_t>& out) {
-    assert(nonce.size() == NonceSize && "an AES-GCM nonce here is 12 bytes");
+    WRK_ASSERT(nonce.size() == NonceSize, "an AES-GCM nonce here is 12 bytes");
     Context context(EVP_CIPHER_CTX_new());
     if (!context) return false;
     if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce.data()) != 1) return false;
@@ -56,8 +57,8 @@ bool Seal(const Key& key, std::span<const std::uint8_t> nonce, std::span<const s
 
 OpenOutcome Open(const Key& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> additional,
                  std::span<const std::uint8_t> sealed, std::vector<std::uint8_t>& plaintext) {
-    assert(nonce.size() == NonceSize && "an AES-GCM nonce here is 12 bytes");
-    assert(sealed.size() >= TagSize && "a sealed message ends with its tag");
+    WRK_ASSERT(nonce.size() == NonceSize, "an AES-GCM nonce here is 12 bytes");
+    WRK_ASSERT(sealed.size() >= TagSize, "a sealed message ends with its tag");
     Wipe(plaintext);
     Context context(EVP_CIPHER_CTX_new());
     if (!context) return OpenOutcome::CryptoFault;

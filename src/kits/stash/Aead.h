@@ -20,15 +20,15 @@ enum class OpenOutcome {
 
 // Encrypts `plaintext` and appends ciphertext then the 16-byte tag to `out`. False on a crypto
 // library fault (`out` may then hold a partial message and must be dropped).
-bool Seal(const Key& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> additional,
+[[nodiscard]] bool Seal(const Key& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> additional,
           std::span<const std::uint8_t> plaintext, std::vector<std::uint8_t>& out);
 
 // Decrypts `sealed` (ciphertext then tag, at least TagSize bytes) into `plaintext`. Nothing of an
 // unauthenticated message is returned: `plaintext` is cleared unless the outcome is Ok.
-OpenOutcome Open(const Key& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> additional,
+[[nodiscard]] OpenOutcome Open(const Key& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> additional,
                  std::span<const std::uint8_t> sealed, std::vector<std::uint8_t>& plaintext);
 
 // Fills `out` from the system's cryptographic random source. False when it fails.
-bool RandomBytes(std::span<std::uint8_t> out);
+[[nodiscard]] bool RandomBytes(std::span<std::uint8_t> out);
 
 } // namespace kits::stash

@@ -2,12 +2,12 @@
 
 #include "kits/stash/Aead.h"
 #include "kits/stash/Base64.h"
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
 
 #include <openssl/crypto.h>
 
-#include <cassert>
 #include <cstring>
 #include <limits>
 
@@ -59,9 +59,9 @@ const char* StatusName(Status status) {
 }
 
 Container::Container(Settings settings) : m_settings(std::move(settings)) {
-    assert(!m_settings.name.empty() && "a container needs a name");
-    assert(!m_settings.password.empty() && "a container needs a password");
-    assert(m_settings.iterations > 0 && "PBKDF2 needs at least one iteration");
+    WRK_ASSERT(!m_settings.name.empty(), "a container needs a name");
+    WRK_ASSERT(!m_settings.password.empty(), "a container needs a password");
+    WRK_ASSERT(m_settings.iterations > 0, "PBKDF2 needs at least one iteration");
 }
 
 rt::LocalStorage& Container::Storage() const {

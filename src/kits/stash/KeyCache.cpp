@@ -1,11 +1,11 @@
 #include "kits/stash/KeyCache.h"
 
 #include "kits/stash/Pbkdf2.h"
+#include "rt/core/Assert.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include <cassert>
 #include <map>
 #include <mutex>
 
@@ -51,8 +51,8 @@ std::optional<Digest> IndexOf(std::string_view password, std::span<const std::ui
 Key::~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 
 std::optional<Key> DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, int iterations) {
-    assert(salt.size() == SaltSize && "a container salt is SaltSize bytes");
-    assert(iterations > 0 && "PBKDF2 needs at least one iteration");
+    WRK_ASSERT(salt.size() == SaltSize, "a container salt is SaltSize bytes");
+    WRK_ASSERT(iterations > 0, "PBKDF2 needs at least one iteration");
     const std::optional<Digest> index = IndexOf(password, salt, iterations);
     if (!index) return std::nullopt;
 

@@ -28,7 +28,7 @@ struct Key {
 
 // The key for `password` and `salt` (SaltSize bytes), derived on the first request and answered
 // from the cache afterwards. nullopt when the crypto library fails (logged by the caller).
-std::optional<Key> DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, int iterations);
+[[nodiscard]] std::optional<Key> DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, int iterations);
 
 // Forgets every cached key; the next DeriveKey derives again.
 void ClearKeyCache();

@@ -3,12 +3,13 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "kits/stash/Pbkdf2.h"
 
+#include "rt/core/Assert.h"
+
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 
 namespace kits::stash {
 namespace {
@@ -27,7 +28,7 @@ struct Wiped {
 
 bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt, int iterations,
                       std::span<std::uint8_t> out) {
-    assert(iterations > 0 && "PBKDF2 needs at least one iteration");
+    WRK_ASSERT(iterations > 0, "PBKDF2 needs at least one iteration");
 
     // HMAC key block: the password, or its digest when longer than a block, zero-padded.
     Wiped<std::array<std::uint8_t, kBlock>> key;

@@ -10,7 +10,7 @@
 namespace kits::stash {
 
 // Fills `out` (any length) with the derived bytes. False when the crypto library fails.
-bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt, int iterations,
+[[nodiscard]] bool Pbkdf2HmacSha256(std::string_view password, std::span<const std::uint8_t> salt, int iterations,
                       std::span<std::uint8_t> out);
 
 } // namespace kits::stash

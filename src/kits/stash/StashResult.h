@@ -17,7 +17,8 @@ enum class Status {
     NotLoaded,          // Save refused: the container holds no successfully loaded values
 };
 
-struct Result {
+// Every load and save reports through one: the caller looks at it.
+struct [[nodiscard]] Result {
     Status status = Status::Ok;
     // Names the container and the cause; empty for Ok and NotFound. Never holds a secret.
     std::string error;

@@ -1,6 +1,6 @@
 #include "kits/task/Awaiters.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/Time.h"
 
@@ -30,7 +30,7 @@ void Install() {
     SchedulerState& s = State();
     if (s.installed) return;
     s.installed = true;
-    rt::App::AddHook(rt::FrameHook::Tasks, &Scheduler::Tick);
+    rt::App::AddHook(rt::FrameKey::Tasks, &Scheduler::Tick);
     rt::App::AddShutdownCall(&Scheduler::CancelAll);
 }
 

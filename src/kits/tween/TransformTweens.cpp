@@ -2,10 +2,10 @@
 
 #include "kits/tween/Shake.h"
 #include "kits/tween/ValueTweens.h"
+#include "rt/core/Assert.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/Transform.h"
 
-#include <cassert>
 #include <memory>
 
 namespace kits::tween {
@@ -17,7 +17,7 @@ using TransformRef = rt::Ref<rt::Transform>;
 template <class Value, class Get, class Set, class Combine>
 Tween Shake(rt::Transform* transform, float duration, const glm::vec3& strength, int vibrato, float randomness, bool fadeOut,
             Get get, Set set, Combine combine) {
-    assert(transform && "Shaking a missing transform.");
+    WRK_ASSERT(transform, "Shaking a missing transform.");
     auto start = std::make_shared<Value>();
     const TransformRef ref(transform);
     auto begin = [ref, start, get] {
@@ -37,7 +37,7 @@ glm::vec3 AddOffset(const glm::vec3& start, const glm::vec3& offset) { return st
 } // namespace
 
 Tween Scale(rt::Transform* transform, const glm::vec3& to, float duration) {
-    assert(transform && "Scaling a missing transform.");
+    WRK_ASSERT(transform, "Scaling a missing transform.");
     const TransformRef ref(transform);
     return To<glm::vec3>(
         transform, [ref] { return ref->localScale(); }, [ref](const glm::vec3& v) { ref->SetLocalScale(v); }, to, duration);
@@ -46,7 +46,7 @@ Tween Scale(rt::Transform* transform, const glm::vec3& to, float duration) {
 Tween Scale(rt::Transform* transform, float uniform, float duration) { return Scale(transform, glm::vec3(uniform), duration); }
 
 Tween Move(rt::Transform* transform, const glm::vec3& to, float duration, bool snapping) {
-    assert(transform && "Moving a missing transform.");
+    WRK_ASSERT(transform, "Moving a missing transform.");
     const TransformRef ref(transform);
     return To<glm::vec3>(
         transform, [ref] { return ref->position(); }, [ref](const glm::vec3& v) { ref->SetPosition(v); }, to, duration,
@@ -54,7 +54,7 @@ Tween Move(rt::Transform* transform, const glm::vec3& to, float duration, bool s
 }
 
 Tween LocalMove(rt::Transform* transform, const glm::vec3& to, float duration, bool snapping) {
-    assert(transform && "Moving a missing transform.");
+    WRK_ASSERT(transform, "Moving a missing transform.");
     const TransformRef ref(transform);
     return To<glm::vec3>(
         transform, [ref] { return ref->localPosition(); }, [ref](const glm::vec3& v) { ref->SetLocalPosition(v); }, to,

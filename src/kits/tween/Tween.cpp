@@ -3,12 +3,12 @@
 #include "kits/tween/Tween.h"
 
 #include "kits/tween/Driver.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/core/Time.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <deque>
 #include <exception>
@@ -70,7 +70,7 @@ void Install() {
     RunnerState& s = State();
     if (s.installed) return;
     s.installed = true;
-    rt::App::AddHook(rt::FrameHook::Tweens, &Tweens::Tick);
+    rt::App::AddHook(rt::FrameKey::Tweens, &Tweens::Tick);
     rt::App::AddShutdownCall([] { Tweens::KillAll(false); });
 }
 
@@ -201,7 +201,7 @@ const TweenDefaults& Defaults() { return State().defaults; }
 namespace detail {
 
 Tween Add(std::unique_ptr<Driver> driver, const rt::Object* target, float duration) {
-    assert(driver && "A tween needs a driver.");
+    WRK_ASSERT(driver, "A tween needs a driver.");
     Install();
     RunnerState& s = State();
     uint32_t index;
@@ -331,7 +331,7 @@ size_t Tweens::ActiveCount() {
 
 void Tweens::Tick() {
     RunnerState& s = State();
-    assert(!s.ticking && "Tweens::Tick is not re-entrant.");
+    WRK_ASSERT(!s.ticking, "Tweens::Tick is not re-entrant.");
     s.ticking = true;
     // Tweens made during the walk are appended and wait for the next frame.
     // Entries, drivers and targets are spread over memory: ask for the ones a few tweens ahead

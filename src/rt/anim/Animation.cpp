@@ -1,6 +1,7 @@
 #include "rt/anim/Animation.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
+#include "rt/core/FieldReader.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/RectTransform.h"
@@ -28,48 +29,6 @@ struct AnimationList {
 AnimationList& List() {
     static auto* list = new AnimationList();
     return *list;
-}
-
-// Writes one top-level float field of a component through its Reflect visitor.
-class FloatFieldWriter final : public FieldVisitor {
-public:
-    FloatFieldWriter(std::string_view field, float value) : m_field(field), m_value(value) {}
-    void Visit(std::string_view name, float& v) override {
-        if (!m_done && name == m_field) {
-            v = m_value;
-            m_done = true;
-        }
-    }
-    void Visit(std::string_view, bool&) override {}
-    void Visit(std::string_view, int32_t&) override {}
-    void Visit(std::string_view, int64_t&) override {}
-    void Visit(std::string_view, double&) override {}
-    void Visit(std::string_view, std::string&) override {}
-    void Visit(std::string_view, glm::vec2&) override {}
-    void Visit(std::string_view, glm::vec3&) override {}
-    void Visit(std::string_view, glm::vec4&) override {}
-    void Visit(std::string_view, glm::quat&) override {}
-    void Visit(std::string_view, RefField) override {}
-    void Visit(std::string_view, AssetField) override {}
-    bool BeginStruct(std::string_view) override { return false; }
-    void EndStruct() override {}
-    bool BeginArray(std::string_view, size_t&) override { return false; }
-    void EndArray() override {}
-
-private:
-    std::string_view m_field;
-    float m_value;
-    bool m_done = false;
-};
-
-Component* FindComponent(GameObject* go, std::string_view typeName) {
-    for (const auto& c : go->Components()) {
-        if (c->IsDestroyRequested()) continue;
-        const Component& component = *c;
-        const ComponentType* type = TypeRegistry::Find(typeid(component));
-        if (type && (type->fullName == typeName || type->shortName == typeName)) return c.get();
-    }
-    return nullptr;
 }
 
 void SetLayoutPosition(Transform* transform, const glm::vec3& position) {
@@ -209,9 +168,9 @@ void Animation::WritePose(const AnimationState& state) {
             break;
         case TrackProperty::Float:
             if (!track.floatKeys.empty()) {
-                if (Component* c = FindComponent(target->gameObject(), binding.component)) {
-                    FloatFieldWriter writer(binding.field, rt::Sample(track.floatKeys, time));
-                    c->Reflect(writer);
+                if (Component* c = FindComponentByTypeName(*target->gameObject(), binding.component)) {
+                    const float value = rt::Sample(track.floatKeys, time);
+                    AccessFloatField(*c, binding.field, &value);
                 }
             }
             break;
@@ -223,7 +182,7 @@ void Animation::OnEnable() {
     AnimationList& list = List();
     if (!list.hookInstalled) {
         list.hookInstalled = true;
-        App::AddHook(FrameHook::Tweens, &Animation::AdvanceAll);
+        App::AddHook(FrameKey::Animations, &Animation::AdvanceAll);
     }
     if (m_listIndex < 0) {
         m_listIndex = static_cast<int32_t>(list.animations.size());

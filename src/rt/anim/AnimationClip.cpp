@@ -1,14 +1,15 @@
 #include "rt/anim/AnimationClip.h"
 
+#include "rt/core/Assert.h"
+
 #include <algorithm>
-#include <cassert>
 
 namespace rt {
 namespace {
 
 template <class Key>
 auto SampleKeys(const std::vector<Key>& keys, float time) {
-    assert(!keys.empty() && "A track has at least one key.");
+    WRK_ASSERT(!keys.empty(), "A track has at least one key.");
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
     // First key later than `time`; the one before it is at or before `time`.

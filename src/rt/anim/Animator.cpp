@@ -1,6 +1,7 @@
 #include "rt/anim/Animator.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
+#include "rt/core/FieldReader.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/MathUtil.h"
@@ -30,50 +31,6 @@ AnimatorList& List() {
     return *list;
 }
 
-// Reads or writes one top-level float field of a component through its Reflect visitor.
-class FloatFieldAccess final : public FieldVisitor {
-public:
-    FloatFieldAccess(std::string_view field, const float* write) : m_field(field), m_write(write) {}
-    bool found = false;
-    float value = 0.0f;
-
-    void Visit(std::string_view name, float& v) override {
-        if (found || name != m_field) return;
-        found = true;
-        if (m_write) v = *m_write;
-        value = v;
-    }
-    void Visit(std::string_view, bool&) override {}
-    void Visit(std::string_view, int32_t&) override {}
-    void Visit(std::string_view, int64_t&) override {}
-    void Visit(std::string_view, double&) override {}
-    void Visit(std::string_view, std::string&) override {}
-    void Visit(std::string_view, glm::vec2&) override {}
-    void Visit(std::string_view, glm::vec3&) override {}
-    void Visit(std::string_view, glm::vec4&) override {}
-    void Visit(std::string_view, glm::quat&) override {}
-    void Visit(std::string_view, RefField) override {}
-    void Visit(std::string_view, AssetField) override {}
-    bool BeginStruct(std::string_view) override { return false; }
-    void EndStruct() override {}
-    bool BeginArray(std::string_view, size_t&) override { return false; }
-    void EndArray() override {}
-
-private:
-    std::string_view m_field;
-    const float* m_write;
-};
-
-Component* FindComponent(GameObject* go, std::string_view typeName) {
-    for (const auto& c : go->Components()) {
-        if (c->IsDestroyRequested()) continue;
-        const Component& component = *c;
-        const ComponentType* type = TypeRegistry::Find(typeid(component));
-        if (type && (type->fullName == typeName || type->shortName == typeName)) return c.get();
-    }
-    return nullptr;
-}
-
 float ClipTime(const AnimatorState& state, float time) {
     if (state.loop) return std::fmod(time, state.duration);
     return std::min(time, state.duration);
@@ -100,7 +57,7 @@ void Animator::OnEnable() {
     AnimatorList& list = List();
     if (!list.hookInstalled) {
         list.hookInstalled = true;
-        App::AddHook(FrameHook::Tweens, &Animator::AdvanceAll);
+        App::AddHook(FrameKey::Animators, &Animator::AdvanceAll);
     }
     if (m_resetOnEnable) {
         m_resetOnEnable = false;
@@ -347,19 +304,18 @@ void Animator::Bind() {
         case TrackProperty::Rotation: t.restRotation = tr->localRotation(); break;
         case TrackProperty::Scale: t.restVector = tr->localScale(); break;
         case TrackProperty::Float: {
-            Component* comp = FindComponent(tr->gameObject(), b.component);
+            Component* comp = FindComponentByTypeName(*tr->gameObject(), b.component);
             if (!comp) {
                 WarnOnce("no " + b.component + " on '" + b.path + "' for an animation track");
                 continue;
             }
-            FloatFieldAccess read(b.field, nullptr);
-            comp->Reflect(read);
-            if (!read.found) {
+            const std::optional<float> rest = AccessFloatField(*comp, b.field);
+            if (!rest) {
                 WarnOnce("no float field '" + b.field + "' on " + b.component + " for an animation track");
                 continue;
             }
             t.component = comp;
-            t.restFloat = read.value;
+            t.restFloat = *rest;
             break;
         }
         }
@@ -418,8 +374,7 @@ void Animator::WritePose(bool restOnly) {
         case TrackProperty::Float:
             if (Component* comp = t.component.Get()) {
                 const float f = value.animated ? value.f : t.restFloat;
-                FloatFieldAccess write(c.bindings()[i].field, &f);
-                comp->Reflect(write);
+                AccessFloatField(*comp, c.bindings()[i].field, &f);
             }
             break;
         }

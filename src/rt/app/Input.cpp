@@ -1,6 +1,6 @@
 #include "rt/app/Input.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 
 #include <vector>
 
@@ -20,9 +20,8 @@ InputState& State() {
     return state;
 }
 
-// Installed before anything else can add input hooks, so it runs first in every frame's input phase.
 [[maybe_unused]] const bool g_inputInstalled = [] {
-    App::AddHook(FrameHook::Input, [] { Input::BeginFrame(); });
+    App::AddHook(FrameKey::InputEvents, [] { Input::BeginFrame(); });
     App::AddShutdownCall([] { Input::Reset(); });
     return true;
 }();

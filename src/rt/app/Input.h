@@ -3,7 +3,7 @@
 // (rt::Screen), origin bottom-left, y upwards.
 //
 // Producers (the window, scripted play, tests) queue events at any time with QueuePointerEvent.
-// At the start of each frame's input phase (rt::FrameHook::Input, before any other input hook)
+// At the start of each frame's input phase (rt::FrameKey::InputEvents, before the UI and gestures)
 // the queue becomes the frame's events: PointerEvents() lists them in arrival order until the
 // next frame's input phase, and Pointer() gives the primary pointer's state after them. The UI
 // event system and the gesture kit read both from their own input hooks; they never consume or

@@ -3,9 +3,10 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/render/DriverLeakGuard.h"
+#include "rt/render/StatsOverlay.h"
 #include "rt/render/Screen.h"
 
 #include <algorithm>
@@ -61,8 +62,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // the frame is drawn offscreen and copied in
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // A window gets the frame copied in; an offscreen surface, which keeps its picture, is drawn
+    // into straight when nothing needs a separate screen picture, so it needs depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, offscreen ? 8 : 0);
 
     int width = Screen::width(), height = Screen::height();
     Uint32 flags = SDL_WINDOW_OPENGL;
@@ -160,6 +163,7 @@ void Window::PollEvents() {
                 if (key == SDLK_r) Input::QueueKeyDown(Key::R);
                 if (key == SDLK_SPACE) Input::QueueKeyDown(Key::Space);
             }
+            if (key == SDLK_F3 && !e.key.repeat) render::StatsOverlay::Toggle(); // the frame statistics
             if (!m_typedInput) break;
             if (key == SDLK_BACKSPACE) m_typedInput({TypedInput::Kind::Backspace, {}});
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) m_typedInput({TypedInput::Kind::Return, {}});

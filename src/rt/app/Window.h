@@ -58,6 +58,7 @@ public:
     void Resize(const glm::ivec2& windowSize);
     glm::ivec2 DrawableSize() const override;
     void Present() override;
+    bool KeepsPictureAfterPresent() const override { return m_offscreen; } // the offscreen surface is a pbuffer
 
     bool offscreen() const { return m_offscreen; }
     // SDL's name of the video driver in use ("x11", "wayland", "offscreen", ...).

@@ -1,6 +1,6 @@
 #include "rt/audio/Audio.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/StateReport.h"
 #include "rt/audio/AudioClip.h"
 #include "rt/audio/NullAudioDevice.h"

@@ -1,8 +1,8 @@
 #include "rt/audio/AudioClip.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 
-#include <cassert>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -63,8 +63,9 @@ std::optional<std::string> ReadFormat(const uint8_t* p, uint32_t size, Format& o
 
 AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<int16_t> samples)
     : m_name(std::move(name)), m_frequency(frequency), m_channels(channels), m_samples(std::move(samples)) {
-    assert(frequency > 0 && (channels == 1 || channels == 2) && "An audio clip is mono or stereo at a positive rate.");
-    assert(m_samples.size() % static_cast<size_t>(channels) == 0 && "Samples hold whole frames.");
+    WRK_ASSERT(frequency > 0 && (channels == 1 || channels == 2),
+               "An audio clip is mono or stereo at a positive rate.");
+    WRK_ASSERT(m_samples.size() % static_cast<size_t>(channels) == 0, "Samples hold whole frames.");
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWav(std::string_view bytes, std::string_view sourceName) {

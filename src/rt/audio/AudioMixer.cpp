@@ -1,9 +1,9 @@
 #include "rt/audio/AudioMixer.h"
 
 #include "rt/audio/AudioClip.h"
+#include "rt/core/Assert.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 namespace rt {
@@ -14,11 +14,11 @@ float SafeGain(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
 } // namespace
 
 AudioMixer::AudioMixer(int outputRate, int outputChannels) : m_rate(outputRate), m_channels(outputChannels) {
-    assert(outputRate > 0 && (outputChannels == 1 || outputChannels == 2) && "The mixer writes mono or stereo.");
+    WRK_ASSERT(outputRate > 0 && (outputChannels == 1 || outputChannels == 2), "The mixer writes mono or stereo.");
 }
 
 VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
-    assert(clip && "Play needs a clip.");
+    WRK_ASSERT(clip, "Play needs a clip.");
     std::lock_guard lock(m_mutex);
     if (m_voices.size() >= kMaxVoices) m_voices.erase(m_voices.begin());
     Voice v;

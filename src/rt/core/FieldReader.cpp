@@ -4,6 +4,10 @@
 #include "rt/core/MathUtil.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/Resources.h"
+#include "rt/core/Scene.h"
+#include "rt/core/TypeRegistry.h"
+
+#include <typeindex>
 
 #include <vector>
 
@@ -80,7 +84,81 @@ private:
     int m_depth;
 };
 
+// Finds one top-level field by name and keeps what a reference holds.
+class FieldFinder final : public PartialFieldVisitor {
+public:
+    explicit FieldFinder(std::string_view name) : m_name(name) {}
+    FieldLookup result;
+
+    using PartialFieldVisitor::Visit;
+    void Visit(std::string_view n, RefField f) override {
+        if (n != m_name || result.found) return;
+        result.found = result.isReference = true;
+        result.id = f.id;
+        result.typeName = f.typeName;
+    }
+
+private:
+    void Skip(std::string_view n) override {
+        if (n == m_name) result.found = true;
+    }
+    std::string_view m_name;
+};
+
+// Reads, and writes when asked, one top-level float field.
+class FloatFieldAccess final : public PartialFieldVisitor {
+public:
+    FloatFieldAccess(std::string_view field, const float* write) : m_field(field), m_write(write) {}
+    std::optional<float> value;
+
+    using PartialFieldVisitor::Visit;
+    void Visit(std::string_view name, float& v) override {
+        if (value || name != m_field) return;
+        if (m_write) v = *m_write;
+        value = v;
+    }
+
+private:
+    std::string_view m_field;
+    const float* m_write;
+};
+
 } // namespace
+
+std::optional<float> AccessFloatField(Component& component, std::string_view field, const float* write) {
+    FloatFieldAccess access(field, write);
+    component.Reflect(access);
+    return access.value;
+}
+
+Component* FindComponentByTypeName(GameObject& go, std::string_view typeName) {
+    for (const auto& c : go.Components()) {
+        if (c->IsDestroyRequested()) continue;
+        const Component& component = *c;
+        const ComponentType* type = TypeRegistry::Find(typeid(component));
+        if (type && (type->fullName == typeName || type->shortName == typeName)) return c.get();
+    }
+    return nullptr;
+}
+
+FieldLookup FindField(Component& component, std::string_view field) {
+    FieldFinder finder(field);
+    component.Reflect(finder);
+    return finder.result;
+}
+
+Component* FindShownComponent(const ComponentType& type) {
+    Component* first = nullptr;
+    Component* active = nullptr;
+    SceneManager::ForEachComponent([&](Component* c) {
+        const Component& component = *c;
+        if (std::type_index(typeid(component)) != type.type) return true;
+        if (!first) first = c;
+        if (c->gameObject()->activeInHierarchy() && !c->IsDestroyRequested()) active = c;
+        return active == nullptr;
+    });
+    return active ? active : first;
+}
 
 nlohmann::ordered_json ReadFields(Component& component) {
     json fields = json::object();

@@ -1,5 +1,6 @@
 #include "rt/core/GameObject.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Lifecycle.h"
 #include "rt/core/RectTransform.h"
 #include "rt/core/Scene.h"
@@ -54,7 +55,6 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
-    assert(!dynamic_cast<Transform*>(component.get()) && "An object has exactly one transform, made with it.");
     Component* raw = component.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(component));
@@ -74,7 +74,7 @@ void GameObject::DetachComponent(Component* component) {
     GameObject* go = component->gameObject();
     auto& list = go->m_components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
-    assert(it != list.end() && "Component is not on its object.");
+    WRK_ASSERT(it != list.end(), "Component is not on its object.");
     std::unique_ptr<Component> owned = std::move(*it);
     list.erase(it);
     owned.reset();

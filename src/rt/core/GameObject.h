@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace rt {
@@ -49,6 +50,8 @@ public:
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
+        // Transforms are never registered types, so this is the one way one could be added.
+        static_assert(!std::is_base_of_v<Transform, T>, "An object has exactly one transform, made with it.");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         Attach(std::move(component));

@@ -1,7 +1,8 @@
 #include "rt/core/Layers.h"
 
+#include "rt/core/Assert.h"
+
 #include <array>
-#include <cassert>
 
 namespace rt {
 namespace {
@@ -28,7 +29,7 @@ std::string Layers::LayerToName(int layer) {
 }
 
 void Layers::SetLayerName(int layer, std::string name) {
-    assert(layer >= 0 && layer < 32 && "Layers are numbered 0 to 31.");
+    WRK_ASSERT(layer >= 0 && layer < 32, "Layers are numbered 0 to 31.");
     Names()[static_cast<size_t>(layer)] = std::move(name);
 }
 

@@ -1,5 +1,6 @@
 #include "rt/core/Lifecycle.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Component.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
@@ -210,7 +211,7 @@ void Lifecycle::SetBehaviourEnabled(Behaviour* b, bool enabled) {
 
 void Lifecycle::BeginDeferWake() { ++State().deferWake; }
 void Lifecycle::EndDeferWake() {
-    assert(State().deferWake > 0 && "EndDeferWake without BeginDeferWake.");
+    WRK_ASSERT(State().deferWake > 0, "EndDeferWake without BeginDeferWake.");
     --State().deferWake;
 }
 

@@ -1,5 +1,6 @@
 #include "rt/core/Object.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 
 namespace rt {
@@ -36,7 +37,7 @@ ObjectId ObjectStore::Register(Object* object) {
 void ObjectStore::Unregister(Object* object) {
     auto& slots = Slots();
     Slot& slot = slots[object->m_id.index];
-    assert(slot.object == object && "Object store slot does not hold the object being freed.");
+    WRK_ASSERT(slot.object == object, "Object store slot does not hold the object being freed.");
     slot.object = nullptr;
     ++slot.generation;
     FreeList().push_back(object->m_id.index);
@@ -45,14 +46,14 @@ void ObjectStore::Unregister(Object* object) {
 GameObject* ObjectStore::Adopt(std::unique_ptr<GameObject> object) {
     GameObject* raw = object.get();
     Slot& slot = Slots()[raw->Id().index];
-    assert(!slot.owned && "GameObject adopted twice.");
+    WRK_ASSERT(!slot.owned, "GameObject adopted twice.");
     slot.owned = std::move(object);
     return raw;
 }
 
 std::unique_ptr<GameObject> ObjectStore::Release(GameObject* object) {
     Slot& slot = Slots()[object->Id().index];
-    assert(slot.owned.get() == object && "Releasing a GameObject the store does not own.");
+    WRK_ASSERT(slot.owned.get() == object, "Releasing a GameObject the store does not own.");
     return std::move(slot.owned);
 }
 

@@ -6,7 +6,8 @@
 // freed at the end of the frame in which they were destroyed). The store owns the GameObjects;
 // a GameObject owns its components. Main thread only.
 
-#include <cassert>
+#include "rt/core/Assert.h"
+
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -88,7 +89,7 @@ public:
     T* Get() const { return static_cast<T*>(ObjectStore::Resolve(m_id)); }
     T* operator->() const {
         T* object = Get();
-        assert(object && "Dereferenced an empty Ref: check it before use, its target may be destroyed.");
+        WRK_ASSERT(object, "Dereferenced an empty Ref: check it before use, its target may be destroyed.");
         return object;
     }
     T& operator*() const { return *operator->(); }

@@ -37,4 +37,17 @@ std::filesystem::path Paths::InstalledAssetsDir(const std::filesystem::path& exe
     return (exeDir / ".." / "share" / "wreckoning").lexically_normal();
 }
 
+std::filesystem::path Paths::FindAssetsDir() {
+    if (const char* env = std::getenv("WRECKONING_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path beside = exe.parent_path() / "assets";
+        if (std::filesystem::is_directory(beside / "Resources", ec)) return beside;
+        const std::filesystem::path installed = InstalledAssetsDir(exe.parent_path());
+        if (std::filesystem::is_directory(installed / "Resources", ec)) return installed;
+    }
+    return WRECKONING_ASSET_DIR;
+}
+
 } // namespace rt

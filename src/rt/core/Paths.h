@@ -22,6 +22,11 @@ public:
 
     // The platform's default per-user data folder for the game (not created).
     static std::filesystem::path DefaultDataDir();
+    // Where the game's assets are: $WRECKONING_ASSETS when set, else an assets/ folder holding
+    // Resources/ beside the executable, else where an installed game keeps them
+    // (InstalledAssetsDir), else the source tree's assets/ the build was made from.
+    // The result may lack Resources/ (the caller reports that).
+    static std::filesystem::path FindAssetsDir();
     // Where an installed game keeps its assets, relative to the folder of its executable:
     // PREFIX/bin/wreckoning reads PREFIX/share/wreckoning (which holds Resources/).
     static std::filesystem::path InstalledAssetsDir(const std::filesystem::path& exeDir);

@@ -149,4 +149,37 @@ public:
     virtual void EndArray() = 0;
 };
 
+// A visitor that looks at a few fields: every Visit it does not override passes the field's name to
+// Skip, which does nothing unless overridden; nested structs and arrays are skipped whole (their
+// names go to Skip too).
+class PartialFieldVisitor : public FieldVisitor {
+public:
+    void Visit(std::string_view name, bool&) override { Skip(name); }
+    void Visit(std::string_view name, int32_t&) override { Skip(name); }
+    void Visit(std::string_view name, int64_t&) override { Skip(name); }
+    void Visit(std::string_view name, float&) override { Skip(name); }
+    void Visit(std::string_view name, double&) override { Skip(name); }
+    void Visit(std::string_view name, std::string&) override { Skip(name); }
+    void Visit(std::string_view name, glm::vec2&) override { Skip(name); }
+    void Visit(std::string_view name, glm::vec3&) override { Skip(name); }
+    void Visit(std::string_view name, glm::vec4&) override { Skip(name); }
+    void Visit(std::string_view name, glm::quat&) override { Skip(name); }
+    void Visit(std::string_view name, RefField) override { Skip(name); }
+    void Visit(std::string_view name, AssetField) override { Skip(name); }
+    void Visit(std::string_view name, EnumField) override { Skip(name); }
+    bool BeginStruct(std::string_view name) override {
+        Skip(name);
+        return false;
+    }
+    void EndStruct() override {}
+    bool BeginArray(std::string_view name, size_t&) override {
+        Skip(name);
+        return false;
+    }
+    void EndArray() override {}
+
+protected:
+    virtual void Skip(std::string_view) {}
+};
+
 } // namespace rt

@@ -70,6 +70,6 @@ public:
 };
 
 // Reads a whole file as bytes into `out`. False (and `out` untouched) when it cannot be read.
-bool ReadFileText(const std::filesystem::path& file, std::string& out);
+[[nodiscard]] bool ReadFileText(const std::filesystem::path& file, std::string& out);
 
 } // namespace rt

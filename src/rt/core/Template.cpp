@@ -1,5 +1,6 @@
 #include "rt/core/Template.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/JsonFault.h"
 #include "rt/core/Layers.h"
 #include "rt/core/Lifecycle.h"
@@ -86,7 +87,7 @@ public:
     void Visit(std::string_view, AssetField f) override { f.asset = Take<std::shared_ptr<Asset>>(SlotKind::Asset); }
     void Visit(std::string_view, EnumField f) override {
         const FieldSlot& slot = Next(SlotKind::Enum);
-        assert(slot.count == f.size && "An enum field changed size between two objects of one type.");
+        WRK_ASSERT(slot.count == f.size, "An enum field changed size between two objects of one type.");
         std::memcpy(f.storage, slot.source, f.size);
     }
     bool BeginStruct(std::string_view) override { return true; }
@@ -100,8 +101,8 @@ public:
 
 private:
     const FieldSlot& Next(SlotKind kind) {
-        assert(m_next < m_slots.size() && m_slots[m_next].kind == kind &&
-               "Reflect must visit the same fields in the same order for every object of a type.");
+        WRK_ASSERT(m_next < m_slots.size() && m_slots[m_next].kind == kind,
+                   "Reflect must visit the same fields in the same order for every object of a type.");
         (void)kind;
         return m_slots[m_next++];
     }
@@ -342,7 +343,7 @@ public:
             const Component* c = src->m_components[i].get();
             if (c->IsDestroyRequested()) continue;
             const ComponentType* type = TypeRegistry::Find(typeid(*c));
-            assert(type && "Instantiate met a component type that is not registered (RT_REGISTER_COMPONENT).");
+            WRK_ASSERT(type, "Instantiate met a component type that is not registered (RT_REGISTER_COMPONENT).");
             std::unique_ptr<Component> copy = type->create();
             Component* raw = copy.get();
             if (auto* b = dynamic_cast<const Behaviour*>(c)) static_cast<Behaviour*>(raw)->SetEnabled(b->enabled());
@@ -374,7 +375,7 @@ public:
 
     static GameObject* Clone(const GameObject* original, Transform* parent, bool isTemplate,
                              const Component* find = nullptr, Component** found = nullptr) {
-        assert(original && "Instantiate of a null object.");
+        WRK_ASSERT(original, "Instantiate of a null object.");
         thread_local RemapTable remap;
         thread_local std::vector<std::pair<const Component*, Component*>> pairs;
         thread_local std::vector<FieldSlot> slots;
@@ -532,7 +533,7 @@ GameObject* TemplateBuilder::BuildNode(const json& node, const std::string& wher
             return nullptr;
         }
         ctx.deps.push_back(nested);
-        assert(parent && "A nested template is a child node.");
+        WRK_ASSERT(parent, "A nested template is a child node.");
         go = Clone(nested->root(), parent, true);
         if (node.contains("components") || node.contains("children")) {
             ctx.Fail(where, "a nested template takes only name, id, tag, layer, active and transform");
@@ -678,18 +679,18 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
 }
 
 GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
-    assert(prefab.root() && "Instantiate of an empty template.");
+    WRK_ASSERT(prefab.root(), "Instantiate of an empty template.");
     return Instantiate(prefab.root(), parent);
 }
 
 std::vector<GameObject*> InstantiateSceneObjects(const Prefab& scene) {
-    assert(scene.root() && "InstantiateSceneObjects of an empty template.");
+    WRK_ASSERT(scene.root(), "InstantiateSceneObjects of an empty template.");
     return TemplateBuilder::CloneChildrenAsRoots(scene.root());
 }
 
 namespace detail {
 Component* InstantiateForComponent(const Component* component, Transform* parent) {
-    assert(component && "Instantiate of a null component.");
+    WRK_ASSERT(component, "Instantiate of a null component.");
     Component* found = nullptr;
     const bool isTemplate = parent && parent->gameObject()->IsTemplate();
     TemplateBuilder::Clone(component->gameObject(), parent, isTemplate, component, &found);

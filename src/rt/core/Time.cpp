@@ -1,14 +1,15 @@
 #include "rt/core/Time.h"
 
+#include "rt/core/Assert.h"
+
 #include <algorithm>
-#include <cassert>
 
 namespace rt {
 
 void Time::SetTimeScale(float scale) { s_timeScale = std::clamp(scale, 0.0f, 100.0f); }
 
 void Time::SetFixedDeltaTime(float seconds) {
-    assert(seconds > 0.0f && "The fixed step must be positive.");
+    WRK_ASSERT(seconds > 0.0f, "The fixed step must be positive.");
     s_fixedDeltaTime = seconds;
 }
 

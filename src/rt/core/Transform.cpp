@@ -1,5 +1,6 @@
 #include "rt/core/Transform.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Lifecycle.h"
 #include "rt/core/MathUtil.h"
@@ -39,12 +40,12 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    assert(parent != this && "A transform cannot be its own parent.");
-    assert((!parent || !parent->IsChildOf(this)) && "Parenting a transform under its own descendant.");
+    WRK_ASSERT(parent != this, "A transform cannot be its own parent.");
+    WRK_ASSERT((!parent || !parent->IsChildOf(this)), "Parenting a transform under its own descendant.");
     if (parent == m_parent) return;
     GameObject* go = gameObject();
-    assert((!parent || parent->gameObject()->IsTemplate() == go->IsTemplate()) &&
-           "Template objects and scene objects cannot be parented to each other.");
+    WRK_ASSERT((!parent || parent->gameObject()->IsTemplate() == go->IsTemplate()),
+               "Template objects and scene objects cannot be parented to each other.");
 
     glm::vec3 worldPos{}, worldScale{};
     glm::quat worldRot{};
@@ -74,7 +75,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 Transform* Transform::GetChild(int index) const {
-    assert(index >= 0 && index < childCount() && "Child index out of range.");
+    WRK_ASSERT(index >= 0 && index < childCount(), "Child index out of range.");
     return m_children[static_cast<size_t>(index)];
 }
 

@@ -72,7 +72,9 @@ public:
     glm::vec3 up() const;
 
     void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
-    // Rotates by Euler angles in local space (as Unity's Space.Self).
+    // Turns by Euler angles in degrees (applied Z, then X, then Y) about the transform's own axes:
+    // the local rotation becomes localRotation * that rotation, so a positive Y turns it to its
+    // own right whatever its current pose.
     void Rotate(const glm::vec3& eulerDegrees);
 
     void Reflect(FieldVisitor& v) override;

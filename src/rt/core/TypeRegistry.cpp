@@ -1,8 +1,8 @@
 #include "rt/core/TypeRegistry.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Component.h"
 
-#include <cassert>
 #include <unordered_map>
 
 namespace rt {
@@ -24,7 +24,7 @@ Registry& Types() {
 const ComponentType& TypeRegistry::Register(std::string fullName, std::type_index type,
                                             std::function<std::unique_ptr<Component>()> create) {
     Registry& r = Types();
-    assert(!r.byFullName.count(fullName) && "A component type name is registered twice.");
+    WRK_ASSERT(!r.byFullName.count(fullName), "A component type name is registered twice.");
     auto entry = std::make_unique<ComponentType>();
     entry->fullName = fullName;
     const size_t dot = fullName.rfind('.');

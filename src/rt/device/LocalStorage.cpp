@@ -1,11 +1,11 @@
 #include "rt/device/LocalStorage.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/core/Paths.h"
 
 #include <sqlite3.h>
 
-#include <cassert>
 #include <cerrno>
 #include <system_error>
 #include <unistd.h>
@@ -237,7 +237,7 @@ void LocalStorage::LogFault(std::string_view operation, int code) { Log::Error("
 
 std::optional<std::string> LocalStorage::Get(std::string_view key) {
     std::optional<std::string> value;
-    Read(key, value);
+    if (!Read(key, value)) return std::nullopt; // logged by Read
     return value;
 }
 
@@ -264,7 +264,7 @@ bool LocalStorage::Set(std::string_view key, std::string_view value) {
         Log::Error("[LocalStorage] " + m_file.string() + ": write refused, the storage is not open");
         return false;
     }
-    assert(key.size() < kMaxBytes && value.size() < kMaxBytes && "an entry must stay below 1 GB");
+    WRK_ASSERT(key.size() < kMaxBytes && value.size() < kMaxBytes, "an entry must stay below 1 GB");
     StatementUse use(m_set.get());
     sqlite3_bind_text(m_set.get(), 1, NonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_blob(m_set.get(), 2, NonNull(value), static_cast<int>(value.size()), SQLITE_STATIC);

@@ -65,11 +65,11 @@ public:
     // Like Get, but tells a fault from an absent key: false on a read fault (logged; also when the
     // storage is not open) with `value` untouched; true otherwise, with `value` holding the entry
     // or reset when there is none.
-    bool Read(std::string_view key, std::optional<std::string>& value);
+    [[nodiscard]] bool Read(std::string_view key, std::optional<std::string>& value);
     // Stores `value` under `key`, replacing any earlier value. True once committed to the file.
-    bool Set(std::string_view key, std::string_view value);
+    [[nodiscard]] bool Set(std::string_view key, std::string_view value);
     // Removes `key`. True once committed, whether or not the key existed; false on a fault.
-    bool Remove(std::string_view key);
+    [[nodiscard]] bool Remove(std::string_view key);
     bool Has(std::string_view key);
     // Every key, in ascending byte order.
     std::vector<std::string> Keys();
@@ -86,10 +86,10 @@ private:
     };
     using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-    bool Open();
+    [[nodiscard]] bool Open();
     void Close();
-    bool Exec(const char* sql);
-    bool Prepare(const char* sql, Statement& out);
+    [[nodiscard]] bool Exec(const char* sql);
+    [[nodiscard]] bool Prepare(const char* sql, Statement& out);
     // Logs a fault of `operation` with the file name and SQLite's current message.
     void LogFault(std::string_view operation, int code);
     std::string Describe(std::string_view operation, int code) const;

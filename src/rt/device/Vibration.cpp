@@ -1,6 +1,6 @@
 #include "rt/device/Vibration.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Log.h"
 

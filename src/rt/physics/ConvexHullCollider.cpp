@@ -1,5 +1,6 @@
 #include "rt/physics/ConvexHullCollider.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/TypeRegistry.h"
@@ -9,7 +10,6 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <functional>
 #include <string_view>
@@ -250,7 +250,7 @@ void ConvexHullCollider::SetPoints(std::span<const glm::vec3> points) {
 }
 
 HullRecord& ConvexHullCollider::Hull() const {
-    assert(!m_points.empty() && "A hull without points has nothing to compute.");
+    WRK_ASSERT(!m_points.empty(), "A hull without points has nothing to compute.");
     if (!m_hull) {
         m_hull = Hulls().Find(m_points);
         if (!m_hull->centroidReady) ComputeCentroid(*m_hull); // new to the table

@@ -6,7 +6,8 @@
 //   5. collision-start events: gathered after the step, then dispatched
 #include "rt/physics/PhysicsWorld.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/Scene.h"
@@ -18,7 +19,6 @@
 #include "rt/physics/detail/WorldImpl.h"
 
 #include <algorithm>
-#include <cassert>
 #include <exception>
 #include <string>
 
@@ -49,7 +49,7 @@ Globals& G() {
 void InstallOnce() {
     if (G().installed) return;
     G().installed = true;
-    App::AddHook(FrameHook::FixedStep, [] {
+    App::AddHook(FrameKey::Physics, [] {
         if (PhysicsWorld* world = PhysicsWorld::Find()) world->Step(Time::fixedDeltaTime());
     });
     App::AddShutdownCall([] { PhysicsWorld::Clear(); });
@@ -128,7 +128,8 @@ void PhysicsWorld::Configure(const WorldSettings& settings) {
 const WorldSettings& PhysicsWorld::Settings() { return G().world ? G().world->m_impl->settings : G().settings; }
 
 void PhysicsWorld::Clear() {
-    assert(!(G().world && G().world->m_impl->inStep) && "PhysicsWorld::Clear called during a step (from a collision listener?).");
+    WRK_ASSERT(!(G().world && G().world->m_impl->inStep),
+               "PhysicsWorld::Clear called during a step (from a collision listener?).");
     G().world.reset();
 }
 
@@ -193,7 +194,7 @@ void WorldInternals::Unregister(Impl& w, BodyState& state) {
         return;
     }
     Impl::Slot& slot = w.slots[state.id.index];
-    assert(slot.state == &state && "Body table out of step with its bodies.");
+    WRK_ASSERT(slot.state == &state, "Body table out of step with its bodies.");
     slot.state = nullptr;
     ++slot.generation;
     w.freeSlots.push_back(state.id.index);
@@ -201,8 +202,8 @@ void WorldInternals::Unregister(Impl& w, BodyState& state) {
 }
 
 void WorldInternals::AddToWorld(Impl& w, BodyState& state) {
-    assert(state.body && !state.inWorld && "Adding a body twice, or one that was never built.");
-    assert(!w.stepping && "Bodies change only outside the step.");
+    WRK_ASSERT(state.body && !state.inWorld, "Adding a body twice, or one that was never built.");
+    WRK_ASSERT(!w.stepping, "Bodies change only outside the step.");
     state.body->setUserPointer(&state);
     w.world->addRigidBody(state.body.get());
     state.inWorld = true;
@@ -224,7 +225,7 @@ namespace {
 // the moved entry's index field.
 template <class T, class Place>
 void SwapRemove(std::vector<T>& list, size_t index, const Place& place) {
-    assert(index < list.size() && "A body in the world is missing from its list.");
+    WRK_ASSERT(index < list.size(), "A body in the world is missing from its list.");
     list[index] = list.back();
     list.pop_back();
     if (index < list.size()) place(list[index]) = index;
@@ -236,9 +237,9 @@ void WorldInternals::RemoveFromWorld(Impl* w, BodyState& state) {
     if (!state.inWorld) return;
     state.inWorld = false;
     if (!w || state.worldEpoch != w->epoch) return; // its world is gone
-    assert(!w->stepping && "Bodies change only outside the step.");
+    WRK_ASSERT(!w->stepping, "Bodies change only outside the step.");
     w->world->removeRigidBody(state.body.get());
-    assert(w->live[state.liveIndex] == &state && "A body in the world is missing from the live list.");
+    WRK_ASSERT(w->live[state.liveIndex] == &state, "A body in the world is missing from the live list.");
     SwapRemove(w->live, state.liveIndex, [](BodyState* s) -> size_t& { return s->liveIndex; });
     if (state.staticCollider) {
         SwapRemove(w->statics, state.watchIndex, [](Impl::StaticWatch& s) -> size_t& { return s.state->watchIndex; });
@@ -265,7 +266,7 @@ void WorldInternals::QueueCollider(Impl& w, Collider* c) {
 
 void WorldInternals::Flush(Impl& w) {
     if (w.syncing || (w.pendingBodies.empty() && w.pendingColliders.empty())) return;
-    assert(!w.stepping && "Bodies change only outside the step.");
+    WRK_ASSERT(!w.stepping, "Bodies change only outside the step.");
     w.syncing = true;
     const size_t liveBefore = w.live.size();
     // Resolving a collider can queue a body and building a body can queue the colliders it let go;
@@ -839,7 +840,7 @@ void DispatchEvents(PhysicsWorld::Impl& w) {
 
 void PhysicsWorld::Step(float seconds) {
     Impl& w = *m_impl;
-    assert(!w.inStep && "PhysicsWorld::Step is not re-entrant (called from a collision listener?).");
+    WRK_ASSERT(!w.inStep, "PhysicsWorld::Step is not re-entrant (called from a collision listener?).");
     if (seconds <= 0.0f) return;
     w.inStep = true;
     WorldInternals::Flush(w);

@@ -2,7 +2,7 @@
 // The physics world: one per run, over Bullet.
 //
 // Created on first use (the first body, or Get()). It steps once per fixed step of the frame
-// (rt::FrameHook::FixedStep, Time::fixedDeltaTime seconds) and is cleared by rt::App::Shutdown.
+// (rt::FrameKey::Physics, Time::fixedDeltaTime seconds) and is cleared by rt::App::Shutdown.
 // One step, in order:
 //   1. body changes made since the last step are applied (new, removed, resized, retyped bodies)
 //   2. transforms -> Bullet: static and kinematic bodies follow their objects; a dynamic body whose

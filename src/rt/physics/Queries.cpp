@@ -1,12 +1,12 @@
 #include "rt/physics/Queries.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/physics/Collider.h"
 #include "rt/physics/Rigidbody.h"
 #include "rt/physics/detail/WorldImpl.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -227,7 +227,7 @@ PhysicsWorld::Impl* QueryWorld() {
     PhysicsWorld* world = PhysicsWorld::Find();
     if (!world) return nullptr;
     PhysicsWorld::Impl& w = world->impl();
-    assert(!w.stepping && "Queries cannot run while the world steps.");
+    WRK_ASSERT(!w.stepping, "Queries cannot run while the world steps.");
     WorldInternals::Flush(w);
     return &w;
 }
@@ -237,7 +237,7 @@ PhysicsWorld::Impl* QueryWorld() {
 size_t RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                   const std::function<RayResponse(const RaycastHit&)>& onHit) {
     const float directionLength = glm::length(direction);
-    assert(directionLength > 0.0f && "A ray needs a direction.");
+    WRK_ASSERT(directionLength > 0.0f, "A ray needs a direction.");
     PhysicsWorld::Impl* w = QueryWorld();
     if (!w || !(directionLength > 0.0f) || !(maxDistance > 0.0f)) return 0;
     const float length = std::min(maxDistance, kMaxRayDistance);

@@ -1,5 +1,6 @@
 #include "rt/physics/Rigidbody.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/Transform.h"
@@ -7,7 +8,6 @@
 #include "rt/physics/detail/WorldImpl.h"
 
 #include <algorithm>
-#include <cassert>
 
 RT_REGISTER_COMPONENT(rt::physics::Rigidbody, "rt.Rigidbody");
 
@@ -45,7 +45,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
 }
 
 void Rigidbody::SetMass(float kilograms) {
-    assert(kilograms > 0.0f && "A rigidbody's mass must be positive.");
+    WRK_ASSERT(kilograms > 0.0f, "A rigidbody's mass must be positive.");
     if (kilograms == m_mass) return;
     m_mass = kilograms;
     Changed();

@@ -36,7 +36,8 @@ enum class BodyType : int32_t {
 
 enum class Space : int32_t { World = 0, Local = 1 };
 
-// Constraint flags (values as Unity's, so templates read the same).
+// Constraint flags: one bit a locked axis (bit 0 unused), combined with |. A template's
+// "constraints" field holds their sum, so these values are part of the template format.
 enum RigidbodyConstraints : int32_t {
     FreezeNone = 0,
     FreezePositionX = 2,

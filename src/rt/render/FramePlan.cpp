@@ -86,11 +86,10 @@ void AddQuadBatches(const std::vector<const DrawList2D::Item*>& items, std::vect
     for (const DrawList2D::Item* item : items) {
         const uint32_t quad = static_cast<uint32_t>(vertices.size() / 4);
         vertices.insert(vertices.end(), item->vertices.begin(), item->vertices.end());
-        if (!batches.empty() && batches.back().texture == item->texture.get()) {
-            ++batches.back().quadCount;
-        } else {
-            batches.push_back({item->texture.get(), quad, 1});
-        }
+        if (batches.empty() || batches.back().texture != item->texture.get()) batches.push_back({item->texture.get(), quad, 0, false});
+        ++batches.back().quadCount;
+        constexpr float kClipped = -1.0e8f; // an unclipped quad's clip reaches -1e9
+        if (item->vertices[0].clip.x > kClipped || item->vertices[0].clip.y > kClipped) batches.back().clipped = true;
     }
 }
 
@@ -236,22 +235,29 @@ void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, co
         } else {
             batch.mesh = g.mesh;
         }
-        if (g.material->IsTransparent() && batch.mesh) {
+        if (batch.mesh && g.members.size() > 1) {
+            // Transparent instances far to near (blending), opaque ones near to far (depth test).
+            const bool farFirst = g.material->IsTransparent();
             std::stable_sort(g.members.begin(), g.members.end(), [&](const Drawable* a, const Drawable* b) {
-                return ViewDepth(pass.view, a->bounds.center) > ViewDepth(pass.view, b->bounds.center);
+                const float da = ViewDepth(pass.view, a->bounds.center), db = ViewDepth(pass.view, b->bounds.center);
+                return farFirst ? da > db : da < db;
             });
         }
-        float farthest = -1e30f;
+        float farthest = -1e30f, nearest = 1e30f;
         for (const Drawable* d : g.members) {
             pass.instances.push_back({d->model, d->color});
             batch.triangles += static_cast<uint32_t>(d->mesh->triangleCount());
-            farthest = std::max(farthest, ViewDepth(pass.view, d->bounds.center));
+            const float depth = ViewDepth(pass.view, d->bounds.center);
+            farthest = std::max(farthest, depth);
+            nearest = std::min(nearest, depth);
         }
         batch.instanceCount = static_cast<uint32_t>(g.members.size());
         batch.farthest = farthest;
+        batch.nearest = nearest;
         (g.material->IsTransparent() ? pass.transparent : pass.opaque).push_back(std::move(batch));
     }
     std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const MeshBatch& a, const MeshBatch& b) {
+        if (a.nearest != b.nearest) return a.nearest < b.nearest;
         if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
         const uint64_t am = a.mesh ? a.mesh->Id() : 0, bm = b.mesh ? b.mesh->Id() : 0;
         return am < bm;

@@ -11,7 +11,9 @@
 //     changes, and bakes again only the pieces whose matrix or colour changed (no culling: the set
 //     stays stable);
 //   - a material with a single such renderer draws it as an instanced draw of one.
-// Opaque batches draw first (by material, then mesh), transparent ones after, far to near.
+// Opaque batches draw first, near to far (the depth test then spares the pixels they hide; an
+// instanced batch's instances near to far too, merged pieces are put near to far by the back end),
+// transparent ones after, far to near.
 // Particles: every live particle seen by a camera is a camera-facing quad; the particle systems of
 // one material make one batch (one draw call), systems far to near within it, batches far to near,
 // drawn after the transparent meshes with the material's texture, colour and blend mode.
@@ -54,6 +56,7 @@ struct MeshBatch {
     uint64_t mergeKey = 0;              // merged batch: identity of its pieces (ids and versions in order)
     uint32_t triangles = 0;             // for the whole batch
     float farthest = 0.0f;              // largest view depth of its instances (transparent order)
+    float nearest = 0.0f;               // smallest view depth of its instances (opaque order)
     bool merged() const { return mesh == nullptr; }
 };
 
@@ -62,6 +65,7 @@ struct QuadBatch {
     const Texture* texture = nullptr;
     uint32_t firstQuad = 0;
     uint32_t quadCount = 0;
+    bool clipped = false; // some quad of it has a clip rectangle (the others are drawn alike)
 };
 
 // Particles [firstQuad, firstQuad + quadCount) of CameraPass::particleVertices (4 vertices a
@@ -96,6 +100,8 @@ struct CameraPass {
 
 struct FramePlan {
     glm::ivec2 screen{0};
+    float renderScale = 1.0f; // cameras draw at screen × this (whole pixels), the overlay at full size
+    bool gpuTiming = false;   // the back end should time this frame's GPU work
     bool hasLight = false;
     glm::vec3 lightDirection{0.0f, -1.0f, 0.0f}; // world direction the light travels, unit
     glm::vec3 lightColor{0.0f};                  // colour × intensity

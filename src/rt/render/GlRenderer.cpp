@@ -6,6 +6,7 @@
 //   3. Drawing a frame: cameras, image passes, 2D quads, presenting
 //   4. Capture
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/render/DriverLeakGuard.h"
 #include "rt/render/GlShaders.h"
@@ -17,6 +18,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -153,6 +155,8 @@ struct GlMesh {
     // piece was last baked with (its vertices are stored in world space, tinted).
     std::vector<uint32_t> pieceFirstVertex;
     std::vector<InstanceData> bakedWith;
+    // The triangles are ordered near to far from this point (a camera's position).
+    glm::vec3 orderedFrom{0.0f};
 
     void Release() {
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -247,8 +251,10 @@ struct GlRenderer::Impl {
 
     GlSurface& surface;
     std::string description;
-    Program meshLit, meshUnlit, meshGlow, sky, image, quad;
-    Program bakedLit, bakedUnlit, bakedGlow; // merged geometry stored in world space
+    // Mesh programs by [baked][shade: lit, unlit, glow][textured]; baked: merged geometry stored in world space.
+    Program meshPrograms[2][3][2];
+    Program sky, image, upscale;
+    Program quadPrograms[2][2]; // by [textured][clipped]
     GLuint emptyVao = 0;
     std::unordered_map<uint64_t, GlMesh> meshes;
     std::unordered_map<uint64_t, GlMesh> merged;
@@ -257,8 +263,13 @@ struct GlRenderer::Impl {
     int instanceRows = 0;
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     size_t quadIboQuads = 0;
-    Target screen, postA, postB;
+    // screen: the screen's picture when the surface cannot hold it (a window, a letterbox, image
+    // passes); scene: where cameras draw when the render scale is below 1, at the scaled size.
+    Target screen, scene, postA, postB;
     std::unordered_map<uint64_t, Target> renderTargets; // by render texture id
+    bool lastInSurface = false; // the last frame's picture is in the surface's default framebuffer
+    GLuint timeQueries[2] = {0, 0};
+    bool timeQueryPending[2] = {false, false};
     uint64_t frame = 0;
     bool reportedTarget = false;
     std::vector<float> scratch;
@@ -272,19 +283,13 @@ struct GlRenderer::Impl {
         }
         description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " | " +
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        const std::string h = gl::kShaderHeader;
-        if (!meshLit.Build(h + gl::kMeshVertex, h + "#define SHADE_LIT\n" + gl::kMeshFragment, fault) ||
-            !meshUnlit.Build(h + gl::kMeshVertex, h + "#define SHADE_UNLIT\n" + gl::kMeshFragment, fault) ||
-            !meshGlow.Build(h + gl::kMeshVertex, h + "#define SHADE_GLOW\n" + gl::kMeshFragment, fault) ||
-            !bakedLit.Build(h + "#define BAKED\n" + gl::kMeshVertex, h + "#define SHADE_LIT\n" + gl::kMeshFragment, fault) ||
-            !bakedUnlit.Build(h + "#define BAKED\n" + gl::kMeshVertex, h + "#define SHADE_UNLIT\n" + gl::kMeshFragment, fault) ||
-            !bakedGlow.Build(h + "#define BAKED\n" + gl::kMeshVertex, h + "#define SHADE_GLOW\n" + gl::kMeshFragment, fault) ||
-            !sky.Build(h + gl::kFullscreenVertex, h + gl::kSkyFragment, fault) ||
-            !image.Build(h + gl::kFullscreenVertex, h + gl::kImageFragment, fault) ||
-            !quad.Build(h + gl::kQuadVertex, h + gl::kQuadFragment, fault)) {
-            return false;
+        for (const gl::ProgramSource& source : gl::ProgramSources(gl::kShaderHeader)) {
+            if (!ProgramNamed(source.name).Build(source.vertex, source.fragment, fault)) return false;
         }
         glGenVertexArrays(1, &emptyVao);
+        // GL_TIME_ELAPSED is core in desktop GL 3.3; GLES 3.0 has it only as an extension.
+        timerQueries = epoxy_is_desktop_gl() && epoxy_gl_version() >= 33;
+        if (timerQueries) glGenQueries(2, timeQueries);
 
         glGenTextures(1, &instanceTexture);
         glBindTexture(GL_TEXTURE_2D, instanceTexture);
@@ -325,7 +330,14 @@ struct GlRenderer::Impl {
         meshes.clear();
         merged.clear();
         textures.clear();
-        for (Program* p : {&meshLit, &meshUnlit, &meshGlow, &bakedLit, &bakedUnlit, &bakedGlow, &sky, &image, &quad}) p->Release();
+        for (auto& baked : meshPrograms) {
+            for (auto& shade : baked) {
+                for (Program& p : shade) p.Release();
+            }
+        }
+        for (Program* p : {&sky, &image, &upscale, &quadPrograms[0][0], &quadPrograms[0][1], &quadPrograms[1][0], &quadPrograms[1][1]}) p->Release();
+        if (timeQueries[0]) glDeleteQueries(2, timeQueries);
+        timeQueries[0] = timeQueries[1] = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         if (instanceTexture) glDeleteTextures(1, &instanceTexture);
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
@@ -333,10 +345,31 @@ struct GlRenderer::Impl {
         if (quadIbo) glDeleteBuffers(1, &quadIbo);
         emptyVao = instanceTexture = quadVao = quadVbo = quadIbo = 0;
         screen.Release();
+        scene.Release();
         postA.Release();
         postB.Release();
         for (auto& [id, t] : renderTargets) t.Release();
         renderTargets.clear();
+    }
+
+    Program& ProgramNamed(const std::string& name) {
+        for (int baked = 0; baked < 2; ++baked) {
+            for (int shade = 0; shade < 3; ++shade) {
+                for (int textured = 0; textured < 2; ++textured) {
+                    if (name == gl::MeshProgramName(baked != 0, shade, textured != 0)) return meshPrograms[baked][shade][textured];
+                }
+            }
+        }
+        if (name == "sky") return sky;
+        if (name == "image") return image;
+        if (name == "upscale") return upscale;
+        for (int textured = 0; textured < 2; ++textured) {
+            for (int clipped = 0; clipped < 2; ++clipped) {
+                if (name == gl::QuadProgramName(textured != 0, clipped != 0)) return quadPrograms[textured][clipped];
+            }
+        }
+        WRK_ASSERT(false, "every program source has a program");
+        return image;
     }
 
     void FreeRetired() {
@@ -378,23 +411,46 @@ struct GlRenderer::Impl {
     // The merged geometry of a batch, baked in world space. Built when the set of pieces is new;
     // afterwards only the pieces whose matrix or colour changed are baked and uploaded again, so an
     // intact model costs nothing per frame and the vertex shader fetches no instance data.
-    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances) {
+    // The pieces' triangles near to far from `eye`, into scratchIndices: drawn in that order, the
+    // depth test spares the shading of what nearer pieces hide.
+    std::vector<std::pair<float, uint32_t>> pieceOrder;
+    void OrderedIndices(const GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
+        pieceOrder.clear();
+        for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
+            const glm::vec3 d = glm::vec3(gm.bakedWith[i].model[3]) - eye;
+            pieceOrder.emplace_back(glm::dot(d, d), i);
+        }
+        std::sort(pieceOrder.begin(), pieceOrder.end());
+        scratchIndices.clear();
+        for (const auto& [distance, i] : pieceOrder) {
+            for (uint32_t index : batch.pieces[i]->indices()) scratchIndices.push_back(gm.pieceFirstVertex[i] + index);
+        }
+    }
+
+    static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
+
+    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances, const glm::vec3& eye) {
         GlMesh& gm = merged[batch.mergeKey];
         const InstanceData* pieceInstances = instances.data() + batch.firstInstance;
         if (!gm.vao) {
             scratch.clear();
-            scratchIndices.clear();
             gm.pieceFirstVertex.clear();
             gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
-                const Mesh& piece = *batch.pieces[i];
-                const uint32_t base = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex);
-                gm.pieceFirstVertex.push_back(base);
-                AppendBakedVertices(piece, pieceInstances[i], scratch);
-                for (uint32_t index : piece.indices()) scratchIndices.push_back(base + index);
+                gm.pieceFirstVertex.push_back(static_cast<uint32_t>(scratch.size() / kFloatsPerVertex));
+                AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
             }
+            OrderedIndices(gm, batch, eye);
+            gm.orderedFrom = eye;
             Upload(gm, scratch, scratchIndices);
         } else {
+            if (glm::distance(gm.orderedFrom, eye) > kReorderDistance) {
+                OrderedIndices(gm, batch, eye);
+                gm.orderedFrom = eye;
+                glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
+                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)),
+                                scratchIndices.data());
+            }
             glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
                 if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
@@ -484,8 +540,8 @@ struct GlRenderer::Impl {
 
     void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
         const Material& mat = *batch.material;
-        Program& p = batch.merged() ? (mat.shader == MaterialShader::Lit ? bakedLit : mat.shader == MaterialShader::Glow ? bakedGlow : bakedUnlit)
-                                    : (mat.shader == MaterialShader::Lit ? meshLit : mat.shader == MaterialShader::Glow ? meshGlow : meshUnlit);
+        const int shade = mat.shader == MaterialShader::Lit ? 0 : mat.shader == MaterialShader::Glow ? 2 : 1;
+        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][mat.texture ? 1 : 0];
         p.Use();
         p.Set("uViewProj", pass.viewProjection);
         p.Set("uInstances", kInstanceTextureUnit);
@@ -507,7 +563,7 @@ struct GlRenderer::Impl {
         }
         SetBlend(mat.blend);
         if (batch.merged()) {
-            const GlMesh& gm = MergedFor(batch, pass.instances);
+            const GlMesh& gm = MergedFor(batch, pass.instances, pass.position);
             glBindVertexArray(gm.vao);
             glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
         } else {
@@ -535,15 +591,24 @@ struct GlRenderer::Impl {
         }
     }
 
-    void DrawQuads(const std::vector<Vertex2D>& vertices, const std::vector<QuadBatch>& batches, const glm::mat4& matrix) {
+    // Quads of the plain white texture need no sampling; only clipped ones test the clip per pixel.
+    Program& QuadProgram(const Texture* texture, bool clipped) {
+        const bool textured = texture && texture != Texture::White().get();
+        return quadPrograms[textured ? 1 : 0][clipped ? 1 : 0];
+    }
+
+    void DrawQuads(const std::vector<Vertex2D>& vertices, const std::vector<QuadBatch>& batches, const glm::mat4& matrix,
+                   float pixelScale) {
         if (batches.empty()) return;
         UploadQuads(vertices);
         glDisable(GL_CULL_FACE);
         SetBlend(BlendMode::Transparent);
-        quad.Use();
-        quad.Set("uMatrix", matrix);
-        quad.Set("uTex", kMainTextureUnit);
         for (const QuadBatch& b : batches) {
+            Program& quad = QuadProgram(b.texture, b.clipped);
+            quad.Use();
+            quad.Set("uMatrix", matrix);
+            quad.Set("uPixelScale", pixelScale);
+            quad.Set("uTex", kMainTextureUnit);
             BindTexture(kMainTextureUnit, b.texture);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
@@ -555,10 +620,12 @@ struct GlRenderer::Impl {
         if (pass.particleBatches.empty()) return;
         UploadQuads(pass.particleVertices);
         glDisable(GL_CULL_FACE);
-        quad.Use();
-        quad.Set("uMatrix", pass.viewProjection);
-        quad.Set("uTex", kMainTextureUnit);
         for (const ParticleBatch& b : pass.particleBatches) {
+            Program& quad = QuadProgram(b.material->texture.get(), false); // particles are never clipped
+            quad.Use();
+            quad.Set("uMatrix", pass.viewProjection);
+            quad.Set("uPixelScale", 1.0f);
+            quad.Set("uTex", kMainTextureUnit);
             SetBlend(b.material->blend);
             BindTexture(kMainTextureUnit, b.material->texture.get());
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
@@ -587,8 +654,8 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
     }
 
-    void BindTarget(const Target& t, const glm::ivec4& viewport) {
-        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    void BindTarget(GLuint fbo, const glm::ivec4& viewport) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
         glEnable(GL_SCISSOR_TEST);
         glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
@@ -605,19 +672,31 @@ struct GlRenderer::Impl {
         return &t;
     }
 
-    void DrawCamera(const FramePlan& plan, const CameraPass& pass) {
+    // A camera's viewport in the picture it draws into, at the render scale.
+    static glm::ivec4 Scaled(const glm::ivec4& vp, float scale) {
+        if (scale >= 1.0f) return vp;
+        const auto at = [scale](int v) { return static_cast<int>(std::lround(static_cast<float>(v) * scale)); };
+        const int x0 = at(vp.x), y0 = at(vp.y);
+        return {x0, y0, std::max(1, at(vp.x + vp.z) - x0), std::max(1, at(vp.y + vp.w) - y0)};
+    }
+
+    // Draws one camera into `picture` (a framebuffer holding every camera's picture so far), or into
+    // its render texture's own picture at full scale when it has one.
+    void DrawCamera(const FramePlan& plan, const CameraPass& pass, GLuint screenPicture, float screenScale) {
         Target* textureTarget = pass.target ? TargetFor(*pass.target) : nullptr;
         if (pass.target && !textureTarget) return;
+        const GLuint picture = textureTarget ? textureTarget->fbo : screenPicture;
+        const float scale = textureTarget ? 1.0f : screenScale;
         const bool post = !pass.imagePasses.empty() && !textureTarget;
         if (post) {
             postA.Ensure(plan.screen);
             postB.Ensure(plan.screen);
         }
-        Target& target = textureTarget ? *textureTarget : post ? postA : screen;
-        const glm::ivec4& vp = pass.viewport;
+        const GLuint target = post ? postA.fbo : picture;
+        const glm::ivec4 vp = Scaled(pass.viewport, scale);
         if (post && (pass.clearFlags == CameraClearFlags::Depth || pass.clearFlags == CameraClearFlags::Nothing)) {
-            // The camera draws over what the screen holds; give its side picture the same start.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
+            // The camera draws over what the picture holds; give its side picture the same start.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, picture);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, postA.fbo);
             glDisable(GL_SCISSOR_TEST);
             glBlitFramebuffer(vp.x, vp.y, vp.x + vp.z, vp.y + vp.w, vp.x, vp.y, vp.x + vp.z, vp.y + vp.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -647,15 +726,14 @@ struct GlRenderer::Impl {
         glDepthMask(GL_FALSE);
         for (const MeshBatch& b : pass.transparent) DrawMeshBatch(plan, pass, b);
         DrawParticles(pass);
-        DrawQuads(pass.worldQuadVertices, pass.worldQuadBatches, pass.viewProjection);
+        DrawQuads(pass.worldQuadVertices, pass.worldQuadBatches, pass.viewProjection, scale);
 
         if (post) {
             Target* source = &postA;
             Target* spare = &postB;
             for (size_t i = 0; i < pass.imagePasses.size(); ++i) {
                 const bool last = i + 1 == pass.imagePasses.size();
-                Target* destination = last ? &screen : spare;
-                BindTarget(*destination, vp);
+                BindTarget(last ? picture : spare->fbo, vp);
                 DrawImagePass(*pass.imagePasses[i], *source, vp);
                 if (!last) std::swap(source, spare);
             }
@@ -663,49 +741,130 @@ struct GlRenderer::Impl {
         glDisable(GL_SCISSOR_TEST);
     }
 
-    void Present(const FramePlan& plan) {
-        const glm::ivec2 drawable = surface.DrawableSize();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, drawable.x, drawable.y);
-        const Rect box = Screen::Letterbox(drawable);
-        const GLint x0 = static_cast<GLint>(box.x), y0 = static_cast<GLint>(box.y);
-        const GLint x1 = static_cast<GLint>(box.xMax() + 0.5f), y1 = static_cast<GLint>(box.yMax() + 0.5f);
-        const bool exact = x1 - x0 == plan.screen.x && y1 - y0 == plan.screen.y;
-        // Black bars only where the picture does not cover the window.
-        if (x0 > 0 || y0 > 0 || x1 < drawable.x || y1 < drawable.y) {
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
+    // Shows the frame; a picture kept apart from the surface is copied in, scaled to fit and
+    // letterboxed in black.
+    void Present(const FramePlan& plan, bool inSurface) {
+        if (!inSurface) {
+            const glm::ivec2 drawable = surface.DrawableSize();
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, drawable.x, drawable.y);
+            const Rect box = Screen::Letterbox(drawable);
+            const GLint x0 = static_cast<GLint>(box.x), y0 = static_cast<GLint>(box.y);
+            const GLint x1 = static_cast<GLint>(box.xMax() + 0.5f), y1 = static_cast<GLint>(box.yMax() + 0.5f);
+            const bool exact = x1 - x0 == plan.screen.x && y1 - y0 == plan.screen.y;
+            // Black bars only where the picture does not cover the window.
+            if (x0 > 0 || y0 > 0 || x1 < drawable.x || y1 < drawable.y) {
+                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glBlitFramebuffer(0, 0, plan.screen.x, plan.screen.y, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
         }
-        glBlitFramebuffer(0, 0, plan.screen.x, plan.screen.y, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const auto start = std::chrono::steady_clock::now();
         surface.Present();
+        waitedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
 
+    // GPU time of frames, by two queries taken in turn; a result is read once it is ready, so the
+    // figure is a frame or two old and the CPU never waits for it.
+    double gpuMs = -1.0;
+    double waitedMs = 0.0;
+    int timeQuery = 0;
+    bool timerQueries = false;
+    void BeginGpuTiming(bool on) {
+        if (!timerQueries) return; // gpuMs stays "not measured"
+        for (int i = 0; i < 2; ++i) {
+            if (!timeQueryPending[i]) continue;
+            GLint ready = 0;
+            glGetQueryObjectiv(timeQueries[i], GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (!ready) continue;
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(timeQueries[i], GL_QUERY_RESULT, &ns);
+            gpuMs = static_cast<double>(ns) * 1e-6;
+            timeQueryPending[i] = false;
+        }
+        if (!on) {
+            gpuMs = -1.0;
+            return;
+        }
+        timeQuery = timeQueryPending[0] ? 1 : 0;
+        if (timeQueryPending[timeQuery]) return; // both still in flight: skip this frame
+        glBeginQuery(GL_TIME_ELAPSED, timeQueries[timeQuery]);
+        timeQueryPending[timeQuery] = true;
+        timing = true;
+    }
+    bool timing = false;
+    void EndGpuTiming() {
+        if (!timing) return;
+        glEndQuery(GL_TIME_ELAPSED);
+        timing = false;
+    }
+
+    // The frame: cameras into the scene picture (the surface itself, the screen picture, or at a
+    // render scale below 1 the scaled scene picture, then stretched into place: the one upscaling
+    // pass), the 2D overlay at full size on top, then Present.
     void Execute(const FramePlan& plan) {
         ++frame;
+        waitedMs = 0.0;
         FreeRetired();
-        if (!screen.Ensure(plan.screen) && !reportedTarget) {
+        BeginGpuTiming(plan.gpuTiming);
+        bool imagePasses = false;
+        for (const CameraPass& pass : plan.cameras) imagePasses = imagePasses || !pass.imagePasses.empty();
+        // Straight into the surface when it holds the picture at the screen's size (no letterbox)
+        // and no image pass reads the screen's picture back.
+        const bool inSurface = surface.KeepsPictureAfterPresent() && surface.DrawableSize() == plan.screen && !imagePasses;
+        if (!inSurface && !screen.Ensure(plan.screen) && !reportedTarget) {
             reportedTarget = true;
             Log::Error("[Render] the screen picture's framebuffer is incomplete; frames will not show");
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+        const GLuint final = inSurface ? 0 : screen.fbo;
+        const float scale = plan.renderScale;
+        const bool scaled = scale < 1.0f;
+        if (scaled) scene.Ensure(plan.screen); // drawn into its lower-left scaled part
+        const GLuint picture = scaled ? scene.fbo : final;
+        const glm::ivec4 full{0, 0, plan.screen.x, plan.screen.y};
+        const glm::ivec4 drawn = Scaled(full, scale);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, picture);
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, plan.screen.x, plan.screen.y);
+        glViewport(0, 0, drawn.z, drawn.w);
         glDepthMask(GL_TRUE);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        if (scaled) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, drawn.z, drawn.w);
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (const CameraPass& pass : plan.cameras) DrawCamera(plan, pass);
+        glDisable(GL_SCISSOR_TEST);
+        for (const CameraPass& pass : plan.cameras) DrawCamera(plan, pass, picture, scale);
 
-        glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, final);
         glViewport(0, 0, plan.screen.x, plan.screen.y);
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
+        if (scaled) {
+            // One full-screen triangle samples the scaled picture, filtered (it covers every pixel).
+            glDisable(GL_CULL_FACE);
+            SetBlend(BlendMode::Opaque);
+            upscale.Use();
+            upscale.Set("uSource", kMainTextureUnit);
+            const glm::vec2 size = scene.size;
+            upscale.Set("uSourceRect", glm::vec4(0.0f, 0.0f, static_cast<float>(drawn.z) / size.x, static_cast<float>(drawn.w) / size.y));
+            glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+            glBindTexture(GL_TEXTURE_2D, scene.color);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
         const glm::mat4 pixels = glm::orthoLH_NO(0.0f, static_cast<float>(plan.screen.x), 0.0f, static_cast<float>(plan.screen.y), -1.0f, 1.0f);
-        DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels);
+        DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels, 1.0f);
         glBindVertexArray(0);
-        Present(plan);
+        EndGpuTiming();
+        lastInSurface = inSurface;
+        Present(plan, inSurface);
     }
 };
 
@@ -736,11 +895,14 @@ const std::string& GlRenderer::deviceDescription() const { return m->description
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;
     m->Execute(plan);
+    ReportWait(m->waitedMs);
+    ReportGpuTime(m->gpuMs);
 }
 
 bool GlRenderer::Capture(Image& out, std::string& reason) {
     const glm::ivec2 size = Screen::size();
-    if (!m->screen.Ensure(size)) {
+    const bool inSurface = m->lastInSurface && m->surface.DrawableSize() == size;
+    if (!inSurface && !m->screen.Ensure(size)) {
         reason = "the screen picture could not be created";
         return false;
     }
@@ -751,8 +913,8 @@ bool GlRenderer::Capture(Image& out, std::string& reason) {
         const detail::DriverLeakGuard driverLeaks;
         glFinish();
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->screen.fbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, inSurface ? 0 : m->screen.fbo);
+    glReadBuffer(inSurface ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

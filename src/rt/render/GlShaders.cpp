@@ -2,8 +2,8 @@
 
 namespace rt::render::gl {
 
-// For GLES 3.0: "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
 const char* const kShaderHeader = "#version 330 core\n";
+const char* const kEsShaderHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
 
 // Per-instance data lives in a float texture, 5 texels an instance (4 matrix columns, then the
 // colour), 256 instances a row. An instanced draw reads instance uFirstInstance + gl_InstanceID;
@@ -66,7 +66,11 @@ uniform float uSpecular;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
+#if defined(TEXTURED)
     vec4 base = texture(uMainTex, vUv) * uColor * vColor;
+#else
+    vec4 base = uColor * vColor; // no texture: no sampling per fragment
+#endif
 #if defined(SHADE_UNLIT)
     fragColor = base;
 #else
@@ -100,17 +104,28 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(
-in vec2 vNdc;
+// The view ray per corner: on the near and far planes, unprojected points move linearly across the
+// screen, so their difference interpolates exactly and each pixel only normalises it.
+const char* const kSkyVertex = R"(
 uniform mat4 uInvViewProj;
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vRay;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 nearPoint = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(vRay);
     vec3 rgb = dir.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.7, dir.y))
                             : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -dir.y));
     fragColor = vec4(rgb, 1.0);
@@ -129,6 +144,16 @@ void main() {
     vec2 uv = vNdc * 0.5 + 0.5;
     vec4 picture = texture(uSource, uSourceRect.xy + uv * uSourceRect.zw);
     fragColor = picture * uColor * texture(uMainTex, uv * uUvTransform.xy + uUvTransform.zw);
+}
+)";
+
+const char* const kUpscaleFragment = R"(
+in vec2 vNdc;
+uniform sampler2D uSource;
+uniform vec4 uSourceRect;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uSource, uSourceRect.xy + (vNdc * 0.5 + 0.5) * uSourceRect.zw);
 }
 )";
 
@@ -154,11 +179,52 @@ in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vClip;
 uniform sampler2D uTex;
+uniform float uPixelScale; // target pixels per screen pixel (the render scale for world quads)
 layout(location = 0) out vec4 fragColor;
 void main() {
-    if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w) discard;
+#if defined(CLIPPED)
+    vec2 at = gl_FragCoord.xy / uPixelScale;
+    if (at.x < vClip.x || at.y < vClip.y || at.x > vClip.z || at.y > vClip.w) discard;
+#endif
+#if defined(TEXTURED)
     fragColor = texture(uTex, vUv) * vColor;
+#else
+    fragColor = vColor; // plain white texture: nothing to sample
+#endif
 }
 )";
+
+std::string MeshProgramName(bool baked, int shade, bool textured) {
+    static const char* const shades[] = {"lit", "unlit", "glow"};
+    return std::string(baked ? "baked-" : "mesh-") + shades[shade] + (textured ? "-textured" : "");
+}
+
+std::string QuadProgramName(bool textured, bool clipped) {
+    return std::string("quad") + (textured ? "-textured" : "") + (clipped ? "-clipped" : "");
+}
+
+std::vector<ProgramSource> ProgramSources(const char* header) {
+    static const char* const shadeDefines[] = {"#define SHADE_LIT\n", "#define SHADE_UNLIT\n", "#define SHADE_GLOW\n"};
+    const std::string h = header;
+    std::vector<ProgramSource> out;
+    for (const bool baked : {false, true}) {
+        for (int shade = 0; shade < 3; ++shade) {
+            for (const bool textured : {false, true}) {
+                out.push_back({MeshProgramName(baked, shade, textured), h + (baked ? "#define BAKED\n" : "") + kMeshVertex,
+                               h + shadeDefines[shade] + (textured ? "#define TEXTURED\n" : "") + kMeshFragment});
+            }
+        }
+    }
+    out.push_back({"sky", h + kSkyVertex, h + kSkyFragment});
+    out.push_back({"image", h + kFullscreenVertex, h + kImageFragment});
+    out.push_back({"upscale", h + kFullscreenVertex, h + kUpscaleFragment});
+    for (const bool textured : {false, true}) {
+        for (const bool clipped : {false, true}) {
+            out.push_back({QuadProgramName(textured, clipped), h + kQuadVertex,
+                           h + (textured ? "#define TEXTURED\n" : "") + (clipped ? "#define CLIPPED\n" : "") + kQuadFragment});
+        }
+    }
+    return out;
+}
 
 } // namespace rt::render::gl

@@ -1,20 +1,44 @@
 #pragma once
 // GLSL sources of the GL back end. Written for OpenGL 3.3 core in the common subset of GLSL ES
 // 3.00: explicit float literals and conversions, no features beyond ES 3.0, samplers bound by
-// glUniform1i. Porting to GLES 3.0 means changing kShaderHeader only (see GlShaders.cpp).
+// glUniform1i. Porting to GLES 3.0 means taking kEsShaderHeader instead of kShaderHeader; the
+// test suite validates every program the back end builds as GLSL ES 3.00 (tests/CMakeLists.txt).
+
+#include <string>
+#include <vector>
 
 namespace rt::render::gl {
 
-extern const char* const kShaderHeader;
-// Meshes; the fragment stage is compiled with one of the defines SHADE_LIT, SHADE_UNLIT, SHADE_GLOW.
+extern const char* const kShaderHeader;   // #version 330 core
+extern const char* const kEsShaderHeader; // #version 300 es with precisions
+// Meshes; the fragment stage is compiled with one of the defines SHADE_LIT, SHADE_UNLIT, SHADE_GLOW,
+// and TEXTURED when the material has a texture.
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 // Full-screen triangle (no vertex buffer; gl_VertexID 0..2) used by the sky and the image passes.
 extern const char* const kFullscreenVertex;
+extern const char* const kSkyVertex; // the full-screen triangle with each corner's view ray
 extern const char* const kSkyFragment;
 extern const char* const kImageFragment;
-// 2D quads.
+// The scaled scene stretched over the whole screen, filtered.
+extern const char* const kUpscaleFragment;
+// 2D quads and particles; the fragment stage with TEXTURED unless the texture is plain white, and
+// CLIPPED when a quad of the draw has a clip rectangle.
 extern const char* const kQuadVertex;
 extern const char* const kQuadFragment;
+
+// One program the back end builds: its name and both stages, complete with `header`.
+struct ProgramSource {
+    std::string name;
+    std::string vertex;
+    std::string fragment;
+};
+
+// Mesh program names: "mesh-<lit|unlit|glow>[-textured]" and "baked-…" (merged geometry in world
+// space); then "sky", "image" and "quad[-textured][-clipped]".
+std::string MeshProgramName(bool baked, int shade /* 0 lit, 1 unlit, 2 glow */, bool textured);
+std::string QuadProgramName(bool textured, bool clipped);
+// Every program of the back end, in a fixed order.
+std::vector<ProgramSource> ProgramSources(const char* header);
 
 } // namespace rt::render::gl

@@ -13,6 +13,9 @@ public:
     virtual glm::ivec2 DrawableSize() const = 0;
     // Shows what was drawn into the default framebuffer (swaps buffers; waits for vsync when on).
     virtual void Present() = 0;
+    // True when the default framebuffer has a depth buffer and still holds the picture after
+    // Present (an offscreen surface): the back end may then draw straight into it and read it back.
+    virtual bool KeepsPictureAfterPresent() const { return false; }
 };
 
 } // namespace rt::render

@@ -26,10 +26,10 @@ constexpr int kMaxImageSide = 8192;
 
 // Decodes PNG bytes into `out`. Other formats and images wider or taller than kMaxImageSide are
 // refused before decoding. On failure returns false and sets `fault` to one sentence.
-bool DecodePng(std::span<const uint8_t> bytes, Image& out, std::string& fault);
+[[nodiscard]] bool DecodePng(std::span<const uint8_t> bytes, Image& out, std::string& fault);
 // Reads a PNG file. On failure returns false and sets `fault` (which names the problem, not the file).
-bool ReadPng(const std::filesystem::path& file, Image& out, std::string& fault);
+[[nodiscard]] bool ReadPng(const std::filesystem::path& file, Image& out, std::string& fault);
 // Writes `image` as a PNG file, creating missing parent folders. On failure returns false and sets `fault`.
-bool WritePng(const std::filesystem::path& file, const Image& image, std::string& fault);
+[[nodiscard]] bool WritePng(const std::filesystem::path& file, const Image& image, std::string& fault);
 
 } // namespace rt

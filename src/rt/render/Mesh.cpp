@@ -1,9 +1,9 @@
 #include "rt/render/Mesh.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/render/GpuResource.h"
 
-#include <cassert>
 
 namespace rt {
 
@@ -52,9 +52,9 @@ std::shared_ptr<Mesh> Mesh::FromTrianglesFlat(std::span<const glm::vec3> positio
 void Mesh::SetData(std::span<const glm::vec3> positions, std::span<const uint32_t> indices,
                    std::span<const glm::vec3> normals, std::span<const glm::vec2> uvs,
                    std::span<const glm::vec4> colors) {
-    assert((normals.empty() || normals.size() == positions.size()) && "One normal per position, or none.");
-    assert((uvs.empty() || uvs.size() == positions.size()) && "One texture coordinate per position, or none.");
-    assert((colors.empty() || colors.size() == positions.size()) && "One colour per position, or none.");
+    WRK_ASSERT((normals.empty() || normals.size() == positions.size()), "One normal per position, or none.");
+    WRK_ASSERT((uvs.empty() || uvs.size() == positions.size()), "One texture coordinate per position, or none.");
+    WRK_ASSERT((colors.empty() || colors.size() == positions.size()), "One colour per position, or none.");
     const size_t count = positions.size();
     m_positions.assign(positions.begin(), positions.end());
     m_uvs.assign(count, glm::vec2(0.0f));

@@ -1,6 +1,6 @@
 #include "rt/render/ParticleSystem.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
 #include "rt/core/Time.h"
@@ -34,7 +34,7 @@ void InstallStepOnce() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    App::AddHook(FrameHook::LateStreams, &StepAll);
+    App::AddHook(FrameKey::Particles, &StepAll);
 }
 
 glm::vec3 WorldGravity() {

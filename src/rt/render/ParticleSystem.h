@@ -20,7 +20,7 @@
 // and under a fixed --seed so does one with automatic seeds.
 //
 // Time. Enabled, active systems advance once per frame by the scaled frame time, after the
-// frame's LateUpdate (rt::FrameHook::LateStreams), so what Update started is simulated and drawn in
+// frame's LateUpdate (rt::FrameKey::Particles), so what Update started is simulated and drawn in
 // the same frame. A disabled or inactive system neither advances nor draws; it keeps its state.
 // Particles live in a pool of main.maxParticles slots, allocated when the system wakes or when
 // maxParticles changes; steady simulation allocates nothing.

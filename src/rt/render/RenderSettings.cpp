@@ -1,6 +1,6 @@
 #include "rt/render/RenderSettings.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 
 namespace rt {
 namespace {

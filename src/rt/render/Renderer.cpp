@@ -1,6 +1,10 @@
 #include "rt/render/Renderer.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
+#include "rt/render/StatsOverlay.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace rt::render {
 namespace {
@@ -15,14 +19,34 @@ SystemState& System() {
     return state;
 }
 
+const Renderer* g_current = nullptr;
+
 } // namespace
 
 Renderer::~Renderer() = default;
 
+const Renderer* Renderer::Current() { return g_current; }
+
+bool Renderer::gpuTiming() const { return m_gpuTiming || StatsOverlay::visible(); }
+
 void Renderer::RenderFrame() {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (m_lastStartNs != 0) {
+        m_timing.frameMs = static_cast<double>(now - m_lastStartNs) * 1e-6;
+        m_timing.cpuMs = std::max(0.0, m_timing.frameMs - m_waitMs);
+        m_resolution.Update(m_timing.frameMs);
+    }
+    m_lastStartNs = now;
+    m_waitMs = 0.0;
+    if (!gpuTiming()) m_timing.gpuMs = -1.0;
+    g_current = this;
     Draw2D::Collect(m_list2D);
     BuildFramePlan(m_list2D, m_plan);
+    m_plan.renderScale = m_resolution.scale();
+    m_plan.gpuTiming = gpuTiming();
+    m_timing.renderScale = m_plan.renderScale;
     Execute(m_plan);
+    g_current = nullptr;
     m_list2D.Clear(); // drop texture references until the next frame
     ++m_frames;
 }
@@ -32,7 +56,7 @@ Renderer* RenderSystem::Install(std::unique_ptr<Renderer> renderer) {
     SystemState& s = System();
     s.renderer = std::move(renderer);
     if (s.renderer) {
-        s.hook = App::AddHook(FrameHook::Render, [] {
+        s.hook = App::AddHook(FrameKey::Render, [] {
             if (Renderer* r = System().renderer.get()) r->RenderFrame();
         });
     }

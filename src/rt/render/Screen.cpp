@@ -1,12 +1,13 @@
 #include "rt/render/Screen.h"
 
+#include "rt/core/Assert.h"
+
 #include <algorithm>
-#include <cassert>
 
 namespace rt {
 
 void Screen::SetSize(int width, int height) {
-    assert(width > 0 && height > 0 && "The screen needs a positive width and height.");
+    WRK_ASSERT(width > 0 && height > 0, "The screen needs a positive width and height.");
     s_width = width > 0 ? width : 1;
     s_height = height > 0 ? height : 1;
 }

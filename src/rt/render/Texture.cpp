@@ -1,11 +1,11 @@
 #include "rt/render/Texture.h"
 
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/render/GpuResource.h"
 #include "rt/render/RenderTexture.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 namespace rt {
@@ -23,7 +23,7 @@ namespace {
 
 Texture::Texture(int width, int height, const glm::u8vec4& fill)
     : m_id(render::detail::NewResourceId()), m_width(std::max(width, 1)), m_height(std::max(height, 1)) {
-    assert(width > 0 && height > 0 && "A texture needs at least one pixel.");
+    WRK_ASSERT(width > 0 && height > 0, "A texture needs at least one pixel.");
     m_pixels.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4);
     for (size_t i = 0; i < m_pixels.size(); i += 4) std::memcpy(&m_pixels[i], &fill[0], 4);
 }
@@ -74,7 +74,7 @@ void Texture::SetPixel(int x, int y, const glm::u8vec4& color) {
 }
 
 void Texture::SetPixels(std::span<const uint8_t> rgba) {
-    assert(rgba.size() == m_pixels.size() && "SetPixels needs width * height * 4 bytes.");
+    WRK_ASSERT(rgba.size() == m_pixels.size(), "SetPixels needs width * height * 4 bytes.");
     if (rgba.size() == m_pixels.size()) std::copy(rgba.begin(), rgba.end(), m_pixels.begin());
 }
 

@@ -3,7 +3,7 @@
 // drag taken elsewhere) while interactable. Listeners are added in code; the reactive kit wraps
 // them as a stream (kits/rx/FromEvent.h). Template fields: those of Selectable.
 
-#include "rt/ui/Listeners.h"
+#include "rt/core/Listeners.h"
 #include "rt/ui/Selectable.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "rt/ui/EventSystem.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Time.h"
 #include "rt/ui/CanvasDrawing.h"
 #include "rt/ui/EventHandlers.h"
@@ -166,7 +166,7 @@ void EventSystem::Ensure() {
     SystemState& s = State();
     if (s.installed) return;
     s.installed = true;
-    App::AddHook(FrameHook::Input, [] { EventSystem::Process(); });
+    App::AddHook(FrameKey::UiEvents, [] { EventSystem::Process(); });
     App::AddShutdownCall([] { EventSystem::Reset(); });
     detail::EnsureCanvasDrawing();
 }

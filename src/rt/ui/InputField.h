@@ -9,7 +9,7 @@
 // Template fields: those of Selectable, text, textComponent (a Ref to a Text), placeholder (a Ref
 // to a graphic), characterLimit.
 
-#include "rt/ui/Listeners.h"
+#include "rt/core/Listeners.h"
 #include "rt/ui/Selectable.h"
 #include "rt/ui/Text.h"
 

@@ -21,7 +21,7 @@
 #include "rt/core/Object.h"
 #include "rt/core/RectTransform.h"
 #include "rt/ui/EventHandlers.h"
-#include "rt/ui/Listeners.h"
+#include "rt/core/Listeners.h"
 
 #include <glm/glm.hpp>
 

@@ -8,6 +8,7 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Paths.h"
 #include "rt/core/RectTransform.h"
+#include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/render/Screen.h"
 #include "rt/ui/Button.h"
@@ -117,6 +118,27 @@ TEST_F(InputCommandsTest, TypeFillsAndSubmitsAField) {
     EXPECT_EQ(submitted, "Ann Lee");
     EXPECT_EQ(field->text(), "Ann Lee");
     EXPECT_FALSE(field->isFocused());
+}
+
+} // namespace
+
+namespace {
+
+// The game asking to quit (a start-up that cannot load its data) ends a script at once, whatever
+// command waits: no frame runs after the request, and no later line.
+TEST_F(InputCommandsTest, AQuitRequestedByTheGameEndsTheScriptWithItsStatus) {
+    const char* scripts[] = {"frames 1000\nexpect frame == -1\n", "seconds 100\nexpect frame == -1\n",
+                             "until frame == -1 max 100\n", "hold 10 10 100\nexpect frame == -1\n"};
+    for (const char* text : scripts) {
+        Hook(rt::FrameKey::Update, [] {
+            if (rt::Time::frameCount() == 3) rt::App::RequestQuit(7);
+        });
+        EXPECT_EQ(Run(text), 7) << text << out.str() << err.str();
+        EXPECT_EQ(rt::Time::frameCount(), 4) << text << ": the frame of the request ends the run";
+        EXPECT_EQ(out.str().find("expectation failed"), std::string::npos) << text;
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

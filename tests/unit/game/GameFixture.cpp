@@ -1,6 +1,6 @@
 #include "GameFixture.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 #include "game/Manager/GameManager.h"
 #include "game/Manager/UIManager.h"
 #include "kits/task/Awaiters.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 

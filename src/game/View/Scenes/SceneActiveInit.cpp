@@ -5,7 +5,7 @@
 #include "game/Control/UserControl.h"
 #include "game/Manager/LoadManager.h"
 #include "kits/task/LoadAsync.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 

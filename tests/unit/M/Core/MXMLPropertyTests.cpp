@@ -335,4 +335,12 @@ TEST_F(MXMLPropertyTest, EncryptedStoreIsSealedAndReadsBackOnlyWithItsPassword) 
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "[MXMLProperty] MXMLProperty() decrypt fail : "), 1);
 }
 
+TEST_F(MXMLPropertyTest, AnEncryptedStoreWrittenByEarlierVersionsStillReads) {
+    // Prefs.sealed was written by an earlier build with "Coins" = 1234 under "correct horse".
+    fs::create_directories(PersistentFile("Prefs").parent_path());
+    fs::copy_file(fs::path(WRECKONING_TEST_DATA) / "MXMLProperty" / "Prefs.sealed", PersistentFile("Prefs"));
+    MXMLProperty::SetCryptoPassword("correct horse");
+    EXPECT_EQ(Prefs(true)->GetInt("Coins"), 1234);
+}
+
 } // namespace

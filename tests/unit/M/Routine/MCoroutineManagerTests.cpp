@@ -172,8 +172,8 @@ TEST_F(ManagerTest, ThePassRunsAfterUpdateAndTheTasksBeforeTweens) {
     std::vector<std::string> events;
     auto* probe = rt::GameObject::Create("Probe")->AddComponent<OrderProbe>();
     probe->events = &events;
-    Hook(rt::FrameHook::Tasks, [&] { events.push_back("tasks"); });
-    Hook(rt::FrameHook::Tweens, [&] { events.push_back("tweens"); });
+    Hook(rt::FrameKey::Tasks, [&] { events.push_back("tasks"); });
+    Hook(rt::FrameKey::Tweens, [&] { events.push_back("tweens"); });
     auto stepper = std::make_shared<RecordingStepper>();
     stepper->events = &events;
     stepper->Start();

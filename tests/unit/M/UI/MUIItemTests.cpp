@@ -133,7 +133,7 @@ TEST_F(MUIItemTest, ANoneShowEndsOnlyAfterItsFrameAndANoneHideInsideTheCall) {
     MUIItem* item = nullptr;
     bool shown = false;
     // Started inside a frame's update phase, as game code would.
-    Hook(rt::FrameHook::Tasks, [&] {
+    Hook(rt::FrameKey::Tasks, [&] {
         if (item) return;
         item = UI()->ShowPopup(Panel("Plain"), true, false);
         item->ShowComplete = [&] { shown = true; };

@@ -9,7 +9,7 @@
 #include "M/Pool/ResourceCache.h"
 #include "M/UI/MUIItem.h"
 #include "M/UI/MUIManager.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
 #include "rt/core/Template.h"

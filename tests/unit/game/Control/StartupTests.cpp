@@ -5,7 +5,7 @@
 #include "game/View/Scenes/SceneActiveGame.h"
 #include "game/View/Scenes/SceneActiveInit.h"
 #include "kits/stash/Base64.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 
 #include <sqlite3.h>

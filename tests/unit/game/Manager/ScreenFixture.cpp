@@ -1,6 +1,6 @@
 #include "ScreenFixture.h"
 
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/core/TypeRegistry.h"
 #include "game/Manager/GameManager.h"
 

@@ -8,7 +8,7 @@
 #include "M/Core/MXMLProperty.h"
 #include "M/Pool/ResourceCache.h"
 #include "M/UI/MUIManager.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/render/Screen.h"
 
 #include <nlohmann/json.hpp>

@@ -245,14 +245,16 @@ void Slice(ConnectivityGraph& graph, glm::vec3 at, glm::vec3 n, float reach) {
 struct Coverage {
     int partsOfSeveralPieces = 0;     // new clusters of more than one piece
     int partsFromLooseClusters = 0;   // new clusters split off a loose cluster
+    int searchedPasses = 0;           // passes that made clusters by the island search alone
+    int relabelledPasses = 0;         // passes in which a search ran over budget
 };
 
 // Random bond breaks, piece breaks, blasts and slices, one to four before each Resolve.
-void RandomCuts(const std::shared_ptr<const BondGraph>& bonds, uint32_t seed, int steps, Coverage& coverage) {
+void RandomCuts(const std::shared_ptr<const BondGraph>& bonds, uint32_t seed, int steps, Coverage& coverage, uint32_t budgetFloor = 128) {
     std::mt19937 rng(seed);
     const auto below = [&](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
     const auto unit = [&] { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng); };
-    ConnectivityGraph graph(bonds, ConnectivitySettings{.pieceHealth = 10.0f});
+    ConnectivityGraph graph(bonds, ConnectivitySettings{.pieceHealth = 10.0f, .searchBudgetFloor = budgetFloor});
     ExpectConsistent(graph, "untouched");
     for (int step = 0; step < steps; ++step) {
         const uint32_t operations = 1 + below(4);
@@ -276,8 +278,14 @@ void RandomCuts(const std::shared_ptr<const BondGraph>& bonds, uint32_t seed, in
             }
         }
         const uint32_t before = graph.ClusterCount();
+        const uint64_t relabels = graph.RelabelCount();
         ResolveAndCompare(graph, "seed " + std::to_string(seed) + ", step " + std::to_string(step));
         if (::testing::Test::HasFatalFailure()) return;
+        if (graph.RelabelCount() != relabels) {
+            ++coverage.relabelledPasses;
+        } else if (graph.ClusterCount() != before) {
+            ++coverage.searchedPasses;
+        }
         for (ClusterId c = before; c < graph.ClusterCount(); ++c) {
             if (graph.ClusterPieces(c).size() > 1) ++coverage.partsOfSeveralPieces;
             if (graph.ParentCluster(c) != kMainCluster) ++coverage.partsFromLooseClusters;
@@ -306,11 +314,47 @@ TEST(Connectivity, RandomCutsOnALatticeMatchTheFullRecomputation) {
     Coverage coverage;
     for (uint32_t seed = 100; seed < 140; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomCuts(bonds, seed, 40, coverage);
+        RandomCuts(bonds, seed, 40, coverage, 0); // no floor: a small model goes both ways
         if (HasFatalFailure()) return;
     }
     EXPECT_GE(coverage.partsOfSeveralPieces, 50);
     EXPECT_GE(coverage.partsFromLooseClusters, 50);
+    EXPECT_GE(coverage.searchedPasses, 50);
+    EXPECT_GE(coverage.relabelledPasses, 50);
+}
+
+// Cuts every vertical bond between layers y and y + 1 of an nx × ny × nz lattice.
+void CutLayer(ConnectivityGraph& graph, glm::uvec3 n, uint32_t y) {
+    const auto index = [&](uint32_t x, uint32_t yy, uint32_t z) { return x + n.x * (yy + n.y * z); };
+    for (uint32_t z = 0; z < n.z; ++z) {
+        for (uint32_t x = 0; x < n.x; ++x) graph.BreakBond(BondBetween(graph.Bonds(), index(x, y, z), index(x, y + 1, z)));
+    }
+}
+
+TEST(Connectivity, ALargeIslandGoesPastTheSearchBudgetAndIsLabelledAnewWithTheSameResult) {
+    const glm::uvec3 n(8, 8, 8);
+    const auto index = [&](uint32_t x, uint32_t y, uint32_t z) { return x + n.x * (y + n.y * z); };
+    ConnectivityGraph graph(BondGraph::Lattice(n, glm::vec3(0.5f)), ConnectivitySettings{.searchBudgetFloor = 0});
+    // One bond at the top: the search walks one path down and stays within budget.
+    graph.BreakBond(BondBetween(graph.Bonds(), index(0, 7, 0), index(1, 7, 0)));
+    ResolveAndCompare(graph, "one bond");
+    EXPECT_EQ(graph.RelabelCount(), 0u);
+
+    // The top half falls: the search would walk all 256 pieces of it, far past the budget.
+    CutLayer(graph, n, 3);
+    ResolveAndCompare(graph, "top half");
+    EXPECT_EQ(graph.RelabelCount(), 1u);
+    ASSERT_EQ(graph.ClusterCount(), 2u);
+    EXPECT_EQ(graph.ClusterPieces(1).size(), 256u);
+
+    // The fallen half cut in two equal quarters: the one holding the lowest piece stays.
+    CutLayer(graph, n, 5);
+    ResolveAndCompare(graph, "fallen half halved");
+    EXPECT_EQ(graph.RelabelCount(), 2u);
+    ASSERT_EQ(graph.ClusterCount(), 3u);
+    EXPECT_EQ(graph.ClusterPieces(1).front(), index(0, 4, 0));
+    EXPECT_EQ(graph.ClusterPieces(2).front(), index(0, 6, 0));
+    EXPECT_EQ(graph.ParentCluster(2), 1u);
 }
 
 // ----- Integrity -----

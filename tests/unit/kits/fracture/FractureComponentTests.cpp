@@ -245,6 +245,44 @@ TEST_F(FractureSceneTest, DebrisCapFreezesTheOldestClustersFirst) {
     EXPECT_EQ(model->LooseClusters().size(), 3u) << "frozen clusters stay in the model";
 }
 
+TEST_F(FractureSceneTest, AWholeModelComingLooseAtOnceBuildsItsBodiesOverSeveralSteps) {
+    MakeGround();
+    Connectivity* model = MakeModel(MakeLatticeAsset({5, 2, 1}), {2.0f, 0.0f, 1.0f});
+    model->transform()->SetEulerAngles({0.0f, 30.0f, 0.0f});
+    FractureManager::Instance().budget.maxNewBodiesPerStep = 4;
+    std::vector<uint32_t> made; // cluster ids in the order their bodies were built
+    FractureCallbacks::Global().onClusterCreated = [&](LooseCluster& c) {
+        EXPECT_NE(c.body(), nullptr);
+        made.push_back(c.id());
+    };
+    const uint32_t last = model->PieceCount() - 1;
+    const glm::vec3 lastPose = model->PieceTransform(last)->position();
+    for (uint32_t p = 0; p < model->PieceCount(); ++p) model->Graph()->BreakPiece(p);
+
+    Frames(1);
+    EXPECT_EQ(model->Integrity(), 0.0f) << "the model counts every piece gone at once";
+    ASSERT_EQ(made.size(), 4u);
+    const auto centroids = model->Graph()->Bonds().Centroids();
+    for (uint32_t id : made) {
+        EXPECT_EQ(centroids[model->Graph()->ClusterPieces(id)[0]].y, centroids[last].y) << "the top row goes first: cluster " << id;
+    }
+    EXPECT_EQ(model->WaitingClusterCount(), 6u);
+    // A waiting piece has not moved, and a shot at it is taken in the model's frame.
+    EXPECT_NEAR(glm::distance(model->PieceTransform(last)->position(), lastPose), 0.0f, 1e-5f);
+    const ClusterId waiting = model->Graph()->ClusterOf(last);
+    EXPECT_EQ(model->FindCluster(waiting), nullptr);
+    EXPECT_EQ(model->RestFrame(waiting), model->RestFrame(kMainCluster));
+
+    Frames(1);
+    EXPECT_EQ(made.size(), 8u);
+    Frames(1);
+    EXPECT_EQ(made.size(), 10u);
+    EXPECT_EQ(model->WaitingClusterCount(), 0u);
+    EXPECT_EQ(model->LooseClusters().size(), 10u);
+    std::sort(made.begin(), made.end());
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], i + 1) << "every cluster once";
+}
+
 TEST_F(FractureSceneTest, ManagerDestroysFragmentsEffectsAndTheModel) {
     Connectivity* model = MakeModel(MakeLatticeAsset({3, 3, 1}));
     const auto spark = rt::LoadTemplate(R"({"name": "Spark"})", "spark template");

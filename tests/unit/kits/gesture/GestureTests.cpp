@@ -27,9 +27,9 @@ std::string Format(const char* name, const glm::vec2& p) {
 
 // Records the gesture's events as "started(x,y)", "moved(x,y)", "completed(x,y)" or "cancelled(x,y)".
 void Record(gs::OneFingerTransformGesture* gesture, Recorder& rec) {
-    gesture->started.Subscribe([&rec](const gs::TransformEventArgs& e) { rec.Add(Format("started", e.position)); });
-    gesture->transformed.Subscribe([&rec](const gs::TransformEventArgs& e) { rec.Add(Format("moved", e.position)); });
-    gesture->completed.Subscribe(
+    gesture->started.Add([&rec](const gs::TransformEventArgs& e) { rec.Add(Format("started", e.position)); });
+    gesture->transformed.Add([&rec](const gs::TransformEventArgs& e) { rec.Add(Format("moved", e.position)); });
+    gesture->completed.Add(
         [&rec](const gs::TransformEventArgs& e) { rec.Add(Format(e.cancelled ? "cancelled" : "completed", e.position)); });
 }
 
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(GestureTest, DragReportsStartMovesAndCompletionWithPositions) {
     std::vector<glm::vec2> deltas;
-    gesture->transformed.Subscribe([&](const gs::TransformEventArgs& e) { deltas.push_back(e.delta); });
+    gesture->transformed.Add([&](const gs::TransformEventArgs& e) { deltas.push_back(e.delta); });
 
     Frame({Down(100, 100)});
     EXPECT_EQ(gesture->state(), gs::GestureState::Possible);
@@ -210,24 +210,24 @@ TEST_F(GestureTest, ListenersMayUnsubscribeThemselvesAndOthersDuringAnEvent) {
     gs::ListenerId other = 0;
     gs::ListenerId late = 0;
     int selfCalls = 0, otherCalls = 0, lateCalls = 0;
-    self = gesture->transformed.Subscribe([&](const gs::TransformEventArgs&) {
+    self = gesture->transformed.Add([&](const gs::TransformEventArgs&) {
         ++selfCalls;
-        EXPECT_TRUE(gesture->transformed.Unsubscribe(self));
-        EXPECT_TRUE(gesture->transformed.Unsubscribe(other));
-        EXPECT_FALSE(gesture->transformed.Unsubscribe(other)) << "a second unsubscribe finds nothing";
-        late = gesture->transformed.Subscribe([&](const gs::TransformEventArgs&) { ++lateCalls; });
+        EXPECT_TRUE(gesture->transformed.Remove(self));
+        EXPECT_TRUE(gesture->transformed.Remove(other));
+        EXPECT_FALSE(gesture->transformed.Remove(other)) << "a second unsubscribe finds nothing";
+        late = gesture->transformed.Add([&](const gs::TransformEventArgs&) { ++lateCalls; });
     });
-    other = gesture->transformed.Subscribe([&](const gs::TransformEventArgs&) { ++otherCalls; });
+    other = gesture->transformed.Add([&](const gs::TransformEventArgs&) { ++otherCalls; });
 
     Frame({Down(0, 0), Move(50, 0), Move(60, 0), Up(60, 0)});
     EXPECT_EQ(selfCalls, 1);
     EXPECT_EQ(otherCalls, 0);
     EXPECT_EQ(lateCalls, 1) << "subscribed during the first move, called from the second";
-    EXPECT_TRUE(gesture->transformed.Unsubscribe(late));
+    EXPECT_TRUE(gesture->transformed.Remove(late));
 }
 
 TEST_F(GestureTest, ListenerThatDisablesTheGestureEndsTheDragOnce) {
-    gesture->started.Subscribe([&](const gs::TransformEventArgs&) { gesture->SetEnabled(false); });
+    gesture->started.Add([&](const gs::TransformEventArgs&) { gesture->SetEnabled(false); });
     Frame({Down(0, 0), Move(50, 0), Move(60, 0), Up(60, 0)});
     EXPECT_EQ(rec.events, (Strings{"started(0,0)", "cancelled(50,0)"}));
 }

@@ -177,7 +177,7 @@ TEST_F(RxTest, AddToEndsTheSubscriptionAtTheEndOfTheFrameOfTheDestroy) {
     rx::Disposable byObject = rx::EveryUpdate().Subscribe([&] { ++ownerTicks; }).AddTo(go);
     rx::Disposable byComponent = rx::EveryLateUpdate().Subscribe([&] { ++partTicks; }).AddTo(part);
     Frames(1);
-    Hook(rt::FrameHook::Tasks, [&] {
+    Hook(rt::FrameKey::Tasks, [&] {
         if (rt::Time::frameCount() != 1) return;
         rt::Destroy(go);
         rt::Destroy(part);

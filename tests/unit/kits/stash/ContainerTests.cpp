@@ -138,7 +138,7 @@ TEST_F(ContainerTest, StoredTextIsBase64OfEncryptedBytes) {
 
 TEST_F(ContainerTest, EverySaveUsesAFreshNonce) {
     Container container(Settings());
-    container.Load();
+    ASSERT_TRUE(container.Load().Usable());
     container.SetInt("coin", 7);
     ASSERT_TRUE(container.Save().Ok());
     const auto first = kits::stash::Base64Decode(*Stored());
@@ -172,7 +172,7 @@ TEST_F(ContainerTest, KeyIsDerivedOncePerPasswordAndSalt) {
 TEST_F(ContainerTest, ANewContainerDerivesItsKeyWhenLoadedSoNoSaveWaitsForIt) {
     for (const bool deliberate : {false, true}) {
         kits::stash::ClearKeyCache();
-        m_storage->Remove(kName);
+        ASSERT_TRUE(m_storage->Remove(kName));
         const std::uint64_t before = kits::stash::KeyDerivationCount();
         Container container(Settings());
         ASSERT_EQ(container.Load().status, Status::NotFound);
@@ -294,7 +294,7 @@ TEST_F(ContainerTest, SaveNeedsALoadOrADeliberateFreshStart) {
 
 TEST_F(ContainerTest, TextThatIsNotUtf8IsRefusedWithoutWriting) {
     Container container(Settings());
-    container.Load();
+    ASSERT_TRUE(container.Load().Usable());
     container.SetString("name", "bad \xC3");
     EXPECT_EQ(container.Save().status, Status::BadRecord);
     EXPECT_FALSE(Stored());
@@ -321,7 +321,7 @@ TEST_F(ContainerTest, DefaultIterationCountRoundTrips) {
     EXPECT_EQ(settings.iterations, 600'000);
     {
         Container container(settings);
-        container.Load();
+        ASSERT_TRUE(container.Load().Usable());
         container.SetBool("firstGuide", true);
         ASSERT_TRUE(container.Save().Ok());
     }
@@ -340,7 +340,7 @@ TEST_F(ContainerTest, UsesTheDefaultStorageWhenNoneIsGiven) {
     rt::Paths::SetDataDir(m_dir / "data");
     {
         Container container({kName, kPassword, kFastIterations});
-        container.Load();
+        ASSERT_TRUE(container.Load().Usable());
         container.SetInt("level", 4);
         ASSERT_TRUE(container.Save().Ok());
     }

@@ -57,14 +57,14 @@ TEST_F(LifecycleTest, FrameRunsItsPhasesInTheDocumentedOrder) {
     Probe* p = MakeProbe("p");
     rt::Routines::Start(p, RecordingRoutine());
     rt::Routines::Start(p, EndOfFrameRoutine());
-    Hook(rt::FrameHook::Input, [&] { rec.Add("Input"); });
-    Hook(rt::FrameHook::FixedStep, [&] { rec.Add("FixedStep"); });
-    Hook(rt::FrameHook::Tasks, [&] { rec.Add("Tasks"); });
-    Hook(rt::FrameHook::Tweens, [&] { rec.Add("Tweens"); });
-    Hook(rt::FrameHook::Streams, [&] { rec.Add("Streams"); });
-    Hook(rt::FrameHook::LateStreams, [&] { rec.Add("LateStreams"); });
-    Hook(rt::FrameHook::Render, [&] { rec.Add("Render"); });
-    Hook(rt::FrameHook::EndOfFrame, [&] { rec.Add("EndOfFrame"); });
+    Hook(rt::FrameKey::Gestures, [&] { rec.Add("Input"); });
+    Hook(rt::FrameKey::Fracture, [&] { rec.Add("FixedStep"); });
+    Hook(rt::FrameKey::Tasks, [&] { rec.Add("Tasks"); });
+    Hook(rt::FrameKey::Tweens, [&] { rec.Add("Tweens"); });
+    Hook(rt::FrameKey::Streams, [&] { rec.Add("Streams"); });
+    Hook(rt::FrameKey::LateStreams, [&] { rec.Add("LateStreams"); });
+    Hook(rt::FrameKey::Render, [&] { rec.Add("Render"); });
+    Hook(rt::FrameKey::Notifications, [&] { rec.Add("EndOfFrame"); });
     rec.Clear();
     rt::App::SetFocus(false);
     Frames(1);
@@ -74,6 +74,49 @@ TEST_F(LifecycleTest, FrameRunsItsPhasesInTheDocumentedOrder) {
         "EndOfFrame"};
     EXPECT_EQ(rec.events, expected);
     EXPECT_EQ(rt::Time::frameCount(), 1);
+}
+
+TEST_F(LifecycleTest, HooksRunInKeyOrderWhateverOrderTheyWereAddedIn) {
+    // Added backwards within each phase; equal keys keep the order they were added in.
+    Hook(rt::FrameKey::StreamOwners, [&] { rec.Add("StreamOwners"); });
+    Hook(rt::FrameKey::Notifications, [&] { rec.Add("Notifications"); });
+    Hook(rt::FrameKey::Streams, [&] { rec.Add("Streams"); });
+    Hook(rt::FrameKey::Tweens, [&] { rec.Add("Tweens"); });
+    Hook(rt::FrameKey::Animators, [&] { rec.Add("Animators"); });
+    Hook(rt::FrameKey::FrameworkRoutines, [&] { rec.Add("FrameworkRoutines"); });
+    Hook(rt::FrameKey::Tasks, [&] { rec.Add("Tasks.1"); });
+    Hook(rt::FrameKey::Tasks, [&] { rec.Add("Tasks.2"); });
+    Hook(rt::FrameKey::Fracture, [&] { rec.Add("Fracture"); });
+    Hook(rt::FrameKey::Physics, [&] { rec.Add("Physics"); });
+    Hook(rt::FrameKey::Gestures, [&] { rec.Add("Gestures"); });
+    Hook(rt::FrameKey::UiEvents, [&] { rec.Add("UiEvents"); });
+    Probe* p = MakeProbe("p");
+    rt::Routines::Start(p, RecordingRoutine());
+    rec.Clear();
+    Frames(1);
+    const std::vector<std::string> expected{
+        "UiEvents", "Gestures", "p.Start", "p.FixedUpdate", "Physics", "Fracture", "p.Update", "Tasks.1", "Tasks.2",
+        "routine", "FrameworkRoutines", "Animators", "Tweens", "Streams", "p.LateUpdate", "Notifications",
+        "StreamOwners"};
+    EXPECT_EQ(rec.events, expected);
+}
+
+TEST_F(LifecycleTest, AHookAddedDuringTheFrameRunsWhenItsKeyComesRound) {
+    rt::HookId ahead = 0, behind = 0;
+    Hook(rt::FrameKey::Tweens, [&] {
+        rec.Add("Tweens");
+        if (ahead) return;
+        ahead = rt::App::AddHook(rt::FrameKey::Streams, [&] { rec.Add("Streams"); });  // later in this phase
+        behind = rt::App::AddHook(rt::FrameKey::Tasks, [&] { rec.Add("Tasks"); });     // already passed
+    });
+    Frames(1);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"Tweens", "Streams"}));
+    rec.Clear();
+    rt::App::RemoveHook(ahead);
+    Frames(1);
+    rt::App::RemoveHook(behind);
+    Frames(1);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"Tasks", "Tweens", "Tweens"}));
 }
 
 TEST_F(LifecycleTest, CallbacksFollowTheLifeOfAnObject) {

@@ -123,10 +123,10 @@ TEST_F(LocalStorageTest, KeysAreStoredLiterally) {
 std::string DatabaseWithDamagedPage(const fs::path& file) {
     {
         rt::LocalStorage storage(file);
-        for (int i = 0; i < 200; ++i) storage.Set("key" + std::to_string(i), std::string(100, 'v'));
+        for (int i = 0; i < 200; ++i) EXPECT_TRUE(storage.Set("key" + std::to_string(i), std::string(100, 'v')));
     }
     std::string bytes;
-    rt::ReadFileText(file, bytes);
+    EXPECT_TRUE(rt::ReadFileText(file, bytes));
     EXPECT_GT(bytes.size(), 3u * 4096u);
     for (size_t i = 4096 + 8; i < 2 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
     return bytes;

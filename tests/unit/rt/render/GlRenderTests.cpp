@@ -14,6 +14,7 @@
 #include "rt/core/RectTransform.h"
 #include "rt/ui/Canvas.h"
 #include "rt/ui/RawImage.h"
+#include "rt/render/StatsOverlay.h"
 
 #include <SDL.h>
 
@@ -105,7 +106,7 @@ protected:
         const Difference d = Compare(image, expected);
         if (d.meanError > 1.5 || d.badFraction > 0.005) {
             const auto actual = rt::Paths::DataDir() / ("actual-" + name);
-            rt::WritePng(actual, image, fault);
+            EXPECT_TRUE(rt::WritePng(actual, image, fault)) << fault;
             ADD_FAILURE() << name << " differs from the golden image (mean error " << d.meanError << ", " << d.badFraction * 100.0
                           << " % of pixels off); this machine's picture: " << actual;
         }
@@ -178,6 +179,48 @@ TEST_F(GlRenderTest, ShowcaseSceneMatchesItsGoldenImage) {
     EXPECT_EQ(s_gl->stats().instances, 13u);
 }
 
+TEST_F(GlRenderTest, AtHalfScaleTheSceneIsStretchedIntoPlaceAndTheOverlayStaysSharp) {
+    BuildShowcase();
+    auto font = rt::Font::LoadFile(std::string(WRECKONING_ASSET_DIR) + "/Resources/Fonts/DejaVuSans.ttf");
+    Overlay([&](rt::render::DrawList2D& list) { DrawShowcaseOverlay(list, font); });
+    const rt::Image full = Shoot();
+    rt::render::RenderScaleSettings half;
+    half.fixedScale = 0.5f;
+    s_gl->SetRenderScale(half);
+    const rt::Image scaled = Shoot();
+    s_gl->SetRenderScale({});
+    EXPECT_EQ(s_gl->lastPlan().renderScale, 0.5f);
+    EXPECT_EQ(s_gl->timing().renderScale, 0.5f);
+    ASSERT_EQ(scaled.width, kWidth);
+    ASSERT_EQ(scaled.height, kHeight);
+    const Difference d = Compare(full, scaled);
+    EXPECT_GT(d.meanError, 0.0) << "the scene was drawn at another size";
+    EXPECT_LT(d.meanError, 4.0) << "but shows the same picture";
+    // The opaque part of the bar (overlay, full size) is the same pixel for pixel.
+    const int barY = 150 - 20 - 9; // from the top: the panel's bottom edge is 150 px down, the bar 20 px above it
+    for (int x = 45; x < 45 + 100; x += 7) EXPECT_EQ(PixelAt(scaled, x, barY), PixelAt(full, x, barY)) << x;
+}
+
+TEST_F(GlRenderTest, TheStatsOverlayShowsFrameFiguresAndAsksForGpuTime) {
+    MakeCamera()->SetBackgroundColor({0, 0, 0, 1});
+    Shoot();
+    const uint32_t quadsWithout = s_gl->stats().quads;
+    rt::render::StatsOverlay::SetVisible(true);
+    EXPECT_TRUE(s_gl->gpuTiming());
+    for (int i = 0; i < 3; ++i) Shoot();
+    const std::vector<std::string> lines = rt::render::StatsOverlay::Lines(*s_gl);
+    rt::render::StatsOverlay::SetVisible(false);
+    EXPECT_FALSE(s_gl->gpuTiming());
+    EXPECT_GT(s_gl->stats().quads, quadsWithout) << "its panel (and text, where the default font loads)";
+    ASSERT_EQ(lines.size(), 7u);
+    const char* starts[] = {"", "frame ", "cpu ", "gpu ", "scale 1.00", "draw calls ", "bodies "};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
+    EXPECT_NE(lines[0].find("fps"), std::string::npos);
+    EXPECT_NE(lines[3], "gpu not measured") << "desktop GL 3.3 times its frames";
+    Shoot();
+    EXPECT_LT(s_gl->timing().gpuMs, 0.0) << "hidden, nothing is timed";
+}
+
 TEST_F(GlRenderTest, GlAndNullBackEndsPlanTheSameFrame) {
     BuildShowcase();
     std::vector<std::shared_ptr<rt::Mesh>> pieces;
@@ -231,6 +274,18 @@ TEST_F(GlRenderTest, ImagePassesFilterTheCamerasPictureInOrder) {
     EXPECT_NEAR(centre.r, 128, 2);
     EXPECT_EQ(centre.g, 0);
     EXPECT_EQ(centre.b, 0);
+    // At half scale the passes filter the smaller picture, which is then stretched into place.
+    rt::render::RenderScaleSettings halfScale;
+    halfScale.fixedScale = 0.5f;
+    s_gl->SetRenderScale(halfScale);
+    const rt::Image scaled = Shoot();
+    s_gl->SetRenderScale({});
+    for (const glm::ivec2 at : {glm::ivec2(kWidth / 2, kHeight / 2), glm::ivec2(3, 3), glm::ivec2(kWidth - 3, kHeight - 3)}) {
+        const glm::u8vec3 p = PixelAt(scaled, at.x, at.y);
+        EXPECT_NEAR(p.r, 128, 2) << at.x << ", " << at.y;
+        EXPECT_EQ(p.g, 0);
+        EXPECT_EQ(p.b, 0);
+    }
 }
 
 TEST_F(GlRenderTest, LaterCamerasDrawIntoTheirViewportOverEarlierOnes) {

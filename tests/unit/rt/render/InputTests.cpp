@@ -11,8 +11,8 @@ class InputTest : public RuntimeTest {};
 
 TEST_F(InputTest, QueuedEventsBecomeTheNextFramesEventsForEveryReader) {
     std::vector<size_t> seen;
-    Hook(rt::FrameHook::Input, [&] { seen.push_back(rt::Input::PointerEvents().size()); });
-    Hook(rt::FrameHook::Input, [&] { seen.push_back(rt::Input::PointerEvents().size()); });
+    Hook(rt::FrameKey::UiEvents, [&] { seen.push_back(rt::Input::PointerEvents().size()); });
+    Hook(rt::FrameKey::Gestures, [&] { seen.push_back(rt::Input::PointerEvents().size()); });
     rt::Input::QueuePress({100, 200});
     rt::Input::QueueMove({110, 230});
     EXPECT_TRUE(rt::Input::PointerEvents().empty()); // not before the frame

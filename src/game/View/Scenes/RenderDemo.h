@@ -4,7 +4,7 @@
 // (0, 1.6, -12) looking along +Z, under a UI canvas: the title "Wreckoning", an image filled to
 // 40 % and a panel in a group at half alpha. The scene the render scenario photographs.
 
-namespace app {
+namespace Quarr::View::Scenes {
 
 class RenderDemo {
 public:
@@ -13,4 +13,4 @@ public:
     static void Register();
 };
 
-} // namespace app
+} // namespace Quarr::View::Scenes

@@ -1,4 +1,4 @@
-#include "app/UiDemo.h"
+#include "game/View/UiDemo.h"
 
 #include "M/Routine/MCoroutineTime.h"
 #include "M/UI/MDim.h"
@@ -15,9 +15,9 @@
 #include <iostream>
 #include <string>
 
-RT_REGISTER_COMPONENT(app::UiDemoScreen, "app.UiDemoScreen");
+RT_REGISTER_COMPONENT(Quarr::View::UiDemoScreen, "Quarr.View.UiDemoScreen");
 
-namespace app {
+namespace Quarr::View {
 namespace {
 
 nlohmann::ordered_json Names(const M::MUIManager::Container& items) {
@@ -100,4 +100,4 @@ bool PlaceUiDemoScreen() {
     return false;
 }
 
-} // namespace app
+} // namespace Quarr::View

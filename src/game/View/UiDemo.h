@@ -19,7 +19,7 @@ class Button;
 class Text;
 } // namespace rt::ui
 
-namespace app {
+namespace Quarr::View {
 
 class UiDemoScreen : public M::MUIItem {
 public:
@@ -46,4 +46,4 @@ void RegisterUiState();
 // Adds the demo screen through the UI root; false (after a message on stderr) when it is missing.
 bool PlaceUiDemoScreen();
 
-} // namespace app
+} // namespace Quarr::View

@@ -1,4 +1,4 @@
-#include "app/RenderDemo.h"
+#include "game/View/Scenes/RenderDemo.h"
 
 #include "kits/fracture/FractureAsset.h"
 #include "kits/fracture/RigidRoot.h"
@@ -18,7 +18,7 @@
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
 
-namespace app {
+namespace Quarr::View::Scenes {
 namespace {
 
 std::shared_ptr<rt::Material> DemoMaterial(const char* path, rt::MaterialShader fallback, const glm::vec4& color) {
@@ -137,4 +137,4 @@ void BuildScene() {
 
 void RenderDemo::Register() { rt::SceneManager::RegisterScene(kSceneName, &BuildScene); }
 
-} // namespace app
+} // namespace Quarr::View::Scenes
