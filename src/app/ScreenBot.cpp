@@ -23,7 +23,7 @@
 #include "game/View/StoreUIWeaponItem.h"
 #include "game/View/WeaponTryUI.h"
 #include "kits/ads/AdOverlay.h"
-#include "rt/app/App.h"
+#include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/app/ProcessMemory.h"
 #include "rt/core/GameObject.h"
