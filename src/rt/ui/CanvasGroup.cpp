@@ -28,7 +28,8 @@ GroupState CanvasGroup::StateOf(const GameObject* go) {
     bool stop = false;
     for (const Transform* t = go ? go->transform() : nullptr; t && !stop; t = t->parent()) {
         for (const auto& c : t->gameObject()->Components()) {
-            if (typeid(*c) != typeid(CanvasGroup)) continue;
+            const Component& component = *c;
+            if (typeid(component) != typeid(CanvasGroup)) continue;
             auto* group = static_cast<const CanvasGroup*>(c.get());
             if (!group || !group->isActiveAndEnabled()) continue;
             chain.push_back(group);
