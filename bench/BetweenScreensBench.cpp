@@ -29,12 +29,14 @@
 #include "rt/render/Screen.h"
 
 #include "BenchTiming.h"
+#include "GameBenchWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -45,17 +47,9 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Since;
-constexpr float kStep = 1.0f / 60.0f;
+using bench::RunToEnd;
+constexpr float kStep = bench::kGameStep;
 constexpr int kWeaponRows = 200;
-
-bool RunToEnd(kits::task::Task<> task, benchmark::State& state, const char* what) {
-    for (int i = 0; i < 600 && !task.IsCompleted(); ++i) rt::App::Step(kStep);
-    if (!task.IsCompleted() || task.IsFaulted()) {
-        state.SkipWithError((std::string(what) + " did not finish: " + (task.IsFaulted() ? task.FailureText() : "")).c_str());
-        return false;
-    }
-    return true;
-}
 
 // A scratch assets folder: every shipped resource folder linked, the database rewritten with
 // kWeaponRows weapons.
@@ -98,27 +92,18 @@ bool WriteContent(const fs::path& root, std::string& fault) {
 
 struct Store {
     fs::path root = fs::temp_directory_path() / ("wreckoning-bench-store-" + std::to_string(::getpid()));
-    fs::path savedAssets = rt::Paths::AssetsDir(), savedData = rt::Paths::DataDir();
+    std::optional<bench::GameBenchWorld> world;
     bool ok = false;
 
     explicit Store(benchmark::State& state) {
-        rt::App::Shutdown();
-        rt::Time::Reset();
+        bench::GameBenchWorld::ResetRun();
         fs::remove_all(root);
         std::string fault;
         if (!WriteContent(root / "assets", fault)) {
             state.SkipWithError(fault.c_str());
             return;
         }
-        rt::Screen::SetSize(720, 1280);
-        rt::Paths::SetAssetsDir(root / "assets");
-        rt::Paths::SetDataDir(root / "data");
-        rt::Resources::UnloadAll();
-        rt::LocalStorage::ResetDefault();
-        ResourceCache::ResetForTests();
-        M::MXMLProperty::ResetForTests();
-        rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
-        rt::App::SetPlaying(true);
+        world.emplace(root / "assets", root / "data");
         using namespace Quarr;
         ok = RunToEnd(Control::TabulaControl::LoadCached(), state, "caching the tables") &&
              RunToEnd(Control::UserControl::Load(), state, "loading the save");
@@ -134,17 +119,7 @@ struct Store {
         for (int i = 0; i < 60; ++i) rt::App::Step(kStep);
     }
     ~Store() {
-        Quarr::Control::UserControl::Reset();
-        Quarr::Control::TabulaControl::Reset();
-        Quarr::Control::StashHelperControl::Close();
-        kits::database::Repository::Default().Clear();
-        rt::App::Shutdown();
-        rt::App::SetPlaying(false);
-        rt::render::RenderSystem::Uninstall();
-        rt::LocalStorage::ResetDefault();
-        rt::Paths::SetAssetsDir(savedAssets);
-        rt::Paths::SetDataDir(savedData);
-        rt::Resources::UnloadAll();
+        world.reset();
         fs::remove_all(root);
     }
 };

@@ -31,10 +31,12 @@
 #include "rt/render/Screen.h"
 
 #include "BenchTiming.h"
+#include "GameBenchWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -44,36 +46,19 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::Since;
-constexpr float kStep = 1.0f / 60.0f;
-
-bool RunToEnd(kits::task::Task<> task, benchmark::State& state, const char* what) {
-    for (int i = 0; i < 600 && !task.IsCompleted(); ++i) rt::App::Step(kStep);
-    if (!task.IsCompleted() || task.IsFaulted()) {
-        state.SkipWithError((std::string(what) + " did not finish: " + (task.IsFaulted() ? task.FailureText() : "")).c_str());
-        return false;
-    }
-    return true;
-}
+using bench::RunToEnd;
+constexpr float kStep = bench::kGameStep;
 
 // The shipped game with a new player's save in a scratch data folder, level 0 set up.
 struct Level {
     fs::path data = fs::temp_directory_path() / ("wreckoning-bench-screens-" + std::to_string(::getpid()));
-    fs::path savedAssets = rt::Paths::AssetsDir(), savedData = rt::Paths::DataDir();
+    std::optional<bench::GameBenchWorld> world;
     bool ok = false;
 
     explicit Level(benchmark::State& state) {
-        rt::App::Shutdown();
-        rt::Time::Reset();
+        bench::GameBenchWorld::ResetRun();
         fs::remove_all(data);
-        rt::Screen::SetSize(720, 1280);
-        rt::Paths::SetAssetsDir(WRECKONING_ASSET_DIR);
-        rt::Paths::SetDataDir(data);
-        rt::Resources::UnloadAll();
-        rt::LocalStorage::ResetDefault();
-        ResourceCache::ResetForTests();
-        M::MXMLProperty::ResetForTests();
-        rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
-        rt::App::SetPlaying(true);
+        world.emplace(WRECKONING_ASSET_DIR, data);
         using namespace Quarr;
         ok = RunToEnd(Control::TabulaControl::LoadCached(), state, "caching the tables") &&
              RunToEnd(Control::UserControl::Load(), state, "loading the save") &&
@@ -82,20 +67,6 @@ struct Level {
         if (ok) Manager::GameManager::instance()->SetStatus(Manager::GameStatus::PLAYING);
         M::MUIManager::instance();
         for (int i = 0; i < 30; ++i) rt::App::Step(kStep);
-    }
-    ~Level() {
-        Quarr::Control::UserControl::Reset();
-        Quarr::Control::TabulaControl::Reset();
-        Quarr::Control::StashHelperControl::Close();
-        kits::database::Repository::Default().Clear();
-        rt::App::Shutdown();
-        rt::App::SetPlaying(false);
-        rt::render::RenderSystem::Uninstall();
-        rt::LocalStorage::ResetDefault();
-        rt::Paths::SetAssetsDir(savedAssets);
-        rt::Paths::SetDataDir(savedData);
-        rt::Resources::UnloadAll();
-        fs::remove_all(data);
     }
 };
 

@@ -6,27 +6,28 @@
 //   M::MCoroutineMethod<int>::StartCoroutine(&Pulse, 3);               // always registered
 //   M::MCoroutineMethod<>::StartCoroutine(&Intro);                     // no arguments
 //
-// MCoroutineMethod<> takes a parameterless method, MCoroutineMethod<T1> one argument and
-// MCoroutineMethod<T1, T2> two; the arguments are kept by value and passed on every start.
-// Stop drops the enumerator and the child. A routine without a method stops in its first step.
+// The template arguments are the method's parameter types (none, one or two in the game's use);
+// the arguments are kept by value and passed on every start. Stop drops the enumerator and the
+// child. A routine without a method stops in its first step.
 
 #include "M/Routine/MCoroutiner.h"
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace M {
 
-template <class T1 = void, class T2 = void>
+template <class... Args>
 class MCoroutineMethod : public MCoroutiner {
 public:
-    using CoroutineMethod = std::function<MEnumerator(T1, T2)>;
+    using CoroutineMethod = std::function<MEnumerator(Args...)>;
 
-    MCoroutineMethod(CoroutineMethod method, T1 t1, T2 t2)
-        : _coroutineMethod(std::move(method)), _t1(std::move(t1)), _t2(std::move(t2)) {}
+    explicit MCoroutineMethod(CoroutineMethod method, Args... args)
+        : _coroutineMethod(std::move(method)), _args(std::move(args)...) {}
 
-    static std::shared_ptr<MCoroutineMethod> StartCoroutine(CoroutineMethod method, T1 t1, T2 t2) {
-        auto routine = std::make_shared<MCoroutineMethod>(std::move(method), std::move(t1), std::move(t2));
+    static std::shared_ptr<MCoroutineMethod> StartCoroutine(CoroutineMethod method, Args... args) {
+        auto routine = std::make_shared<MCoroutineMethod>(std::move(method), std::move(args)...);
         routine->Start(true);
         return routine;
     }
@@ -34,7 +35,7 @@ public:
 protected:
     void StartAdditional() override {
         if (_coroutineMethod) {
-            SetEnumerator(_coroutineMethod(_t1, _t2));
+            SetEnumerator(std::apply(_coroutineMethod, _args));
         } else {
             ClearEnumerator();
         }
@@ -46,69 +47,7 @@ protected:
 
 private:
     CoroutineMethod _coroutineMethod;
-    T1 _t1;
-    T2 _t2;
-};
-
-template <class T1>
-class MCoroutineMethod<T1, void> : public MCoroutiner {
-public:
-    using CoroutineMethod = std::function<MEnumerator(T1)>;
-
-    MCoroutineMethod(CoroutineMethod method, T1 t1) : _coroutineMethod(std::move(method)), _t1(std::move(t1)) {}
-
-    static std::shared_ptr<MCoroutineMethod> StartCoroutine(CoroutineMethod method, T1 t1) {
-        auto routine = std::make_shared<MCoroutineMethod>(std::move(method), std::move(t1));
-        routine->Start(true);
-        return routine;
-    }
-
-protected:
-    void StartAdditional() override {
-        if (_coroutineMethod) {
-            SetEnumerator(_coroutineMethod(_t1));
-        } else {
-            ClearEnumerator();
-        }
-    }
-    void StopAdditional() override {
-        ClearEnumerator();
-        ClearChild();
-    }
-
-private:
-    CoroutineMethod _coroutineMethod;
-    T1 _t1;
-};
-
-template <>
-class MCoroutineMethod<void, void> : public MCoroutiner {
-public:
-    using CoroutineMethod = std::function<MEnumerator()>;
-
-    explicit MCoroutineMethod(CoroutineMethod method) : _coroutineMethod(std::move(method)) {}
-
-    static std::shared_ptr<MCoroutineMethod> StartCoroutine(CoroutineMethod method) {
-        auto routine = std::make_shared<MCoroutineMethod>(std::move(method));
-        routine->Start(true);
-        return routine;
-    }
-
-protected:
-    void StartAdditional() override {
-        if (_coroutineMethod) {
-            SetEnumerator(_coroutineMethod());
-        } else {
-            ClearEnumerator();
-        }
-    }
-    void StopAdditional() override {
-        ClearEnumerator();
-        ClearChild();
-    }
-
-private:
-    CoroutineMethod _coroutineMethod;
+    std::tuple<Args...> _args;
 };
 
 } // namespace M
