@@ -52,6 +52,7 @@ void DebrisBudget::Reflect(rt::FieldVisitor& v) {
     v("restSpeed", restSpeed);
     v("restAngularSpeed", restAngularSpeed);
     v("restSteps", restSteps);
+    v("minRestAge", minRestAge);
     v("maxLifetime", maxLifetime);
     v("maxNewBodiesPerStep", maxNewBodiesPerStep);
 }
@@ -159,14 +160,20 @@ void FractureManager::StepBudget(float seconds) {
         LooseCluster& c = *ref.Get();
         c.m_age += seconds;
         rt::physics::Rigidbody* rb = c.body();
-        if (!Alive(rb) || rb->IsSleeping()) {
+        if (!Alive(rb)) {
             c.Freeze();
+            continue;
+        }
+        const bool oldEnough = c.m_age >= budget.minRestAge;
+        const bool expired = budget.maxLifetime > 0.0f && c.m_age >= budget.maxLifetime;
+        if (rb->IsSleeping()) {
+            if (oldEnough || expired) c.Freeze();
             continue;
         }
         const glm::vec3 v = rb->velocity();
         const glm::vec3 w = rb->angularVelocity();
         c.m_restSteps = glm::dot(v, v) < restSpeed2 && glm::dot(w, w) < restSpin2 ? c.m_restSteps + 1 : 0;
-        if (c.m_restSteps >= budget.restSteps || (budget.maxLifetime > 0.0f && c.m_age >= budget.maxLifetime)) c.Freeze();
+        if ((oldEnough && c.m_restSteps >= budget.restSteps) || expired) c.Freeze();
     }
 
     if (budget.maxDynamicBodies >= 0) {

@@ -11,11 +11,14 @@
 // order they were enabled; then the debris budget runs; then impact effects past their lifetime go.
 //
 // Debris budget (settings in `budget`): a moving loose cluster is frozen — its body made static,
-// out of the simulation for good — once its body sleeps, once its speeds stay below restSpeed and
-// restAngularSpeed for restSteps steps in a row, or once it is maxLifetime seconds old. Then, while
-// the physics world holds more than maxDynamicBodies dynamic bodies (every dynamic body counts, the
-// kit's or not), the oldest moving clusters are frozen first. No more than maxNewBodiesPerStep
-// loose clusters get their objects and bodies in one step (see Connectivity.h).
+// out of the simulation for good — once it has come to rest: its body sleeps, or its speeds stay
+// below restSpeed and restAngularSpeed for restSteps steps in a row; but never before it is
+// minRestAge seconds old, so that a cluster cut loose standing (a wall whose foot was shot away)
+// has the time to gather speed and topple as one body instead of being frozen upright while it
+// only starts to lean. A cluster maxLifetime seconds old is frozen in any case. Then, while the
+// physics world holds more than maxDynamicBodies dynamic bodies (every dynamic body counts, the
+// kit's or not), the oldest moving clusters are frozen first, whatever their age. No more than
+// maxNewBodiesPerStep loose clusters get their objects and bodies in one step (see Connectivity.h).
 // Main thread only.
 
 #include "rt/core/Component.h"
@@ -38,6 +41,9 @@ struct DebrisBudget {
     float restSpeed = 0.15f;        // m/s, of the centre of mass
     float restAngularSpeed = 0.5f;  // rad/s
     int32_t restSteps = 20;         // fixed steps in a row at rest before freezing
+    // s of scaled time since a cluster broke off before coming to rest may freeze it (its rest
+    // steps are counted meanwhile); 0: from the first step.
+    float minRestAge = 2.0f;
     float maxLifetime = 6.0f;       // s of scaled time; ≤ 0: no limit
     // Loose clusters whose objects and bodies are built in one step, over every model; the rest
     // wait, in the order they broke off, for the next steps (their pieces stay where they are until

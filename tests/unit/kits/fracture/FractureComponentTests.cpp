@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -216,6 +218,36 @@ TEST_F(FractureSceneTest, LooseDebrisFallsComesToRestOnTheGroundAndFreezes) {
     EXPECT_EQ(World().DynamicBodyCount(), 0u);
     EXPECT_EQ(FractureManager::Instance().MovingClusterCount(), 0u);
     EXPECT_FLOAT_EQ(model->Integrity(), integrity) << "debris at rest leaves the model alone";
+}
+
+// A column of eight boxes leaning 10° is cut above its foot: the slab above stands on the foot
+// just past its balance point, so it starts to tip slowly, as slowly as debris at rest. It must
+// be left to topple as one body, not frozen upright after its first still steps.
+TEST_F(FractureSceneTest, ASlabCutLooseLeaningPastItsBalanceTopplesBeforeItMayFreeze) {
+    MakeGround();
+    Connectivity* model = MakeModel(MakeLatticeAsset({1, 8, 1}));
+    model->transform()->SetEulerAngles({0.0f, 0.0f, 10.0f});
+    const DebrisBudget& budget = FractureManager::Instance().budget;
+    ASSERT_GT(budget.minRestAge, static_cast<float>(budget.restSteps + 10) / 60.0f);
+    for (const BondLink& link : model->Graph()->Bonds().Links(0)) model->Graph()->BreakBond(link.bond);
+    Frames(1);
+    const std::vector<LooseCluster*> clusters = model->LooseClusters();
+    ASSERT_EQ(clusters.size(), 1u);
+    LooseCluster* slab = clusters[0];
+    ASSERT_EQ(slab->PieceCount(), 7u);
+    const auto tilt = [slab] {
+        const glm::vec3 up = slab->transform()->rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+        return glm::degrees(std::acos(std::clamp(up.y, -1.0f, 1.0f)));
+    };
+
+    Frames(budget.restSteps + 10);
+    EXPECT_FALSE(slab->IsFrozen()) << "frozen at " << tilt() << " degrees after " << slab->age() << " s";
+    while (slab->age() < budget.minRestAge && !slab->IsFrozen()) Frames(1);
+    Frames(60);
+    EXPECT_GT(tilt(), 45.0f) << "the slab tips over its foot";
+    Frames(600);
+    EXPECT_TRUE(slab->IsFrozen()) << "once down it comes to rest and freezes";
+    for (rt::Transform* piece : slab->Pieces()) EXPECT_GT(piece->position().y, -0.05f) << Name(piece) << " lies on the ground";
 }
 
 // A row of five boxes on the ground; three single pieces shot off one step after another.
