@@ -17,7 +17,10 @@
 // has the time to gather speed and topple as one body instead of being frozen upright while it
 // only starts to lean. A cluster maxLifetime seconds old is frozen in any case. Then, while the
 // physics world holds more than maxDynamicBodies dynamic bodies (every dynamic body counts, the
-// kit's or not), the oldest moving clusters are frozen first, whatever their age. No more than
+// kit's or not), the oldest moving clusters are frozen first, whatever their age; and while the
+// last physics step found more than maxContactPairs pairs of shapes in near contact (a whole model
+// come loose in small pieces, packed together), a share of the moving clusters in proportion to
+// the excess is frozen, the slowest first, whatever their age. No more than
 // maxNewBodiesPerStep loose clusters get their objects and bodies in one step (see Connectivity.h).
 // Main thread only.
 
@@ -45,6 +48,9 @@ struct DebrisBudget {
     // steps are counted meanwhile); 0: from the first step.
     float minRestAge = 2.0f;
     float maxLifetime = 6.0f;       // s of scaled time; ≤ 0: no limit
+    // Shape pairs in near contact in the whole world (PhysicsWorld::ContactPairCount) that the
+    // moving debris may cause; < 0: no limit.
+    int32_t maxContactPairs = 1500;
     // Loose clusters whose objects and bodies are built in one step, over every model; the rest
     // wait, in the order they broke off, for the next steps (their pieces stay where they are until
     // then), so a whole model coming loose at once never stalls one frame. < 0: no limit.

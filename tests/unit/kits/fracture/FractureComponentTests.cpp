@@ -277,6 +277,47 @@ TEST_F(FractureSceneTest, DebrisCapFreezesTheOldestClustersFirst) {
     EXPECT_EQ(model->LooseClusters().size(), 3u) << "frozen clusters stay in the model";
 }
 
+// A 4 × 4 wall comes loose in single pieces, packed together: when the world's contact pairs run
+// over the budget's limit, the share of moving clusters that matches the excess freezes, the
+// slowest first, young or not; a fast piece flying off keeps moving.
+TEST_F(FractureSceneTest, PackedDebrisOverTheContactPairLimitFreezesItsSlowestShare) {
+    MakeGround();
+    Connectivity* model = MakeModel(MakeLatticeAsset({4, 4, 1}));
+    DebrisBudget& budget = FractureManager::Instance().budget;
+    budget.maxNewBodiesPerStep = -1;
+    budget.maxDynamicBodies = -1;
+    budget.maxContactPairs = -1;
+    for (uint32_t p = 0; p < model->PieceCount(); ++p) model->Graph()->BreakPiece(p);
+    Frames(1);
+    std::vector<LooseCluster*> clusters = model->LooseClusters();
+    ASSERT_EQ(clusters.size(), 16u);
+    LooseCluster* flying = clusters.back(); // the top corner
+    flying->body()->SetVelocity({0.0f, 6.0f, -3.0f});
+
+    const float dt = 1.0f / 60.0f;
+    World().Step(dt);
+    const size_t pairs = World().ContactPairCount();
+    ASSERT_GT(pairs, 8u) << "the packed pieces touch";
+    budget.maxContactPairs = static_cast<int32_t>(pairs / 4);
+    std::vector<float> speeds;
+    for (LooseCluster* c : clusters) speeds.push_back(glm::length(c->body()->velocity()));
+    FractureManager::Step(dt);
+
+    const size_t share = static_cast<size_t>(std::ceil(static_cast<double>(pairs - pairs / 4) / static_cast<double>(pairs) * 16.0));
+    EXPECT_EQ(16u - FractureManager::Instance().MovingClusterCount(), share);
+    EXPECT_FALSE(flying->IsFrozen()) << "the fastest is the last to go";
+    float fastestFrozen = 0.0f, slowestMoving = 1e9f;
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        EXPECT_LT(clusters[i]->age(), budget.minRestAge) << "young clusters are frozen too";
+        if (clusters[i]->IsFrozen()) {
+            fastestFrozen = std::max(fastestFrozen, speeds[i]);
+        } else {
+            slowestMoving = std::min(slowestMoving, speeds[i]);
+        }
+    }
+    EXPECT_LE(fastestFrozen, slowestMoving);
+}
+
 TEST_F(FractureSceneTest, AWholeModelComingLooseAtOnceBuildsItsBodiesOverSeveralSteps) {
     MakeGround();
     Connectivity* model = MakeModel(MakeLatticeAsset({5, 2, 1}), {2.0f, 0.0f, 1.0f});
