@@ -53,6 +53,7 @@ void DebrisBudget::Reflect(rt::FieldVisitor& v) {
     v("restAngularSpeed", restAngularSpeed);
     v("restSteps", restSteps);
     v("minRestAge", minRestAge);
+    v("minRestAgePieces", minRestAgePieces);
     v("maxLifetime", maxLifetime);
     v("maxContactPairs", maxContactPairs);
     v("maxNewBodiesPerStep", maxNewBodiesPerStep);
@@ -165,7 +166,7 @@ void FractureManager::StepBudget(float seconds) {
             c.Freeze();
             continue;
         }
-        const bool oldEnough = c.m_age >= budget.minRestAge;
+        const bool oldEnough = c.m_age >= budget.minRestAge || static_cast<int64_t>(c.PieceCount()) < budget.minRestAgePieces;
         const bool expired = budget.maxLifetime > 0.0f && c.m_age >= budget.maxLifetime;
         if (rb->IsSleeping()) {
             if (oldEnough || expired) c.Freeze();

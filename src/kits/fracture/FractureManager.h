@@ -12,10 +12,11 @@
 //
 // Debris budget (settings in `budget`): a moving loose cluster is frozen — its body made static,
 // out of the simulation for good — once it has come to rest: its body sleeps, or its speeds stay
-// below restSpeed and restAngularSpeed for restSteps steps in a row; but never before it is
-// minRestAge seconds old, so that a cluster cut loose standing (a wall whose foot was shot away)
-// has the time to gather speed and topple as one body instead of being frozen upright while it
-// only starts to lean. A cluster maxLifetime seconds old is frozen in any case. Then, while the
+// below restSpeed and restAngularSpeed for restSteps steps in a row; but a cluster of at least
+// minRestAgePieces pieces never before it is minRestAge seconds old, so that a cluster cut loose
+// standing (a wall whose foot was shot away) has the time to gather speed and topple as one body
+// instead of being frozen upright while it only starts to lean (smaller debris, the chips a shot
+// knocks off, freezes as soon as it rests). A cluster maxLifetime seconds old is frozen in any case. Then, while the
 // physics world holds more than maxDynamicBodies dynamic bodies (every dynamic body counts, the
 // kit's or not), the oldest moving clusters are frozen first, whatever their age; and while the
 // last physics step found more than maxContactPairs pairs of shapes in near contact (a whole model
@@ -47,6 +48,7 @@ struct DebrisBudget {
     // s of scaled time since a cluster broke off before coming to rest may freeze it (its rest
     // steps are counted meanwhile); 0: from the first step.
     float minRestAge = 2.0f;
+    int32_t minRestAgePieces = 4; // clusters with fewer pieces may freeze at rest at any age
     float maxLifetime = 6.0f;       // s of scaled time; ≤ 0: no limit
     // Shape pairs in near contact in the whole world (PhysicsWorld::ContactPairCount) that the
     // moving debris may cause; < 0: no limit.

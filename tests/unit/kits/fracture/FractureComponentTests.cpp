@@ -222,18 +222,26 @@ TEST_F(FractureSceneTest, LooseDebrisFallsComesToRestOnTheGroundAndFreezes) {
 
 // A column of eight boxes leaning 10° is cut above its foot: the slab above stands on the foot
 // just past its balance point, so it starts to tip slowly, as slowly as debris at rest. It must
-// be left to topple as one body, not frozen upright after its first still steps.
+// be left to topple as one body, not frozen upright after its first still steps. Beside it a
+// column of two is cut the same way: the one box left on its foot is a chip at rest, and freezes
+// as soon as it has been still for the rest steps.
 TEST_F(FractureSceneTest, ASlabCutLooseLeaningPastItsBalanceTopplesBeforeItMayFreeze) {
     MakeGround();
-    Connectivity* model = MakeModel(MakeLatticeAsset({1, 8, 1}));
-    model->transform()->SetEulerAngles({0.0f, 0.0f, 10.0f});
+    Connectivity* tall = MakeModel(MakeLatticeAsset({1, 8, 1}));
+    tall->transform()->SetEulerAngles({0.0f, 0.0f, 10.0f});
+    Connectivity* stub = MakeModel(MakeLatticeAsset({1, 2, 1}), {5.0f, 0.0f, 0.0f});
     const DebrisBudget& budget = FractureManager::Instance().budget;
     ASSERT_GT(budget.minRestAge, static_cast<float>(budget.restSteps + 10) / 60.0f);
-    for (const BondLink& link : model->Graph()->Bonds().Links(0)) model->Graph()->BreakBond(link.bond);
+    ASSERT_LE(budget.minRestAgePieces, 7);
+    ASSERT_GT(budget.minRestAgePieces, 1);
+    for (Connectivity* model : {tall, stub}) {
+        for (const BondLink& link : model->Graph()->Bonds().Links(0)) model->Graph()->BreakBond(link.bond);
+    }
     Frames(1);
-    const std::vector<LooseCluster*> clusters = model->LooseClusters();
-    ASSERT_EQ(clusters.size(), 1u);
-    LooseCluster* slab = clusters[0];
+    ASSERT_EQ(tall->LooseClusters().size(), 1u);
+    ASSERT_EQ(stub->LooseClusters().size(), 1u);
+    LooseCluster* slab = tall->LooseClusters()[0];
+    LooseCluster* chip = stub->LooseClusters()[0];
     ASSERT_EQ(slab->PieceCount(), 7u);
     const auto tilt = [slab] {
         const glm::vec3 up = slab->transform()->rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
@@ -242,6 +250,7 @@ TEST_F(FractureSceneTest, ASlabCutLooseLeaningPastItsBalanceTopplesBeforeItMayFr
 
     Frames(budget.restSteps + 10);
     EXPECT_FALSE(slab->IsFrozen()) << "frozen at " << tilt() << " degrees after " << slab->age() << " s";
+    EXPECT_TRUE(chip->IsFrozen()) << "a chip at rest need not wait";
     while (slab->age() < budget.minRestAge && !slab->IsFrozen()) Frames(1);
     Frames(60);
     EXPECT_GT(tilt(), 45.0f) << "the slab tips over its foot";
