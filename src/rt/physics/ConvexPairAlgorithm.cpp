@@ -33,10 +33,11 @@ void ConvexPairAlgorithm::processCollision(const btCollisionObjectWrapper* a, co
     const btScalar reach = shapeA->getMargin() + shapeB->getMargin() + m_manifold->getContactBreakingThreshold() +
                            result->m_closestPointDistanceThreshold;
 
-    if (m_axis.length2() > SIMD_EPSILON) {
+    const btVector3 remembered(m_axis[0], m_axis[1], m_axis[2]);
+    if (remembered.length2() > SIMD_EPSILON) {
         // The gap between the shapes' projections on the remembered direction bounds their
         // distance from below: wider than the reach, nothing can touch.
-        const btVector3 n = m_axis.normalized();
+        const btVector3 n = remembered.normalized();
         const btVector3 nearA = poseA(shapeA->localGetSupportVertexWithoutMarginNonVirtual((-n) * poseA.getBasis()));
         const btVector3 nearB = poseB(shapeB->localGetSupportVertexWithoutMarginNonVirtual(n * poseB.getBasis()));
         if (n.dot(nearA - nearB) > reach) {
@@ -47,14 +48,18 @@ void ConvexPairAlgorithm::processCollision(const btCollisionObjectWrapper* a, co
 
     btVoronoiSimplexSolver simplex;
     btGjkPairDetector search(shapeA, shapeB, &simplex, m_penetration);
-    if (m_axis.length2() > SIMD_EPSILON) search.setCachedSeparatingAxis(m_axis);
+    if (remembered.length2() > SIMD_EPSILON) search.setCachedSeparatingAxis(remembered);
     btGjkPairDetector::ClosestPointInput input;
     input.m_maximumDistanceSquared = reach * reach;
     input.m_transformA = poseA;
     input.m_transformB = poseB;
     search.getClosestPoints(input, *result, info.m_debugDraw);
     const btVector3& axis = search.getCachedSeparatingAxis();
-    if (axis.length2() > SIMD_EPSILON) m_axis = axis;
+    if (axis.length2() > SIMD_EPSILON) {
+        m_axis[0] = axis.x();
+        m_axis[1] = axis.y();
+        m_axis[2] = axis.z();
+    }
     if (m_ownManifold) result->refreshContactPoints();
 }
 

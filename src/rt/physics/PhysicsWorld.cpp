@@ -67,7 +67,10 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     Impl& w = *m_impl;
     w.settings = G().settings;
     w.epoch = ++G().epoch;
-    w.configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo construction;
+    // The pool that holds every pair's algorithm takes the largest kind: ours too.
+    construction.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(sizeof(detail::ConvexPairAlgorithm));
+    w.configuration = std::make_unique<btDefaultCollisionConfiguration>(construction);
     w.dispatcher = std::make_unique<btCollisionDispatcher>(w.configuration.get());
     if (w.settings.rememberSeparation) {
         w.penetration = std::make_unique<btGjkEpaPenetrationDepthSolver>();

@@ -47,8 +47,9 @@ private:
     btPersistentManifold* m_manifold;
     bool m_ownManifold = false;
     // From the second shape towards the first (the closest-point search's convention), world
-    // space, not normalised; zero before the first search.
-    btVector3 m_axis{0, 0, 0};
+    // space, not normalised; zero before the first search. Plain numbers: the dispatcher's pool
+    // does not promise the alignment a btVector3 member would want.
+    btScalar m_axis[3] = {0, 0, 0};
 };
 
 } // namespace rt::physics::detail
