@@ -77,7 +77,9 @@ private:
 
 // The first of `ranked` (skipping pieces marked in `skipped`, one entry per piece) that a ray from
 // `eye` reaches, or the model's piece in front of it when another piece of the main cluster hides
-// it (shooting that opens the way); none when every ray ends on something else.
+// it (shooting that opens the way), or the candidate itself when the ray meets a loose piece of the
+// model that is still moving (falling debris passes; debris at rest blocks); none when every ray
+// ends on something else.
 std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, const glm::vec3& eye,
                                      std::span<const BotCandidate> ranked, std::span<const uint8_t> skipped);
 
