@@ -250,8 +250,12 @@ bool Bot::Decide() {
         const int allowed = static_cast<int>(std::ceil(model->pieceHealth() / damage)) + kExtraShotsPerTarget;
         // Too many shots, or none for a while although the rig could fire: something the view
         // ray meets first (debris at rest) keeps the target out of reach.
-        if (m_shotsAtTarget > allowed || m_blockedSeconds > m_settings.maxBlockedSeconds ||
-            now - m_lastShotAt > m_settings.maxSecondsWithoutShot) {
+        if (m_blockedSeconds > m_settings.maxBlockedSeconds && m_aimOffset != glm::vec3(0.0f)) {
+            // The ray to the piece's centre was clear when it was chosen: aim there before giving up.
+            m_aimOffset = glm::vec3(0.0f);
+            m_blockedSeconds = 0.0;
+        } else if (m_shotsAtTarget > allowed || m_blockedSeconds > m_settings.maxBlockedSeconds ||
+                   now - m_lastShotAt > m_settings.maxSecondsWithoutShot) {
             m_skipped[*m_target] = 1;
             m_skipEnds.push_back({*m_target, now + m_settings.skipSeconds});
             keep = false;
