@@ -10,10 +10,6 @@
 #include <cmath>
 
 namespace app {
-namespace {
-constexpr float kFallingSpeed = 0.5f; // m/s above which debris in the way is moving on
-}
-
 using kits::fracture::ConnectivityGraph;
 using kits::fracture::kMainCluster;
 
@@ -121,7 +117,7 @@ std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, 
             continue;
         }
         // Debris of the model on its way down passes: the candidate stays the best one.
-        if (hit->rigidbody && glm::length(hit->rigidbody->velocity()) > kFallingSpeed) return c.piece;
+        if (hit->rigidbody && glm::length(hit->rigidbody->velocity()) > kDebrisPassingSpeed) return c.piece;
     }
     return std::nullopt;
 }

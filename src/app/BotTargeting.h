@@ -31,6 +31,9 @@ class Connectivity;
 
 namespace app {
 
+// Debris in the line of sight faster than this (m/s) is on its way past; slower, it is in the way.
+inline constexpr float kDebrisPassingSpeed = 0.5f;
+
 struct BotTargetSettings {
     float damage = 60.0f;     // health one shot takes from the piece it hits, > 0
     float nearness = 0.5f;    // m of height one metre of distance from the last target is worth
