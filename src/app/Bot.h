@@ -52,7 +52,7 @@ struct BotSettings {
     // but does not, this long: something other than the model is in the way; another target.
     float maxBlockedSeconds = 0.4f;
     float skipSeconds = 1.0f;        // a target given up is left alone this long
-    float onTargetPixels = 2.0f;     // of drag still to go at which the view counts as on the target
+    float onTargetPixels = 0.75f;    // of drag still to go at which the view counts as on the target
     // While the rig reloads (it cannot fire anyway) a finger farther than this share of the way
     // from the middle to the screen's edge is lifted and put down in the middle again, so that
     // the hold before firing runs during the reload, not after a drag runs out of screen.

@@ -244,7 +244,7 @@ std::vector<LevelModel> BuildLevels() {
         {"Colonnade", 110, 45, &Colonnade},
         {"Pyramid", 140, 45, &Pyramid},
         {"Arch", 170, 45, &Arch},
-        {"Snowman", 210, 70, &Snowman},
+        {"Snowman", 210, 60, &Snowman},
         {"House", 250, 100, &House},
         {"Bridge", 300, 45, &Bridge},
         {"Robot", 360, 45, &Robot},
