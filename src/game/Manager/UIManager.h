@@ -27,6 +27,9 @@
 namespace M {
 class MUIItem;
 }
+namespace rt {
+class GameObject;
+}
 
 namespace Quarr::Manager {
 
@@ -87,9 +90,11 @@ protected:
 private:
     friend struct UIManagerTestAccess;
 
-    // Null, after one error naming the template and the fault, when the template cannot be used.
-    static M::MUIItem* CheckedTemplate(UITYPE ui);
-    static M::MUIItem* Create(UITYPE ui, M::MUIItem* templateItem);
+    // The root of the template of `ui`, checked once; null, after one error naming the template
+    // and the fault, when it cannot be used.
+    static rt::GameObject* CheckedTemplate(UITYPE ui);
+    // Places the checked template: a screen on the UI root, a popup over it.
+    static M::MUIItem* Create(UITYPE ui, rt::GameObject* checked);
     void ADDStackUI(M::MUIItem* item);
     // Drops entries whose screens were destroyed from the top of the stack.
     void DropDeadTop();

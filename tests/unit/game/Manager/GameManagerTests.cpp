@@ -127,7 +127,7 @@ TEST_F(GameFlowTest, AStartPlaysTheLevelAndPausingSetsReadyUntilResume) {
     gm->GamePause();
     Frames(2);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
-    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no screen template at Prefabs/UI/PauseUI"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/PauseUI: no such screen template; the screen is not shown"), 1);
 }
 
 TEST_F(GameFlowTest, ALostLevelShowsTheRetryAfterTheSlowMotionAndSetsTheTrialOffer) {
@@ -247,7 +247,7 @@ TEST_F(GameFlowTest, AWeaponTrialOfferThatCannotBeShownStartsTheLevelWithoutIt) 
     Start(0);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
-    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no screen template at Prefabs/UI/WeaponTryUI"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/WeaponTryUI: no such screen template; the screen is not shown"), 1);
 }
 
 TEST_F(GameFlowTest, ALevelFromModelSelectionIsOneTimeAndItsExitReturnsToTheMainScreen) {

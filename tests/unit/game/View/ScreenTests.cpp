@@ -78,6 +78,21 @@ TEST_F(LevelScreenTest, AScreenWhoseTemplateIsMissingOrLacksAReferenceIsNotShown
          },
          "m_hpBar.m_endFill.fillAfter", [] { return GameUI::Instantiate(); }},
         {"MainUI", [](nlohmann::json& t) { Fields(t).erase("m_tapToStart"); }, "m_tapToStart", [] { return MainUI::Instantiate(); }},
+        // Every unset field is named in the one error; the HUD's own come before its bar's.
+        {"GameRetryUI",
+         [](nlohmann::json& t) {
+             Fields(t).erase("m_level");
+             Fields(t).erase("m_retryAmmo");
+         },
+         "does not set GameRetryUI.m_level, GameRetryUI.m_retryAmmo;", [] { return GameRetryUI::Instantiate(); }},
+        {"GameUI",
+         [](nlohmann::json& t) {
+             Fields(t).erase("m_bulletCount");
+             for (auto& child : t["children"]) {
+                 if (child["name"] == "HPBar") child["components"][0]["fields"].erase("m_icon");
+             }
+         },
+         "does not set GameUI.m_bulletCount, GameUI.m_hpBar.m_icon;", [] { return GameUI::Instantiate(); }},
         {"MainUI", nullptr, "Prefabs/UI/MainUI", [] { return MainUI::Instantiate(); }},
         {"ZoomUI", nullptr, "Prefabs/UI/ZoomUI", [] { return ZoomUI::Instantiate(); }},
     };
