@@ -323,9 +323,7 @@ class GameSceneStartTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        UseDefaultContent();
-        CacheTables();
-        LoadUser();
+        UseGame();
         rt::SceneManager::RegisterScene("TestGame", [] {
             rt::GameObject::Create("SceneActiveGame")->AddComponent<Quarr::View::Scenes::SceneActiveGame>();
         });
