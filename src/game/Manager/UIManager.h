@@ -12,7 +12,7 @@
 //
 // A template that is missing, whose root carries no component of the screen's class, or whose
 // screen component leaves a reference (or a picture) unset is refused before anything changes:
-// one error naming the template and the field, ShowUI returns null and no screen is shown.
+// one error naming the template and every unset field, ShowUI returns null and no screen is shown.
 // Main thread only; a plain singleton that lives for the whole run.
 
 #include "M/Core/MSingleton.h"

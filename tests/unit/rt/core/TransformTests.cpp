@@ -154,6 +154,17 @@ TEST_F(TransformTest, AReparentedOrCopiedRectKeepsItsAnchoredPositionInItsNewPar
     ExpectNear(r->localPosition(), {-245, -245, 0});
 }
 
+TEST_F(TransformTest, APositionInATemplatesRectPlacesItWithTheRectsOwnAnchors) {
+    auto prefab = rt::LoadTemplate(R"({"name": "Panel", "rectTransform": {"sizeDelta": [400, 300]}, "children": [
+        {"name": "Element", "rectTransform": {"position": [10, 20, 3], "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 1]}}]})",
+                                   "panel");
+    ASSERT_TRUE(prefab);
+    rt::GameObject* panel = rt::Instantiate(*prefab);
+    const rt::RectTransform* r = panel->transform()->Find("Element")->gameObject()->rectTransform();
+    ExpectNear(r->localPosition(), {10, 20, 3});
+    EXPECT_EQ(r->anchoredPosition(), glm::vec2(210, 170));
+}
+
 } // namespace
 
 TEST_F(TransformTest, WorldPoseVersionChangesWithAnyChangeUpTheChainOnly) {
