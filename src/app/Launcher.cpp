@@ -201,6 +201,7 @@ std::optional<int> SetUpBackEnds(Run& run) {
                              (run.script && std::any_of(run.script->lines.begin(), run.script->lines.end(),
                                                         [](const ScenarioLine& line) { return line.command == "screenshot"; }));
     renderer->SetFramesCapturable(screenshots);
+    renderer->SetFrameTimesRead(options.frameTimes);
     rt::render::RenderScaleSettings scaling;
     scaling.dynamic = options.renderScaleAuto || (!options.renderScale && !options.headless && !run.script);
     scaling.fixedScale = options.renderScale.value_or(1.0f);

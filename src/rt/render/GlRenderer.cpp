@@ -785,6 +785,10 @@ struct GlRenderer::Impl {
             glBlitFramebuffer(0, 0, plan.screen.x, plan.screen.y, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // Showing a single-buffered offscreen surface does nothing, so its frames queue up for the
+        // rasteriser, which draws them in batches (the fastest way through a scripted run; Capture
+        // waits for them). A frame whose time is used is handed over as it ends, so that time is its own.
+        if (plan.timed) glFlush();
         const auto start = std::chrono::steady_clock::now();
         surface.Present();
         waitedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
