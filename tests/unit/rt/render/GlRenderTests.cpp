@@ -570,6 +570,18 @@ TEST_F(GlRenderTest, FramesDrawnStraightCaptureExactlyAsThroughTheScreenPicture)
     EXPECT_NE(reason.find("straight into the window"), std::string::npos) << reason;
 }
 
+// A capture is of the last frame drawn; once the screen has another size, there is none to give.
+TEST_F(GlRenderTest, ACaptureAfterTheScreenChangedSizeSaysSo) {
+    MakeCamera()->SetBackgroundColor({0, 1, 0, 1});
+    Shoot();
+    rt::Screen::SetSize(kWidth / 2, kHeight / 2);
+    rt::Image image;
+    std::string reason;
+    EXPECT_FALSE(s_gl->Capture(image, reason));
+    EXPECT_NE(reason.find("changed size"), std::string::npos) << reason;
+    rt::Screen::SetSize(kWidth, kHeight);
+}
+
 // A camera drawing over the screen (clearing depth only) gives its image pass a copy of what the
 // screen already shows: that frame goes through the screen picture, and looks as it should.
 TEST_F(GlRenderTest, AnImagePassOverTheScreensPictureTakesThePicturePath) {
