@@ -509,7 +509,7 @@ void ExpectSamePicture(const rt::Image& a, const rt::Image& b, const std::string
 
 // The same frames drawn straight into the surface and through the screen picture (by a second
 // back end on the same context, whose surface does not keep its frames) capture to the same pixels.
-TEST_F(GlRenderTest, FramesDrawnStraightCaptureExactlyAsThroughTheScreenPicture) {
+TEST_F(GlRenderTest, FramesDrawnStraightCaptureLikeThoseThroughTheScreenPicture) {
     ASSERT_TRUE(s_gl->defaultFramebuffer().exists);
     ASSERT_GE(s_gl->defaultFramebuffer().depthBits, 24);
     ASSERT_TRUE(s_gl->defaultFramebuffer().keepsPicture) << "the offscreen driver's pbuffer is single-buffered";
