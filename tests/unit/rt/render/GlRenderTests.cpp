@@ -490,8 +490,9 @@ private:
     rt::render::GlSurface& m_inner;
 };
 
-// The same picture, but for the rasteriser's rounding: the framebuffer of a surface and a picture
-// of our own are filled the opposite way up, so a handful of pixels may come out one step apart.
+// The same picture, but for the rasteriser's rounding: drawn into the surface's framebuffer rather
+// than a picture of our own, a handful of shaded pixels come out one step apart (llvmpipe: 1 to 3
+// of the showcase's 230,400).
 void ExpectSamePicture(const rt::Image& a, const rt::Image& b, const std::string& what) {
     ASSERT_EQ(a.width, b.width) << what;
     ASSERT_EQ(a.height, b.height) << what;
