@@ -52,7 +52,7 @@ struct DebrisBudget {
     float maxLifetime = 6.0f;       // s of scaled time; ≤ 0: no limit
     // Shape pairs in near contact in the whole world (PhysicsWorld::ContactPairCount) that the
     // moving debris may cause; < 0: no limit.
-    int32_t maxContactPairs = 1500;
+    int32_t maxContactPairs = 1200;
     // Loose clusters whose objects and bodies are built in one step, over every model; the rest
     // wait, in the order they broke off, for the next steps (their pieces stay where they are until
     // then), so a whole model coming loose at once never stalls one frame. < 0: no limit.
