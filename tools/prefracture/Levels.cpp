@@ -24,8 +24,9 @@ Structure Wall() {
 Structure Tower() {
     Structure s;
     // The first stage stands on four corner piers with open passages between them.
-    for (double x : {-1.5, 0.7}) {
-        for (double z : {-1.5, 0.7}) s.Box({x, 0.0, z}, {x + 0.8, 2.0, z + 0.8}, m::kStone);
+    const double pier = 0.85;
+    for (double x : {-1.5, 1.5 - pier}) {
+        for (double z : {-1.5, 1.5 - pier}) s.Box({x, 0.0, z}, {x + pier, 2.0, z + pier}, m::kStone);
     }
     s.Box({-1.25, 2.0, -1.25}, {1.25, 4.0, 1.25}, m::kStone);
     s.Box({-1.0, 4.0, -1.0}, {1.0, 5.5, 1.0}, m::kDarkStone);
@@ -45,12 +46,14 @@ Structure Colonnade() {
 Structure Pyramid() {
     Structure s;
     // The lowest step rests on four corner blocks: the passages under it show its supports.
-    for (double x : {-3.0, 2.0}) {
-        for (double z : {-3.0, 2.0}) s.Box({x, 0.0, z}, {x + 1.0, 1.0, z + 1.0}, m::kSandstone);
+    const double block = 1.0;
+    const double lift = 1.15;
+    for (double x : {-3.0, 3.0 - block}) {
+        for (double z : {-3.0, 3.0 - block}) s.Box({x, 0.0, z}, {x + block, lift, z + block}, m::kSandstone);
     }
     for (int k = 1; k < 6; ++k) {
         const double half = 3.0 - 0.6 * (k - 1);
-        s.Box({-half, double(k), -half}, {half, double(k + 1), half}, k % 2 ? m::kStone : m::kSandstone);
+        s.Box({-half, lift + k - 1, -half}, {half, lift + k, half}, k % 2 ? m::kStone : m::kSandstone);
     }
     return s;
 }
@@ -66,8 +69,8 @@ Structure Arch() {
 Structure Snowman() {
     Structure s;
     // The snowman stands on a short packed foot, narrower than its lowest ball.
-    const double f = 0.5;
-    s.Cylinder(0, 0, 0.5, 0.0, f, 12, m::kSnow);
+    const double f = 0.9;
+    s.Cylinder(0, 0, 0.7, 0.0, f, 12, m::kSnow);
     s.Cylinder(0, 0, 1.5, f, f + 2.2, 12, m::kSnow);
     s.Cylinder(0, 0, 1.1, f + 2.2, f + 3.8, 12, m::kSnow);
     s.Cylinder(0, 0, 0.75, f + 3.8, f + 5.0, 12, m::kSnow);
@@ -93,6 +96,7 @@ Structure House() {
         for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + 0.3, b, z + 0.3}, m::kWood);
     }
     s.Box({-0.15, 0.0, 1.7}, {0.15, b, 2.0}, m::kWood);
+    for (double x : {-0.9, 0.6}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
     // Front wall, z -2..-1.7, with a door and two windows.
     const double f0 = -2.0;
     const double f1 = -1.7;
