@@ -47,7 +47,7 @@ Structure Pyramid() {
     Structure s;
     // The lowest step rests on four corner blocks: the passages under it show its supports.
     const double block = 1.0;
-    const double lift = 1.15;
+    const double lift = 1.08;
     for (double x : {-3.0, 3.0 - block}) {
         for (double z : {-3.0, 3.0 - block}) s.Box({x, 0.0, z}, {x + block, lift, z + block}, m::kSandstone);
     }
@@ -149,8 +149,8 @@ Structure Robot() {
         const dvec2 foot = mirror(0.3, 1.1);
         const dvec2 leg = mirror(0.4, 1.0);
         const dvec2 arm = mirror(1.4, 2.0);
-        s.Box({foot.x, 0.0, -0.6}, {foot.y, 0.3, 0.5}, m::kCoal);
-        s.Box({leg.x, 0.3, -0.3}, {leg.y, 2.0, 0.3}, m::kSteel);
+        s.Box({foot.x, 0.0, -0.6}, {foot.y, 0.32, 0.5}, m::kCoal);
+        s.Box({leg.x, 0.32, -0.3}, {leg.y, 2.0, 0.3}, m::kSteel);
         s.Box({arm.x, 2.6, -0.3}, {arm.y, 4.2, 0.3}, m::kSteel);
         s.Box({arm.x, 2.2, -0.35}, {arm.y, 2.6, 0.35}, m::kCoal); // hands
     }
@@ -186,22 +186,24 @@ Structure CastleGate() {
     }
     // The gate wall fills the gap between the towers' inner sides.
     const double inner = 2.8 - ap;
-    s.Box({-inner, 0.0, -0.3}, {-0.6, 4.2, 0.3}, m::kStone);
-    s.Box({0.6, 0.0, -0.3}, {inner, 4.2, 0.3}, m::kStone);
-    s.Box({-0.6, 2.6, -0.3}, {0.6, 4.2, 0.3}, m::kSandstone); // lintel over the gate
+    const double gate = 0.65; // half the gate's width
+    s.Box({-inner, 0.0, -0.3}, {-gate, 4.2, 0.3}, m::kStone);
+    s.Box({gate, 0.0, -0.3}, {inner, 4.2, 0.3}, m::kStone);
+    s.Box({-gate, 2.6, -0.3}, {gate, 4.2, 0.3}, m::kSandstone); // lintel over the gate
     for (double x : {-1.3, -0.45, 0.45, 1.3}) s.Box({x - 0.175, 4.2, -0.3}, {x + 0.175, 4.6, 0.3}, m::kDarkStone);
     return s;
 }
 
 Structure OfficeBlock() {
     Structure s;
+    const double core = 0.5; // half the stair core's width
     double base = 0.0;
     for (int floor = 0; floor < 4; ++floor) {
         const double top = base + 1.2;
         for (double x : {-2.0, 0.0, 2.0}) {
             for (double z : {-1.4, 1.4}) s.Box({x - 0.2, base, z - 0.2}, {x + 0.2, top, z + 0.2}, m::kConcrete);
         }
-        s.Box({-0.5, base, -0.35}, {0.5, top, 0.35}, m::kConcrete); // stair core
+        s.Box({-core, base, -0.35}, {core, top, 0.35}, m::kConcrete); // stair core
         if (floor > 0) { // front windows between the columns; the ground floor is an open lobby
             s.Box({-1.8, base, -1.5}, {-0.2, top, -1.4}, m::kGlass);
             s.Box({0.2, base, -1.5}, {1.8, top, -1.4}, m::kGlass);
