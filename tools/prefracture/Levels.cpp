@@ -24,7 +24,7 @@ Structure Wall() {
 Structure Tower() {
     Structure s;
     // The first stage stands on four corner piers with open passages between them.
-    const double pier = 0.85;
+    const double pier = 0.82;
     for (double x : {-1.5, 1.5 - pier}) {
         for (double z : {-1.5, 1.5 - pier}) s.Box({x, 0.0, z}, {x + pier, 2.0, z + pier}, m::kStone);
     }
@@ -47,7 +47,7 @@ Structure Pyramid() {
     Structure s;
     // The lowest step rests on four corner blocks: the passages under it show its supports.
     const double block = 1.0;
-    const double lift = 1.08;
+    const double lift = 1.0;
     for (double x : {-3.0, 3.0 - block}) {
         for (double z : {-3.0, 3.0 - block}) s.Box({x, 0.0, z}, {x + block, lift, z + block}, m::kSandstone);
     }
@@ -196,12 +196,13 @@ Structure CastleGate() {
 
 Structure OfficeBlock() {
     Structure s;
-    const double core = 0.5; // half the stair core's width
+    const double core = 0.5;    // half the stair core's width
+    const double column = 0.2;  // half a column's width
     double base = 0.0;
     for (int floor = 0; floor < 4; ++floor) {
         const double top = base + 1.2;
         for (double x : {-2.0, 0.0, 2.0}) {
-            for (double z : {-1.4, 1.4}) s.Box({x - 0.2, base, z - 0.2}, {x + 0.2, top, z + 0.2}, m::kConcrete);
+            for (double z : {-1.4, 1.4}) s.Box({x - column, base, z - column}, {x + column, top, z + column}, m::kConcrete);
         }
         s.Box({-core, base, -0.35}, {core, top, 0.35}, m::kConcrete); // stair core
         if (floor > 0) { // front windows between the columns; the ground floor is an open lobby
@@ -248,14 +249,14 @@ std::vector<LevelModel> BuildLevels() {
         {"Wall", 60, 45, &Wall},
         {"Tower", 85, 45, &Tower},
         {"Colonnade", 110, 45, &Colonnade},
-        {"Pyramid", 140, 45, &Pyramid},
-        {"Arch", 170, 45, &Arch},
+        {"Pyramid", 130, 45, &Pyramid},
+        {"Arch", 190, 45, &Arch},
         {"Snowman", 210, 60, &Snowman},
         {"House", 250, 100, &House},
         {"Bridge", 300, 45, &Bridge},
         {"Robot", 360, 45, &Robot},
         {"Castle Gate", 420, 45, &CastleGate},
-        {"Office Block", 500, 45, &OfficeBlock},
+        {"Office Block", 480, 45, &OfficeBlock},
         {"Temple", 590, 45, &Temple},
     };
     std::vector<LevelModel> levels;
