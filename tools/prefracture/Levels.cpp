@@ -89,14 +89,15 @@ Structure Snowman() {
 
 Structure House() {
     Structure s;
-    // The house stands on seven posts: four at the corners, one under each side wall and one
-    // under the middle of the back wall.
+    // The house stands on nine posts: four at the corners, one under each side wall, one under
+    // the middle of the back wall and two under the front wall, either side of the door.
     const double b = 0.8;
+    const double post = 0.3;
     for (double x : {-3.0, 2.7}) {
-        for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + 0.3, b, z + 0.3}, m::kWood);
+        for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + post, b, z + post}, m::kWood);
     }
     s.Box({-0.15, 0.0, 1.7}, {0.15, b, 2.0}, m::kWood);
-    for (double x : {-0.9, 0.6}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
+    for (double x : {-1.4, 1.1}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
     // Front wall, z -2..-1.7, with a door and two windows.
     const double f0 = -2.0;
     const double f1 = -1.7;
