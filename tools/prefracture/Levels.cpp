@@ -46,14 +46,12 @@ Structure Colonnade() {
 Structure Pyramid() {
     Structure s;
     // The lowest step rests on four corner blocks: the passages under it show its supports.
-    const double block = 1.0;
-    const double lift = 1.0;
-    for (double x : {-3.0, 3.0 - block}) {
-        for (double z : {-3.0, 3.0 - block}) s.Box({x, 0.0, z}, {x + block, lift, z + block}, m::kSandstone);
+    for (double x : {-3.0, 2.0}) {
+        for (double z : {-3.0, 2.0}) s.Box({x, 0.0, z}, {x + 1.0, 1.0, z + 1.0}, m::kSandstone);
     }
     for (int k = 1; k < 6; ++k) {
         const double half = 3.0 - 0.6 * (k - 1);
-        s.Box({-half, lift + k - 1, -half}, {half, lift + k, half}, k % 2 ? m::kStone : m::kSandstone);
+        s.Box({-half, double(k), -half}, {half, double(k + 1), half}, k % 2 ? m::kStone : m::kSandstone);
     }
     return s;
 }
@@ -68,7 +66,8 @@ Structure Arch() {
 
 Structure Snowman() {
     Structure s;
-    // The snowman stands on a short packed foot, narrower than its lowest ball.
+    // The snowman stands on a packed foot, narrower than its lowest ball and tall enough to show
+    // under it.
     const double f = 0.9;
     s.Cylinder(0, 0, 0.7, 0.0, f, 12, m::kSnow);
     s.Cylinder(0, 0, 1.5, f, f + 2.2, 12, m::kSnow);
@@ -92,9 +91,8 @@ Structure House() {
     // The house stands on nine posts: four at the corners, one under each side wall, one under
     // the middle of the back wall and two under the front wall, either side of the door.
     const double b = 0.8;
-    const double post = 0.3;
     for (double x : {-3.0, 2.7}) {
-        for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + post, b, z + post}, m::kWood);
+        for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + 0.3, b, z + 0.3}, m::kWood);
     }
     s.Box({-0.15, 0.0, 1.7}, {0.15, b, 2.0}, m::kWood);
     for (double x : {-1.4, 1.1}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
@@ -197,15 +195,13 @@ Structure CastleGate() {
 
 Structure OfficeBlock() {
     Structure s;
-    const double core = 0.5;    // half the stair core's width
-    const double column = 0.2;  // half a column's width
     double base = 0.0;
     for (int floor = 0; floor < 4; ++floor) {
         const double top = base + 1.2;
         for (double x : {-2.0, 0.0, 2.0}) {
-            for (double z : {-1.4, 1.4}) s.Box({x - column, base, z - column}, {x + column, top, z + column}, m::kConcrete);
+            for (double z : {-1.4, 1.4}) s.Box({x - 0.2, base, z - 0.2}, {x + 0.2, top, z + 0.2}, m::kConcrete);
         }
-        s.Box({-core, base, -0.35}, {core, top, 0.35}, m::kConcrete); // stair core
+        s.Box({-0.5, base, -0.35}, {0.5, top, 0.35}, m::kConcrete); // stair core
         if (floor > 0) { // front windows between the columns; the ground floor is an open lobby
             s.Box({-1.8, base, -1.5}, {-0.2, top, -1.4}, m::kGlass);
             s.Box({0.2, base, -1.5}, {1.8, top, -1.4}, m::kGlass);
