@@ -58,8 +58,8 @@ Structure Pyramid() {
 
 Structure Arch() {
     Structure s;
-    s.Box({-2.5, 0.0, -0.25}, {-1.5, 2.5, 0.25}, m::kStone); // piers, slimmer than the arch they carry
-    s.Box({1.5, 0.0, -0.25}, {2.5, 2.5, 0.25}, m::kStone);
+    s.Box({-2.5, 0.0, -0.3}, {-1.5, 2.5, 0.3}, m::kStone); // piers, slimmer than the arch they carry
+    s.Box({1.5, 0.0, -0.3}, {2.5, 2.5, 0.3}, m::kStone);
     s.Arch(0.0, 2.5, 1.5, 2.5, 9, -0.5, 0.5, m::kSandstone);
     return s;
 }
@@ -128,7 +128,7 @@ Structure House() {
 
 Structure Bridge() {
     Structure s;
-    for (double x : {-3.1, 0.0, 3.1}) s.Box({x - 0.25, 0.0, -0.45}, {x + 0.25, 2.4, 0.45}, m::kStone); // piers
+    for (double x : {-3.1, 0.0, 3.1}) s.Box({x - 0.22, 0.0, -0.45}, {x + 0.22, 2.4, 0.45}, m::kStone); // piers
     s.Box({-3.9, 2.4, -1.1}, {3.9, 2.9, 1.1}, m::kDarkStone);
     s.Box({-3.9, 2.9, -1.1}, {3.9, 3.5, -0.9}, m::kStone); // parapets
     s.Box({-3.9, 2.9, 0.9}, {3.9, 3.5, 1.1}, m::kStone);
@@ -195,11 +195,12 @@ Structure CastleGate() {
 
 Structure OfficeBlock() {
     Structure s;
+    const double c = 0.18; // half a column's width; the windows stop just short of the columns
     double base = 0.0;
     for (int floor = 0; floor < 4; ++floor) {
         const double top = base + 1.2;
         for (double x : {-2.0, 0.0, 2.0}) {
-            for (double z : {-1.4, 1.4}) s.Box({x - 0.2, base, z - 0.2}, {x + 0.2, top, z + 0.2}, m::kConcrete);
+            for (double z : {-1.4, 1.4}) s.Box({x - c, base, z - c}, {x + c, top, z + c}, m::kConcrete);
         }
         s.Box({-0.5, base, -0.35}, {0.5, top, 0.35}, m::kConcrete); // stair core
         if (floor > 0) { // front windows between the columns; the ground floor is an open lobby
