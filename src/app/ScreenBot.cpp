@@ -114,6 +114,11 @@ ScreenBot* ScreenBot::Place(const ScreenBotSettings& settings) {
     play.driven = true;
     play.quitWhenDone = false;
     bot->m_bot = Bot::Place(play);
+    // Whether the peak can be read per level: the first level's peak then starts here.
+    if (settings.memoryEvery > 0) {
+        bot->m_peaks.emplace(rt::RestartPeakResident());
+        rt::RestartHeapPeak();
+    }
     return bot;
 }
 
@@ -463,12 +468,9 @@ void ScreenBot::Report(Run run) {
         ++m_cleared;
         m_attempts = 0;
         m_attemptLevel = -1;
-        if (m_settings.memoryEvery > 0 && m_cleared % m_settings.memoryEvery == 0) {
-            if (const std::optional<rt::MemoryUsage> memory = rt::ReadMemoryUsage()) {
-                std::cout << "bot: memory after " << m_cleared << " levels: VmHWM=" << memory->peakResidentKb
-                          << " kB VmRSS=" << memory->residentKb << " kB" << std::endl;
-            }
-        }
+    }
+    ReportMemory(run);
+    if (run.result == "cleared") {
         if (m_cleared >= m_settings.levels) {
             char done[128];
             std::snprintf(done, sizeof done, "cleared %d levels in %.1f s of game time", m_cleared, rt::Time::unscaledTime());
@@ -481,6 +483,32 @@ void ScreenBot::Report(Run run) {
     if (m_attempts >= m_settings.maxAttempts) {
         Stop(1, "gives up on level " + std::to_string(run.level) + " after " + std::to_string(m_attempts) + " runs without a clear");
     }
+}
+
+void ScreenBot::ReportMemory(const Run& run) {
+    if (m_settings.memoryEvery <= 0) return;
+    const std::optional<rt::MemoryUsage> memory = rt::ReadMemoryUsage();
+    if (!memory || !m_peaks) return;
+    m_peaks->EndLevel(*memory);
+    // The level's peak covers its play, its result and the start of the next level.
+    std::cout << "bot: memory of level=" << run.level << " model=" << run.model << " weapon=" << run.weapon
+              << " run=" << run.result << ": peak=" << m_peaks->levelPeakKb() << " kB VmRSS=" << memory->residentKb << " kB";
+    if (const std::optional<rt::HeapUsage> heap = rt::ReadHeapUsage()) {
+        std::cout << " heap peak=" << heap->peakInUseKb << " kB heap=" << heap->inUseKb << " kB allocator=" << heap->allocatorKb << " kB";
+        rt::RestartHeapPeak();
+    }
+    std::cout << std::endl;
+    if (run.result == "cleared" && m_cleared % m_settings.memoryEvery == 0) {
+        std::cout << "bot: memory after " << m_cleared << " levels: VmHWM=" << m_peaks->runPeakKb() << " kB VmRSS=" << memory->residentKb
+                  << " kB window peak=";
+        if (m_peaks->restartable()) {
+            std::cout << m_peaks->windowPeakKb() << " kB" << std::endl;
+        } else {
+            std::cout << "unknown (the peak cannot be restarted here)" << std::endl;
+        }
+        m_peaks->EndWindow();
+    }
+    if (m_peaks->restartable()) rt::RestartPeakResident();
 }
 
 } // namespace app

@@ -11,15 +11,21 @@
 // It prints one line per level run:
 //   bot: level=L model=ID weapon=ID shots=S seconds=T result=cleared|lost|gave-up integrity=H coins=C
 // (L the 1-based level shown, T seconds of game time of play, H the integrity left, C the coin
-// balance once the result was paid), a line for each purchase, and every memoryEvery cleared
-// levels the process's peak and current resident memory:
-//   bot: memory after 10 levels: VmHWM=123456 kB VmRSS=120000 kB
+// balance once the result was paid), a line for each purchase, after each level run the peak
+// resident memory during it (from the previous run's report to its own, so the screens between
+// and the next level's start count too) and every memoryEvery cleared levels the run's peak, the
+// resident memory now and the peak during the window of levels since the last such line:
+//   bot: memory of level=L model=ID weapon=ID run=cleared|lost|gave-up: peak=123000 kB VmRSS=120000 kB
+//   bot: memory after 10 levels: VmHWM=123456 kB VmRSS=120000 kB window peak=123000 kB
+// (where the peak cannot be restarted, the level's peak is the run's so far and the window's is
+// "unknown").
 // Every wait has a limit: a screen or popup it waits for (maxWaitSeconds, unscaled), a level in
 // play (maxLevelSeconds of game time; then it leaves through the pause screen, "gave-up"), runs
 // of one level that end without a clear (maxAttempts). The run ends with exit status 0 once
 // `levels` levels were cleared, 1 when a limit was hit.
 
 #include "app/Bot.h"
+#include "rt/app/ProcessMemory.h"
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"
 
@@ -101,6 +107,8 @@ private:
     void BeginRun();
     void EndPlay();
     void Report(Run run);
+    // The level's peak memory, and every memoryEvery cleared levels the window's and the run's.
+    void ReportMemory(const Run& run);
 
     ScreenBotSettings m_settings;
     rt::Ref<Bot> m_bot;
@@ -126,6 +134,7 @@ private:
     bool m_shopDone = false;          // the store was visited since the last level
     bool m_toStore = false;           // left the level for the store
     bool m_stopped = false;
+    std::optional<rt::PeakWindows> m_peaks; // with memoryEvery > 0
 };
 
 } // namespace app
