@@ -398,7 +398,8 @@ std::string ScreenBot::WantedWeapon() const {
     std::string best;
     int32_t bestPrice = equipped;
     for (const auto& record : TabulaControl::WeaponDataList()) {
-        if (record->onlyReward || record->price <= bestPrice) continue;
+        // A video-only weapon counts once a video unlocked it (its price is its rank then).
+        if ((record->onlyReward && !UserControl::ConfirmWeapon(record->id)) || record->price <= bestPrice) continue;
         if (!UserControl::ConfirmWeapon(record->id) && record->price > user.coin) continue;
         best = record->id;
         bestPrice = record->price;
@@ -406,17 +407,42 @@ std::string ScreenBot::WantedWeapon() const {
     return best;
 }
 
+std::string ScreenBot::VideoWeapon() {
+    for (const auto& record : TabulaControl::WeaponDataList()) {
+        if (record->onlyReward && !UserControl::ConfirmWeapon(record->id)) return record->id;
+    }
+    return {};
+}
+
+View::StoreUIWeaponItem* ScreenBot::StoreTile(M::MUIItem* store, const std::string& id) {
+    for (const auto& t : static_cast<View::StoreUI*>(store)->Tiles()) {
+        if (t && t->WeaponData() && t->WeaponData()->id == id) return t.Get();
+    }
+    return nullptr;
+}
+
 void ScreenBot::OnStore(M::MUIItem* item) {
     auto* store = static_cast<View::StoreUI*>(item);
+    // The store's offer of a video-only weapon: a tap on its tile plays the video, which unlocks
+    // it once watched to the end. Answered once a visit, by the choice drawn for this popup.
+    const std::string video = VideoWeapon();
+    if (m_watch && !m_watchTapped && !video.empty()) {
+        View::StoreUIWeaponItem* tile = StoreTile(store, video);
+        rt::ui::Button* tileButton = tile ? tile->m_clickBtn.Get() : nullptr;
+        if (ScrollTo(tileButton)) return;
+        if (Tap(tileButton, "StoreUIWeaponItem (video)")) {
+            std::cout << "bot: watches a video for " << video << std::endl;
+            m_watchTapped = true;
+            return;
+        }
+        return Situation("StoreUI (video tile " + video + ")");
+    }
     const std::string wanted = WantedWeapon();
     if (wanted.empty()) {
         if (!Tap(store->m_close.Get(), "StoreUI.m_close")) Situation("StoreUI (close)");
         return;
     }
-    View::StoreUIWeaponItem* tile = nullptr;
-    for (const auto& t : store->Tiles()) {
-        if (t && t->WeaponData() && t->WeaponData()->id == wanted) tile = t.Get();
-    }
+    View::StoreUIWeaponItem* tile = StoreTile(store, wanted);
     rt::ui::Button* tileButton = tile ? tile->m_clickBtn.Get() : nullptr;
     if (!UserControl::ConfirmWeapon(wanted) || store->SelectID() != wanted) {
         // Buy it (a tap on a tile for sale), then select it (a tap on the owned tile).

@@ -3,7 +3,9 @@
 // save it finds, as a player would, with nothing but pointer events — button taps, and the
 // sandbox autoplayer's drags and holds (Bot, driven) while a level is PLAYING:
 //   main screen   the store when a weapon dearer than the equipped one is for sale and affordable
-//                 (buy it, select it, equip it, close), else start the saved level; once every
+//                 (buy it, select it, equip it, close; before that, when the popup's drawn choice
+//                 says so, watch the video that unlocks a video-only weapon, which it then equips
+//                 when it is the dearer one), else start the saved level; once every
 //                 level is cleared, model select, replaying the models in turn as one-off levels
 //   weapon trial, result and retry popups   watch the offered video or decline, by a choice drawn
 //                 from its own generator (seeded with --seed: same seed, same run)
@@ -41,6 +43,9 @@ class Button;
 }
 namespace M {
 class MUIItem;
+}
+namespace Quarr::View {
+class StoreUIWeaponItem;
 }
 
 namespace app {
@@ -99,8 +104,13 @@ private:
     bool OnPopup(M::MUIItem* popup);
     void OnStore(M::MUIItem* store);
     void OnModelSelect(M::MUIItem* select);
-    // The weapon the store should sell it: dearer than the equipped one, affordable, for coins.
+    // The weapon the store should sell it: dearer than the equipped one, affordable, for coins
+    // (or already owned).
     std::string WantedWeapon() const;
+    // The first video-only weapon not owned yet, or empty.
+    static std::string VideoWeapon();
+    // The store's tile of weapon `id`, or null.
+    static Quarr::View::StoreUIWeaponItem* StoreTile(M::MUIItem* store, const std::string& id);
     // Scrolls `item`'s scroll view so `button` comes into view; false when it is in view.
     bool ScrollTo(rt::ui::Button* button);
 
