@@ -48,11 +48,15 @@ start=$(date +%s)
 ./build-asan/wreckoning --headless --seed 1 --bot "$levels" --data-dir "$out/data" >"$log" 2>&1 || status=$?
 seconds=$(( $(date +%s) - start ))
 
-# levels, whole-run VmHWM, VmRSS, the window's peak (kB; "-" where the peak cannot be restarted)
-grep '^bot: memory after' "$log" |
-  sed -E -e 's/^bot: memory after ([0-9]+) levels: VmHWM=([0-9]+) kB VmRSS=([0-9]+) kB window peak=([0-9]+) kB.*/\1 \2 \3 \4/' \
-         -e 's/^bot: memory after ([0-9]+) levels: VmHWM=([0-9]+) kB VmRSS=([0-9]+) kB window peak=unknown.*/\1 \2 \3 -/' \
-  >"$out/memory.txt" || true
+# levels, whole-run VmHWM, VmRSS, the window's peak ("-" where the peak cannot be restarted), the
+# live heap and the sanitizer allocator's holding at the window's end (kB)
+grep '^bot: memory after' "$log" | awk '{
+    sub(/^bot: memory after /, ""); sub(/ levels:/, ""); gsub(/ kB/, ""); sub(/window peak=/, "window=")
+    delete f
+    f["window"] = "-"; f["heap"] = "-"; f["allocator"] = "-"
+    for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[2] ~ /^[0-9]+$/) f[kv[1]] = kv[2] }
+    print $1, f["VmHWM"], f["VmRSS"], f["window"], f["heap"], f["allocator"]
+  }' >"$out/memory.txt" || true
 # run, level, model, weapon, result, the level's peak, VmRSS [, live heap peak, live heap, allocator] (kB)
 grep '^bot: memory of level=' "$log" | awk '{
     sub(/^bot: memory of /, ""); gsub(/ kB/, ""); sub(/heap peak=/, "heappeak="); sub(/:/, "")
@@ -62,8 +66,8 @@ grep '^bot: memory of level=' "$log" | awk '{
     if ("heap" in f) line = line " " f["heappeak"] " " f["heap"] " " f["allocator"]
     print line
   }' >"$out/levels.txt" || true
-echo "levels  VmHWM kB  VmRSS kB  window peak kB"
-awk '{ printf "%6d  %8d  %8d  %14s\n", $1, $2, $3, $4 }' "$out/memory.txt"
+echo "levels  VmHWM kB  VmRSS kB  window peak kB  live heap kB  allocator kB"
+awk '{ printf "%6d  %8d  %8d  %14s  %12s  %12s\n", $1, $2, $3, $4, $5, $6 }' "$out/memory.txt"
 if [ -s "$out/levels.txt" ]; then
   echo "the five highest level peaks (run, level, model, weapon, peak kB):"
   sort -k6,6nr "$out/levels.txt" | head -5 | awk '{ printf "  run %d  level %d  %s  %s  %d\n", $1, $2, $3, $4, $6 }'
@@ -85,8 +89,8 @@ if grep -qE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)' "$log"; the
 fi
 percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f", (b - a) * 100 / a }'; }
 if [ "$levels" -gt 20 ] && [ "$fail" -eq 0 ]; then
-  read -r _ run20 _ window20 < <(awk '$1 == 20' "$out/memory.txt") || true
-  read -r lastLevel runLast _ windowLast < <(tail -1 "$out/memory.txt") || true
+  read -r _ run20 _ window20 _ < <(awk '$1 == 20' "$out/memory.txt") || true
+  read -r lastLevel runLast _ windowLast _ < <(tail -1 "$out/memory.txt") || true
   if [ -z "${run20:-}" ] || [ -z "${runLast:-}" ]; then
     echo "soak: no memory figures for level 20 and the end" >&2
     fail=1

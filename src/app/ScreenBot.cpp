@@ -528,10 +528,14 @@ void ScreenBot::ReportMemory(const Run& run) {
         std::cout << "bot: memory after " << m_cleared << " levels: VmHWM=" << m_peaks->runPeakKb() << " kB VmRSS=" << memory->residentKb
                   << " kB window peak=";
         if (m_peaks->restartable()) {
-            std::cout << m_peaks->windowPeakKb() << " kB" << std::endl;
+            std::cout << m_peaks->windowPeakKb() << " kB";
         } else {
-            std::cout << "unknown (the peak cannot be restarted here)" << std::endl;
+            std::cout << "unknown (the peak cannot be restarted here)";
         }
+        if (const std::optional<rt::HeapUsage> heap = rt::ReadHeapUsage()) {
+            std::cout << " heap=" << heap->inUseKb << " kB allocator=" << heap->allocatorKb << " kB";
+        }
+        std::cout << std::endl;
         m_peaks->EndWindow();
     }
     if (m_peaks->restartable()) rt::RestartPeakResident();

@@ -19,6 +19,9 @@
 // resident memory now and the peak during the window of levels since the last such line:
 //   bot: memory of level=L model=ID weapon=ID run=cleared|lost|gave-up: peak=123000 kB VmRSS=120000 kB
 //   bot: memory after 10 levels: VmHWM=123456 kB VmRSS=120000 kB window peak=123000 kB
+// (in the AddressSanitizer build both lines go on with the live heap the game asked for and what
+// the sanitizer's allocator holds: "heap peak=… kB heap=… kB allocator=… kB", the window's line
+// without the peak)
 // (where the peak cannot be restarted, the level's peak is the run's so far and the window's is
 // "unknown").
 // Every wait has a limit: a screen or popup it waits for (maxWaitSeconds, unscaled), a level in
