@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -54,13 +57,14 @@ TEST(ProcessMemory, LevelAndWindowPeaksAreTheirOwnAndTheRunKeepsTheHighest) {
 }
 
 // On Linux the mark restarts at the resident set of now, below a peak made and released before.
+// The block comes straight from the system, so no allocator (or sanitizer quarantine) keeps it.
 TEST(ProcessMemory, ARestartDropsAReleasedPeak) {
-    std::optional<rt::MemoryUsage> before;
-    {
-        std::vector<char> block(64u << 20, 1); // 64 MB, touched, then freed
-        asm volatile("" : : "r"(block.data()) : "memory");
-        before = rt::ReadMemoryUsage();
-    }
+    constexpr size_t kBlock = 64u << 20;
+    void* block = mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    std::memset(block, 1, kBlock);
+    const std::optional<rt::MemoryUsage> before = rt::ReadMemoryUsage();
+    munmap(block, kBlock);
     if (!before) GTEST_SKIP() << "no /proc/self/status";
     if (!rt::RestartPeakResident()) GTEST_SKIP() << "the peak cannot be restarted here";
     const std::optional<rt::MemoryUsage> after = rt::ReadMemoryUsage();
