@@ -35,11 +35,7 @@ fi
 # A 16 MB quarantine (the default is 256 MB) still catches a use of memory freed shortly before,
 # and fills within the first levels: with the default one the resident set grows by the
 # quarantine's filling for 70 levels and hides what the game itself keeps.
-# The sanitizer's allocator keeps every page it ever used for a block size unless told to give
-# free pages back: then the resident set follows each size's highest use so far, and creeps for
-# a hundred levels while the live heap stays flat (the bot prints both). Giving free pages back
-# every second makes the resident set follow what is in use; a leak still shows.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:allocator_release_to_os_interval_ms=1000
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 out=build-asan/soak
