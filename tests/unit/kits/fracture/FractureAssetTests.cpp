@@ -199,30 +199,33 @@ TEST_F(FractureAssetFile, EachFaultIsOneErrorNamingFileAndFault) {
     }
 }
 
-// A version 1 file is the version 2 file without the inner section.
+// The fixture is the small model as version 1 wrote it: the sections of today's file without the
+// inner one.
 TEST_F(FractureAssetFile, VersionOneFilesLoadWithEveryTriangleOnTheSurface) {
-    const Layout at = LayoutOf(*asset);
-    std::vector<std::byte> old(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at.inner));
-    old.insert(old.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at.bonds), bytes.end());
-    PutU32(old, 4, 1);
-    PutU32(old, 8, static_cast<uint32_t>(old.size() - FractureAsset::kHeaderSize));
-    Reseal(old);
+    const std::filesystem::path file = std::filesystem::path(WRECKONING_TEST_DATA) / "fracture" / "Small-v1.frac.bytes";
+    std::string text;
+    ASSERT_TRUE(rt::ReadFileText(file, text)) << file;
+    std::vector<std::byte> old(text.size());
+    std::memcpy(old.data(), text.data(), text.size());
+    ASSERT_EQ(old[4], std::byte{1});
     rt::LogCapture log;
-    const auto back = FractureAsset::LoadFile(Write("Old.frac.bytes", old));
+    const auto back = FractureAsset::LoadFile(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(log.Count(rt::LogLevel::Error), 0);
-    EXPECT_EQ(back->triangles, asset->triangles);
-    EXPECT_EQ(back->innerTriangles, std::vector<uint8_t>(asset->triangles.size(), 0));
-    EXPECT_EQ(back->bonds.size(), asset->bonds.size());
-    EXPECT_EQ(back->anchors, asset->anchors);
-    // Written again it is a version 2 file; only the inner flags differ from the original.
-    std::vector<std::byte> again = back->Serialize();
-    ASSERT_EQ(again.size(), bytes.size());
-    EXPECT_EQ(again[4], std::byte{2});
-    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at.inner), bytes.begin() + static_cast<std::ptrdiff_t>(at.bonds),
-              again.begin() + static_cast<std::ptrdiff_t>(at.inner));
-    Reseal(again);
-    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(back->name, "Small");
+    EXPECT_EQ(back->pieces.size(), 6u);
+    EXPECT_EQ(back->anchors, (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(back->innerTriangles, std::vector<uint8_t>(back->triangles.size(), 0));
+
+    // Written again it is a version 2 file: the same bytes with a zero flag for every triangle
+    // before the bonds.
+    const Layout at = LayoutOf(*back);
+    std::vector<std::byte> expected = old;
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at.inner), back->triangles.size(), std::byte{0});
+    PutU32(expected, 4, 2);
+    PutU32(expected, 8, static_cast<uint32_t>(expected.size() - FractureAsset::kHeaderSize));
+    Reseal(expected);
+    EXPECT_EQ(back->Serialize(), expected);
 
     // Cut short, it is refused like any other file.
     old.resize(at.inner + 3);
