@@ -14,6 +14,12 @@
 //                                        Goal with arg 1 on two cores (taskset -c 0,1): median
 //                                        ≤ 16.7 ms, p99 ≤ 25 ms. Skipped with the reason when no
 //                                        offscreen GL context can be made.
+//                                        Args 2 and 3: the same at scale 1 in a real window of the
+//                                        screen's size (needs a display: run under xvfb-run), arg 2
+//                                        with every frame kept capturable (drawn into the screen
+//                                        picture and copied into the window), arg 3 without (drawn
+//                                        straight into the window). Counter straight: the share of
+//                                        frames drawn straight. Skipped without a display.
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/LatticeAsset.h"
 #include "kits/fracture/RigidRoot.h"
@@ -241,21 +247,29 @@ void BM_RenderDrawCalls_Lattice2000Hud50(benchmark::State& state) {
 
 void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
     FreshRuntime();
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const bool windowed = state.range(0) >= 2;
     rt::WindowSettings settings;
-    settings.offscreen = true;
+    if (windowed) {
+        ::unsetenv("SDL_VIDEODRIVER");
+        settings.vsync = false;
+    } else {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        settings.offscreen = true;
+    }
     std::string fault;
     std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
     std::unique_ptr<rt::render::GlRenderer> gl;
     if (window) gl = rt::render::GlRenderer::Create(*window, fault);
+    if (gl) gl->SetFramesCapturable(state.range(0) != 3);
     if (!gl) {
-        const std::string reason = "no offscreen GL context: " + fault;
+        const std::string reason = (windowed ? "no window: " : "no offscreen GL context: ") + fault;
         state.SkipWithError(reason.c_str());
         for (auto _ : state) {
         }
         return;
     }
     const std::string device = gl->deviceDescription();
+    const rt::render::GlRenderer* glRenderer = gl.get();
     rt::render::Renderer* renderer = rt::render::RenderSystem::Install(std::move(gl));
     rt::render::RenderScaleSettings scaling;
     scaling.dynamic = state.range(0) == 1;
@@ -269,11 +283,14 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
     std::vector<double> samples;
     std::vector<double> cpu;
     std::vector<double> scales;
+    double straight = 0.0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        if (windowed) window->PollEvents();
         rt::App::Step(kStep);
         cpu.push_back(Since(start));
         scales.push_back(renderer->timing().renderScale);
+        straight += glRenderer->lastFrameDrawnStraight() ? 1.0 : 0.0;
         glFinish(); // the frame counts once llvmpipe has drawn it
         const double us = Since(start);
         state.SetIterationTime(us * 1e-6);
@@ -286,15 +303,16 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
         state.counters["scale_p50"] = Percentile(scales, 0.5);
         state.counters["scale_min"] = scales.front();
     }
+    if (!samples.empty()) state.counters["straight"] = straight / static_cast<double>(samples.size());
     SetStatCounters(state, renderer->stats(), hud, model->PieceCount());
     bench::ReportPercentiles(state, samples);
-    state.SetLabel(device);
+    state.SetLabel(device + (windowed ? " | " + window->videoDriver() : ""));
     rt::App::Shutdown();
     rt::render::RenderSystem::Uninstall();
     window.reset();
 }
 
 BENCHMARK(BM_RenderDrawCalls_Lattice2000Hud50)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Arg(0)->Arg(1)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

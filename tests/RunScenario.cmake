@@ -1,4 +1,4 @@
-# Runs one scenario file headless with a fresh data directory and checks the exit status and output
+# Runs one scenario file headless (or, given XVFB_RUN, in a window) with a fresh data directory and checks the exit status and output
 # named in the file's header comments (see tests/CMakeLists.txt).
 file(STRINGS ${SCENARIO} header_lines LIMIT_COUNT 20)
 set(expected_exit 0)
@@ -20,8 +20,17 @@ endforeach()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+if(DEFINED XVFB_RUN)
+  # In a real window on a virtual X display of its own, on the real video driver.
+  if(NOT XVFB_RUN)
+    message(FATAL_ERROR "${SCENARIO}: needs xvfb-run to open a window (scripts/install-deps.sh installs xvfb)")
+  endif()
+  set(launch ${XVFB_RUN} -a -s "-screen 0 1000x1400x24" ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER ${GAME})
+else()
+  set(launch ${GAME} --headless)
+endif()
 execute_process(
-  COMMAND ${GAME} --headless --seed 1 --data-dir ${WORK} ${extra_args} --scenario ${SCENARIO}
+  COMMAND ${launch} --seed 1 --data-dir ${WORK} ${extra_args} --scenario ${SCENARIO}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 280)
 message("${out}${err}")

@@ -33,6 +33,7 @@
 #include "rt/render/Renderer.h"
 #include "rt/render/Screen.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -194,6 +195,13 @@ std::optional<int> SetUpBackEnds(Run& run) {
         return 2;
     }
     rt::Log::Debug("[Render] " + renderer->deviceDescription() + " through SDL's " + run.window->videoDriver() + " driver");
+    // Frames go straight into a window (which forgets them once shown) only when nothing will
+    // take a screenshot of them.
+    const bool screenshots = !options.screenshot.empty() ||
+                             (run.script && std::any_of(run.script->lines.begin(), run.script->lines.end(),
+                                                        [](const ScenarioLine& line) { return line.command == "screenshot"; }));
+    renderer->SetFramesCapturable(screenshots);
+    renderer->SetFrameTimesRead(options.frameTimes);
     rt::render::RenderScaleSettings scaling;
     scaling.dynamic = options.renderScaleAuto || (!options.renderScale && !options.headless && !run.script);
     scaling.fixedScale = options.renderScale.value_or(1.0f);

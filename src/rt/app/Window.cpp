@@ -2,6 +2,7 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include "rt/core/App.h"
 #include "rt/app/Input.h"
@@ -62,10 +63,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // A window gets the frame copied in; an offscreen surface, which keeps its picture, is drawn
-    // into straight when nothing needs a separate screen picture, so it needs depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 24 : 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, offscreen ? 8 : 0);
+    // Frames are drawn straight into the window when nothing needs a separate screen picture, so
+    // its framebuffer needs a depth buffer like the screen picture's.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     int width = Screen::width(), height = Screen::height();
     Uint32 flags = SDL_WINDOW_OPENGL;
@@ -93,6 +94,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     }
     SDL_GL_MakeCurrent(w->m_window, static_cast<SDL_GLContext>(w->m_context));
     SDL_GL_SetSwapInterval(settings.vsync && !offscreen ? 1 : 0);
+    // A single-buffered surface (the offscreen driver's pbuffer) is left as it is by a swap.
+    GLboolean doubleBuffered = GL_TRUE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    w->m_keepsPicture = doubleBuffered == GL_FALSE;
     return w;
 }
 

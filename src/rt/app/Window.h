@@ -58,7 +58,9 @@ public:
     void Resize(const glm::ivec2& windowSize);
     glm::ivec2 DrawableSize() const override;
     void Present() override;
-    bool KeepsPictureAfterPresent() const override { return m_offscreen; } // the offscreen surface is a pbuffer
+    // True for a single-buffered framebuffer (the offscreen driver's EGL pbuffer); a double-buffered
+    // window's back buffer is undefined after a swap.
+    bool KeepsPictureAfterPresent() const override { return m_keepsPicture; }
 
     bool offscreen() const { return m_offscreen; }
     // SDL's name of the video driver in use ("x11", "wayland", "offscreen", ...).
@@ -78,6 +80,7 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_offscreen = false;
+    bool m_keepsPicture = false;
     bool m_closeRequested = false;
     std::string m_driver;
     TypedInputHandler m_typedInput;

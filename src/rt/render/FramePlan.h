@@ -102,6 +102,7 @@ struct FramePlan {
     glm::ivec2 screen{0};
     float renderScale = 1.0f; // cameras draw at screen × this (whole pixels), the overlay at full size
     bool gpuTiming = false;   // the back end should time this frame's GPU work
+    bool timed = false;       // the frame's time is used: the back end hands it over as it ends
     bool hasLight = false;
     glm::vec3 lightDirection{0.0f, -1.0f, 0.0f}; // world direction the light travels, unit
     glm::vec3 lightColor{0.0f};                  // colour × intensity

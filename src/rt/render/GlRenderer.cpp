@@ -242,6 +242,11 @@ glm::vec4 UvTransform(const Material& m) { return {m.textureScale.x, m.textureSc
 
 } // namespace
 
+bool DrawsStraight(const FrameTargetQuery& q) {
+    const DefaultFramebuffer& fb = q.framebuffer;
+    return fb.exists && fb.depthBits >= 24 && q.drawable == q.screen && !q.readsScreen && (fb.keepsPicture || !q.framesCapturable);
+}
+
 // ---------------------------------------------------------------------------------------------
 // 2. GPU caches
 // ---------------------------------------------------------------------------------------------
@@ -267,7 +272,10 @@ struct GlRenderer::Impl {
     // passes); scene: where cameras draw when the render scale is below 1, at the scaled size.
     Target screen, scene, postA, postB;
     std::unordered_map<uint64_t, Target> renderTargets; // by render texture id
-    bool lastInSurface = false; // the last frame's picture is in the surface's default framebuffer
+    DefaultFramebuffer framebuffer;
+    bool framesCapturable = true;
+    bool lastInSurface = false;   // the last frame's picture is in the surface's default framebuffer
+    glm::ivec2 lastScreen{0};     // the screen's size at the last frame
     GLuint timeQueries[2] = {0, 0};
     bool timeQueryPending[2] = {false, false};
     uint64_t frame = 0;
@@ -313,6 +321,7 @@ struct GlRenderer::Impl {
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex2D, clip)));
         glBindVertexArray(0);
 
+        ReadDefaultFramebuffer();
         glFrontFace(GL_CW); // meshes wind clockwise seen from outside
         glCullFace(GL_BACK);
         glDepthFunc(GL_LEQUAL);
@@ -321,6 +330,20 @@ struct GlRenderer::Impl {
             return false;
         }
         return true;
+    }
+
+    void ReadDefaultFramebuffer() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        framebuffer.exists = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        framebuffer.depthBits = 0;
+        if (framebuffer.exists) {
+            GLint type = GL_NONE;
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+            if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &framebuffer.depthBits);
+        }
+        framebuffer.keepsPicture = surface.KeepsPictureAfterPresent();
+        Log::Debug(std::string("[Render] the surface's framebuffer: ") + (framebuffer.exists ? "present" : "none") + ", depth " +
+                   std::to_string(framebuffer.depthBits) + " bits, " + (framebuffer.keepsPicture ? "kept" : "not kept") + " after it is shown");
     }
 
     void Release() {
@@ -744,7 +767,7 @@ struct GlRenderer::Impl {
     // Shows the frame; a picture kept apart from the surface is copied in, scaled to fit and
     // letterboxed in black.
     void Present(const FramePlan& plan, bool inSurface) {
-        if (!inSurface) {
+        if (!inSurface && framebuffer.exists) {
             const glm::ivec2 drawable = surface.DrawableSize();
             glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -762,6 +785,10 @@ struct GlRenderer::Impl {
             glBlitFramebuffer(0, 0, plan.screen.x, plan.screen.y, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, exact ? GL_NEAREST : GL_LINEAR);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // Showing a single-buffered offscreen surface does nothing, so its frames queue up for the
+        // rasteriser, which draws them in batches (the fastest way through a scripted run; Capture
+        // waits for them). A frame whose time is used is handed over as it ends, so that time is its own.
+        if (plan.timed) glFlush();
         const auto start = std::chrono::steady_clock::now();
         surface.Present();
         waitedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -810,18 +837,29 @@ struct GlRenderer::Impl {
         waitedMs = 0.0;
         FreeRetired();
         BeginGpuTiming(plan.gpuTiming);
-        bool imagePasses = false;
-        for (const CameraPass& pass : plan.cameras) imagePasses = imagePasses || !pass.imagePasses.empty();
-        // Straight into the surface when it holds the picture at the screen's size (no letterbox)
-        // and no image pass reads the screen's picture back.
-        const bool inSurface = surface.KeepsPictureAfterPresent() && surface.DrawableSize() == plan.screen && !imagePasses;
+        const float scale = plan.renderScale;
+        const bool scaled = scale < 1.0f;
+        FrameTargetQuery query;
+        query.framebuffer = framebuffer;
+        query.drawable = surface.DrawableSize();
+        query.screen = plan.screen;
+        query.framesCapturable = framesCapturable;
+        // A camera drawing over what the screen holds gives its image passes a copy of it; below
+        // scale 1 that copy comes from the scaled scene picture instead.
+        for (const CameraPass& pass : plan.cameras) {
+            const bool over = pass.clearFlags == CameraClearFlags::Depth || pass.clearFlags == CameraClearFlags::Nothing;
+            query.readsScreen = query.readsScreen || (!pass.imagePasses.empty() && !pass.target && over && !scaled);
+        }
+        const bool inSurface = DrawsStraight(query);
+        if (frame == 1 || inSurface != lastInSurface) {
+            Log::Debug(inSurface ? "[Render] frames are drawn straight into the surface"
+                                 : "[Render] frames are drawn into the screen picture and copied into the surface");
+        }
         if (!inSurface && !screen.Ensure(plan.screen) && !reportedTarget) {
             reportedTarget = true;
             Log::Error("[Render] the screen picture's framebuffer is incomplete; frames will not show");
         }
         const GLuint final = inSurface ? 0 : screen.fbo;
-        const float scale = plan.renderScale;
-        const bool scaled = scale < 1.0f;
         if (scaled) scene.Ensure(plan.screen); // drawn into its lower-left scaled part
         const GLuint picture = scaled ? scene.fbo : final;
         const glm::ivec4 full{0, 0, plan.screen.x, plan.screen.y};
@@ -864,6 +902,7 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
         EndGpuTiming();
         lastInSurface = inSurface;
+        lastScreen = plan.screen;
         Present(plan, inSurface);
     }
 };
@@ -892,6 +931,12 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlSurface& surface, std::string& 
 
 const std::string& GlRenderer::deviceDescription() const { return m->description; }
 
+const DefaultFramebuffer& GlRenderer::defaultFramebuffer() const { return m->framebuffer; }
+
+void GlRenderer::SetFramesCapturable(bool on) { m->framesCapturable = on; }
+
+bool GlRenderer::lastFrameDrawnStraight() const { return m->lastInSurface; }
+
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;
     m->Execute(plan);
@@ -901,7 +946,15 @@ void GlRenderer::Execute(const FramePlan& plan) {
 
 bool GlRenderer::Capture(Image& out, std::string& reason) {
     const glm::ivec2 size = Screen::size();
-    const bool inSurface = m->lastInSurface && m->surface.DrawableSize() == size;
+    const bool inSurface = m->lastInSurface;
+    if (m->frame > 0 && size != m->lastScreen) {
+        reason = "the screen changed size after the last frame was drawn";
+        return false;
+    }
+    if (inSurface && !m->framebuffer.keepsPicture) {
+        reason = "the last frame was drawn straight into the window, which does not keep it once shown (frames are not kept capturable)";
+        return false;
+    }
     if (!inSurface && !m->screen.Ensure(size)) {
         reason = "the screen picture could not be created";
         return false;

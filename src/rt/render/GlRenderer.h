@@ -1,10 +1,14 @@
 #pragma once
 // The OpenGL 3.3 core back end (loaded through libepoxy; shaders portable to GLES 3.0).
 //
-// Every frame is drawn into an offscreen picture of the screen's size (rt::Screen); cameras with
-// image passes draw into a side picture first. Present copies the picture into the surface's
-// default framebuffer, scaled to fit and letterboxed in black, and shows it. Capture reads the
-// picture itself, so a screenshot is exactly the screen at its own resolution, whatever the window.
+// A frame is drawn straight into the surface's default framebuffer when it can be (see
+// DrawsStraight): the framebuffer is the screen's size, nothing needs the screen's picture apart
+// and Capture can still read it after Present. Otherwise it is drawn into an offscreen picture of
+// the screen's size (rt::Screen), and Present copies that picture into the default framebuffer,
+// scaled to fit and letterboxed in black, and shows it. Either way Capture returns the screen at
+// its own resolution, the same pixels by both paths, whatever the window. At a render scale below 1
+// the cameras draw into a smaller picture that one pass stretches into place (into the window or
+// the screen picture); the 2D overlay is then drawn over it at full size.
 // GPU copies of meshes and textures are made on first use, refreshed when their version changes
 // and freed when they are destroyed; merged piece geometry is kept until its set of pieces changes.
 // The surface's context must be current on the main thread from Create until destruction.
@@ -12,10 +16,34 @@
 #include "rt/render/GlSurface.h"
 #include "rt/render/Renderer.h"
 
+#include <glm/glm.hpp>
+
 #include <memory>
 #include <string>
 
 namespace rt::render {
+
+// What the surface's default framebuffer offers, read from GL when the back end starts.
+struct DefaultFramebuffer {
+    bool exists = false;       // complete: a context made without a surface has none
+    int depthBits = 0;         // of its depth buffer (0: none)
+    bool keepsPicture = false; // still holds the frame after Present (GlSurface::KeepsPictureAfterPresent)
+};
+
+// What decides where one frame is drawn.
+struct FrameTargetQuery {
+    DefaultFramebuffer framebuffer;
+    glm::ivec2 drawable{0}; // the default framebuffer's size now
+    glm::ivec2 screen{0};   // the screen's
+    bool readsScreen = false;       // an image pass starts from what the screen already shows
+    bool framesCapturable = true;   // Capture must be able to read every frame after Present
+};
+
+// True when the frame can be drawn straight into the default framebuffer: it exists with a depth
+// buffer as fine as the screen picture's (24 bits), has exactly the screen's size (no letterbox),
+// no image pass reads the screen's picture back, and a capture after Present still finds the
+// frame there (the surface keeps it, or frames need not stay capturable).
+bool DrawsStraight(const FrameTargetQuery& query);
 
 class GlRenderer final : public Renderer {
 public:
@@ -27,6 +55,14 @@ public:
     bool Capture(Image& out, std::string& reason) override;
     // "<GL version> | <renderer>", for logs.
     const std::string& deviceDescription() const;
+    const DefaultFramebuffer& defaultFramebuffer() const;
+
+    // Whether every frame must stay readable by Capture after Present (on unless turned off). On a
+    // surface that does not keep its picture after Present (a window), frames are then drawn into
+    // the screen picture and copied in; off, they go straight into the window and Capture refuses.
+    void SetFramesCapturable(bool on);
+    // Whether the last frame was drawn straight into the default framebuffer.
+    bool lastFrameDrawnStraight() const;
 
 protected:
     void Execute(const FramePlan& plan) override;

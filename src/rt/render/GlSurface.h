@@ -13,8 +13,8 @@ public:
     virtual glm::ivec2 DrawableSize() const = 0;
     // Shows what was drawn into the default framebuffer (swaps buffers; waits for vsync when on).
     virtual void Present() = 0;
-    // True when the default framebuffer has a depth buffer and still holds the picture after
-    // Present (an offscreen surface): the back end may then draw straight into it and read it back.
+    // True when the default framebuffer still holds the picture after Present (a single-buffered
+    // offscreen surface): a frame drawn straight into it can be read back afterwards.
     virtual bool KeepsPictureAfterPresent() const { return false; }
 };
 

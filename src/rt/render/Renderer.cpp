@@ -44,6 +44,7 @@ void Renderer::RenderFrame() {
     BuildFramePlan(m_list2D, m_plan);
     m_plan.renderScale = m_resolution.scale();
     m_plan.gpuTiming = gpuTiming();
+    m_plan.timed = frameTimesUsed();
     m_timing.renderScale = m_plan.renderScale;
     Execute(m_plan);
     g_current = nullptr;

@@ -51,6 +51,11 @@ public:
     // frame. On as well while the stats overlay is shown.
     void SetGpuTiming(bool on) { m_gpuTiming = on; }
     bool gpuTiming() const;
+    // Whether someone reads the frame times (a run printing them). A back end that could leave
+    // frames queued, undrawn, hands each one over as it ends while frame times are used: when they
+    // are read, under dynamic resolution, or while GPU time is measured.
+    void SetFrameTimesRead(bool on) { m_frameTimesRead = on; }
+    bool frameTimesUsed() const { return m_frameTimesRead || m_resolution.settings().dynamic || gpuTiming(); }
     // The renderer whose frame is being collected and drawn, or null between frames (2D sources
     // that show renderer figures read it).
     static const Renderer* Current();
@@ -75,6 +80,7 @@ private:
     DynamicResolution m_resolution;
     FrameTiming m_timing;
     bool m_gpuTiming = false;
+    bool m_frameTimesRead = false;
     double m_waitMs = 0.0;     // of the frame being measured
     int64_t m_lastStartNs = 0; // steady clock, 0 before the first frame
 };

@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace testing_render;
 
@@ -492,10 +493,171 @@ TEST_F(GlRenderTest, ACameraPictureInARenderTextureShowsThroughARawImage) {
     EXPECT_EQ(null.stats(), s_gl->stats());
 }
 
+
+// Which frames go straight into the surface's framebuffer and which through the screen picture.
+TEST(FrameTarget, StraightOnlyWhenTheFramebufferCanHoldAndKeepTheFrame) {
+    const glm::ivec2 screen{360, 640};
+    const rt::render::DefaultFramebuffer kept{true, 24, true};
+    const rt::render::DefaultFramebuffer forgetful{true, 24, false};
+    struct Case {
+        const char* what;
+        rt::render::DefaultFramebuffer framebuffer;
+        glm::ivec2 drawable;
+        bool readsScreen;
+        bool capturable;
+        bool straight;
+    } cases[] = {
+        {"an offscreen surface of the screen's size", kept, screen, false, true, true},
+        {"letterboxed: wider than the screen", kept, {400, 640}, false, true, false},
+        {"letterboxed: a high-DPI window twice the size", kept, {720, 1280}, false, true, false},
+        {"an image pass starts from the screen's picture", kept, screen, true, true, false},
+        {"no default framebuffer (a surfaceless context)", {false, 24, true}, screen, false, true, false},
+        {"no depth buffer", {true, 0, true}, screen, false, false, false},
+        {"a depth buffer coarser than the screen picture's", {true, 16, true}, screen, false, false, false},
+        {"a window, screenshots possible", forgetful, screen, false, true, false},
+        {"a window, no screenshots", forgetful, screen, false, false, true},
+        {"a window, no screenshots, letterboxed", forgetful, {500, 640}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        rt::render::FrameTargetQuery query;
+        query.framebuffer = c.framebuffer;
+        query.drawable = c.drawable;
+        query.screen = screen;
+        query.readsScreen = c.readsScreen;
+        query.framesCapturable = c.capturable;
+        EXPECT_EQ(rt::render::DrawsStraight(query), c.straight) << c.what;
+    }
+}
+
+// The offscreen window as a double-buffered window would be: its picture is not kept after Present.
+class ForgetfulSurface final : public rt::render::GlSurface {
+public:
+    explicit ForgetfulSurface(rt::render::GlSurface& inner) : m_inner(inner) {}
+    glm::ivec2 DrawableSize() const override { return m_inner.DrawableSize(); }
+    void Present() override { m_inner.Present(); }
+    bool KeepsPictureAfterPresent() const override { return false; }
+
+private:
+    rt::render::GlSurface& m_inner;
+};
+
+// The same picture, but for the rasteriser's rounding: drawn into the surface's framebuffer rather
+// than a picture of our own, a handful of shaded pixels come out one step apart (llvmpipe: 1 to 3
+// of the showcase's 230,400).
+void ExpectSamePicture(const rt::Image& a, const rt::Image& b, const std::string& what) {
+    ASSERT_EQ(a.width, b.width) << what;
+    ASSERT_EQ(a.height, b.height) << what;
+    size_t different = 0;
+    int worst = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        int pixelWorst = 0;
+        for (size_t c = 0; c < 3; ++c) pixelWorst = std::max(pixelWorst, std::abs(static_cast<int>(a.rgba[i + c]) - static_cast<int>(b.rgba[i + c])));
+        different += pixelWorst > 0 ? 1 : 0;
+        worst = std::max(worst, pixelWorst);
+    }
+    EXPECT_LE(worst, 1) << what << ": the largest difference of a channel";
+    EXPECT_LE(different, a.rgba.size() / 4 / 10000) << what << ": pixels that differ at all";
+}
+
+// The same frames drawn straight into the surface and through the screen picture (by a second
+// back end on the same context, whose surface does not keep its frames) capture to the same pixels.
+TEST_F(GlRenderTest, FramesDrawnStraightCaptureLikeThoseThroughTheScreenPicture) {
+    ASSERT_TRUE(s_gl->defaultFramebuffer().exists);
+    ASSERT_GE(s_gl->defaultFramebuffer().depthBits, 24);
+    ASSERT_TRUE(s_gl->defaultFramebuffer().keepsPicture) << "the offscreen driver's pbuffer is single-buffered";
+    ForgetfulSurface forgetful(*s_window);
+    std::string fault;
+    std::unique_ptr<rt::render::GlRenderer> picturePath = rt::render::GlRenderer::Create(forgetful, fault);
+    ASSERT_TRUE(picturePath) << fault;
+    EXPECT_FALSE(picturePath->defaultFramebuffer().keepsPicture);
+
+    BuildShowcase();
+    auto font = rt::Font::LoadFile(std::string(WRECKONING_ASSET_DIR) + "/Resources/Fonts/DejaVuSans.ttf");
+    ASSERT_TRUE(font);
+    Overlay([&](rt::render::DrawList2D& list) {
+        DrawShowcaseOverlay(list, font);
+        list.AddRect({0, kHeight - 8.0f, 8, 8}, {1, 0, 0, 1}); // marks the top-left corner
+    });
+    rt::Camera* inset = MakeCamera({0.0f, 6.0f, -6.0f}, {40.0f, 0.0f, 0.0f});
+    inset->SetDepth(1.0f);
+    inset->SetRect({0.6f, 0.7f, 0.35f, 0.2f});
+    inset->SetBackgroundColor({0.1f, 0.2f, 0.3f, 1.0f});
+    auto warm = rt::Material::Create(rt::MaterialShader::Image, {1.0f, 0.8f, 0.6f, 1.0f});
+
+    struct Case {
+        const char* what;
+        float scale;
+        bool imagePass; // on the inset camera, which clears to its own colour
+    } cases[] = {{"scale 1", 1.0f, false}, {"half scale", 0.5f, false}, {"an image pass on a camera", 1.0f, true},
+                 {"an image pass at half scale", 0.5f, true}};
+    for (const Case& c : cases) {
+        rt::ImagePass* pass = c.imagePass ? inset->gameObject()->AddComponent<rt::ImagePass>() : nullptr;
+        if (pass) pass->SetMaterial(warm);
+        rt::render::RenderScaleSettings scaling;
+        scaling.fixedScale = c.scale;
+        s_gl->SetRenderScale(scaling);
+        picturePath->SetRenderScale(scaling);
+        const rt::Image straight = Shoot();
+        EXPECT_TRUE(s_gl->lastFrameDrawnStraight()) << c.what;
+        picturePath->RenderFrame();
+        EXPECT_FALSE(picturePath->lastFrameDrawnStraight()) << c.what;
+        rt::Image copied;
+        std::string reason;
+        ASSERT_TRUE(picturePath->Capture(copied, reason)) << reason;
+        ExpectSamePicture(straight, copied, c.what);
+        EXPECT_EQ(PixelAt(straight, 3, 3), glm::u8vec3(255, 0, 0)) << c.what << ": the right way up";
+        if (pass) rt::Destroy(pass);
+        Frames(1);
+    }
+    s_gl->SetRenderScale({});
+
+    // Told that nothing will take screenshots, a window that forgets its frames gets them
+    // straight, and then says it has none to capture.
+    picturePath->SetFramesCapturable(false);
+    picturePath->RenderFrame();
+    EXPECT_TRUE(picturePath->lastFrameDrawnStraight());
+    rt::Image none;
+    std::string reason;
+    EXPECT_FALSE(picturePath->Capture(none, reason));
+    EXPECT_NE(reason.find("straight into the window"), std::string::npos) << reason;
+}
+
+// A capture is of the last frame drawn; once the screen has another size, there is none to give.
+TEST_F(GlRenderTest, ACaptureAfterTheScreenChangedSizeSaysSo) {
+    MakeCamera()->SetBackgroundColor({0, 1, 0, 1});
+    Shoot();
+    rt::Screen::SetSize(kWidth / 2, kHeight / 2);
+    rt::Image image;
+    std::string reason;
+    EXPECT_FALSE(s_gl->Capture(image, reason));
+    EXPECT_NE(reason.find("changed size"), std::string::npos) << reason;
+    rt::Screen::SetSize(kWidth, kHeight);
+}
+
+// A camera drawing over the screen (clearing depth only) gives its image pass a copy of what the
+// screen already shows: that frame goes through the screen picture, and looks as it should.
+TEST_F(GlRenderTest, AnImagePassOverTheScreensPictureTakesThePicturePath) {
+    MakeCamera()->SetBackgroundColor({0, 0, 1, 1});
+    rt::Camera* over = MakeCamera();
+    over->SetDepth(1.0f);
+    over->SetClearFlags(rt::CameraClearFlags::Depth);
+    over->SetRect({0.5f, 0.0f, 0.5f, 1.0f});
+    auto half = rt::Material::Create(rt::MaterialShader::Image, {0.5f, 0.5f, 0.5f, 1.0f});
+    over->gameObject()->AddComponent<rt::ImagePass>()->SetMaterial(half);
+    const rt::Image image = Shoot();
+    EXPECT_FALSE(s_gl->lastFrameDrawnStraight());
+    EXPECT_EQ(PixelAt(image, 10, kHeight / 2), glm::u8vec3(0, 0, 255));
+    EXPECT_NEAR(PixelAt(image, kWidth - 10, kHeight / 2).b, 128, 2) << "the screen's blue, filtered";
+}
+
 } // namespace
 
 TEST_F(GlRenderTest, AResizedWindowKeepsThePortraitScreenLetterboxedAndPointersFollow) {
     MakeCamera()->SetBackgroundColor({1, 1, 1, 1});
+    rt::GameObject::Create("Light")->AddComponent<rt::Light>();
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Sphere), rt::Material::Create(), {0.0f, 1.6f, -9.0f});
+    const rt::Image unboxed = Shoot();
+    EXPECT_TRUE(s_gl->lastFrameDrawnStraight());
     s_window->Resize({1000, 500}); // landscape: bars left and right
     SDL_PumpEvents();
     bool inside = false;
@@ -511,8 +673,10 @@ TEST_F(GlRenderTest, AResizedWindowKeepsThePortraitScreenLetterboxedAndPointersF
     EXPECT_NEAR(topLeft.x, 0.0f, 2.0f);
     EXPECT_NEAR(topLeft.y, static_cast<float>(kHeight), 0.5f);
     const rt::Image image = Shoot();
+    EXPECT_FALSE(s_gl->lastFrameDrawnStraight()) << "a letterboxed frame goes through the screen picture";
     EXPECT_EQ(image.width, kWidth) << "screenshots keep the screen's own size";
     EXPECT_EQ(image.height, kHeight);
+    ExpectSamePicture(image, unboxed, "the letterboxed screen's picture, which is the screen as it is, unscaled");
     s_window->Resize({kWidth, kHeight});
     SDL_PumpEvents();
 }
