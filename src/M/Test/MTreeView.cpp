@@ -23,11 +23,8 @@ rt::RectTransform* Centred(const char* name, rt::Transform* parent) {
     return r;
 }
 
-// Puts a rectangle's pivot at local (x, y) whatever its anchors.
-void PlaceAt(rt::RectTransform* r, const glm::vec2& p) {
-    const glm::vec3 local = r->localPosition();
-    r->SetAnchoredPosition(r->anchoredPosition() + (p - glm::vec2(local.x, local.y)));
-}
+// Puts a rectangle's pivot at local (x, y), keeping its depth.
+void PlaceAt(rt::RectTransform* r, const glm::vec2& p) { r->SetLocalPosition({p, r->localPosition().z}); }
 
 } // namespace
 

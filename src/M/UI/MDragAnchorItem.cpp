@@ -31,7 +31,7 @@ void MDragAnchorItem::OnDrag(rt::ui::PointerEventData& data) {
             state = STATE::DRAG;
         }
     } else if (state == STATE::DRAG) {
-        MScreenPoint::SetWorldPosition(transform(), MScreenPoint::ToWorld(transform(), data.position));
+        transform()->SetPosition(MScreenPoint::ToWorld(transform(), data.position));
     }
 }
 
@@ -42,7 +42,7 @@ void MDragAnchorItem::OnPointerUp(rt::ui::PointerEventData& data) {
         const float y = data.position.y > static_cast<float>(height / 2) ? static_cast<float>(height) - anchorOffset.y : anchorOffset.y;
         rt::Transform* t = transform();
         _tweener = kits::tween::To<glm::vec3>(
-                       t, [t] { return t->position(); }, [t](const glm::vec3& p) { MScreenPoint::SetWorldPosition(t, p); },
+                       t, [t] { return t->position(); }, [t](const glm::vec3& p) { t->SetPosition(p); },
                        MScreenPoint::ToWorld(t, {x, y}), GlideDuration)
                        .SetEase(kits::tween::Ease::OutQuart);
         if (rt::GameObject* area = interactiveArea.Get()) area->SetActive(false);

@@ -100,7 +100,7 @@ void MDragItemInfo::Place() {
     }
     glm::vec3 world = MScreenPoint::ToWorld(transform(), p);
     world.z += zOffset;
-    MScreenPoint::SetWorldPosition(transform(), world);
+    transform()->SetPosition(world);
 }
 
 void MDragItemInfo::Reflect(rt::FieldVisitor& v) {

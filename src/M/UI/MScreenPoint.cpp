@@ -28,16 +28,4 @@ glm::vec2 MScreenPoint::ToScreen(const rt::Transform* onCanvas, const glm::vec3&
     return rt::ui::RectTransformUtility::WorldToScreenPoint(canvas ? canvas->eventCamera() : nullptr, world);
 }
 
-void MScreenPoint::SetWorldPosition(rt::Transform* t, const glm::vec3& world) {
-    auto* rect = dynamic_cast<rt::RectTransform*>(t);
-    if (!rect || !dynamic_cast<const rt::RectTransform*>(rect->parent())) {
-        t->SetPosition(world);
-        return;
-    }
-    const glm::vec3 local = rect->parent()->InverseTransformPoint(world);
-    const glm::vec3 current = rect->localPosition();
-    rect->SetLocalPosition({current.x, current.y, local.z});
-    rect->SetAnchoredPosition(rect->anchoredPosition() + glm::vec2(local) - glm::vec2(current));
-}
-
 } // namespace M

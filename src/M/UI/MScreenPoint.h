@@ -18,9 +18,6 @@ public:
     static glm::vec3 ToWorld(const rt::Transform* onCanvas, const glm::vec2& screen);
     // Where the world point shows on the screen, seen through the canvas that holds `onCanvas`.
     static glm::vec2 ToScreen(const rt::Transform* onCanvas, const glm::vec3& world);
-    // Moves `t` to a world position. A UI rectangle inside another is laid out from its anchored
-    // position, which is shifted to match (its depth is kept as given).
-    static void SetWorldPosition(rt::Transform* t, const glm::vec3& world);
 };
 
 } // namespace M

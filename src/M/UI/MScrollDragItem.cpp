@@ -90,7 +90,7 @@ void MScrollDragItem::FollowPointer(const rt::ui::PointerEventData& data) {
     if (rt::Transform* copy = _dragItemTrans.Get()) {
         glm::vec3 world = MScreenPoint::ToWorld(copy, data.position + glm::vec2(dragItemOffset));
         world.z += dragItemOffset.z;
-        MScreenPoint::SetWorldPosition(copy, world);
+        copy->SetPosition(world);
     }
 }
 

@@ -21,20 +21,6 @@ namespace M {
 // The transition routines. They take the item as a handle and look at it again after every wait,
 // so an item destroyed meanwhile ends its routine quietly.
 struct MUIItemTransitions {
-    // The local position as the layout sees it: on a rectangle transform inside a rectangle the
-    // anchored position carries it (the layout would put a bare local position back).
-    static void SetLocalPosition(rt::Transform* transform, const glm::vec3& position) {
-        auto* rect = dynamic_cast<rt::RectTransform*>(transform);
-        if (rect && dynamic_cast<rt::RectTransform*>(rect->parent())) {
-            const glm::vec3 local = rect->localPosition();
-            const glm::vec2 reference = glm::vec2(local) - rect->anchoredPosition();
-            rect->SetLocalPosition({local.x, local.y, position.z});
-            rect->SetAnchoredPosition(glm::vec2(position) - reference);
-            return;
-        }
-        transform->SetLocalPosition(position);
-    }
-
     static kits::tween::Tween Style(MUIItem& item, kits::tween::Tween tween) {
         tween.SetEase(item.transitionEase).SetUnscaledTime();
         item._transitionTween = tween;
@@ -58,7 +44,7 @@ struct MUIItemTransitions {
         const rt::Ref<rt::Transform> ref(transform);
         return Style(item, kits::tween::To<glm::vec3>(
                                transform, [ref] { return ref->localPosition(); },
-                               [ref](const glm::vec3& p) { SetLocalPosition(ref.Get(), p); }, to, item.transitionDuration,
+                               [ref](const glm::vec3& p) { ref->SetLocalPosition(p); }, to, item.transitionDuration,
                                /*snapping=*/false));
     }
 
@@ -79,7 +65,7 @@ struct MUIItemTransitions {
             co_yield Scale(*item, item->transitionEndVector);
             break;
         case TRANSITION_TYPE::MOVE:
-            SetLocalPosition(item->transform(), item->transitionStartVector);
+            item->transform()->SetLocalPosition(item->transitionStartVector);
             co_yield Move(*item, item->transitionEndVector);
             break;
         case TRANSITION_TYPE::ANIMATION:

@@ -12,7 +12,7 @@
 //
 // A template that is missing, whose root carries no component of the screen's class, or whose
 // screen component leaves a reference (or a picture) unset is refused before anything changes:
-// one error naming the template and the field, ShowUI returns null and no screen is shown.
+// one error naming the template and every unset field, ShowUI returns null and no screen is shown.
 // Main thread only; a plain singleton that lives for the whole run.
 
 #include "M/Core/MSingleton.h"
@@ -26,6 +26,9 @@
 
 namespace M {
 class MUIItem;
+}
+namespace rt {
+class GameObject;
 }
 
 namespace Quarr::Manager {
@@ -87,9 +90,11 @@ protected:
 private:
     friend struct UIManagerTestAccess;
 
-    // Null, after one error naming the template and the fault, when the template cannot be used.
-    static M::MUIItem* CheckedTemplate(UITYPE ui);
-    static M::MUIItem* Create(UITYPE ui, M::MUIItem* templateItem);
+    // The root of the template of `ui`, checked once; null, after one error naming the template
+    // and the fault, when it cannot be used.
+    static rt::GameObject* CheckedTemplate(UITYPE ui);
+    // Places the checked template: a screen on the UI root, a popup over it.
+    static M::MUIItem* Create(UITYPE ui, rt::GameObject* checked);
     void ADDStackUI(M::MUIItem* item);
     // Drops entries whose screens were destroyed from the top of the stack.
     void DropDeadTop();

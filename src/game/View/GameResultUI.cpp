@@ -34,7 +34,7 @@ std::string CoinText(int32_t coins) { return "+ " + std::to_string(coins); }
 
 GameResultUI* GameResultUI::Instantiate() {
     rt::GameObject* prefab =
-        ScreenTools::LoadChecked(Path, "GameResultUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+        ScreenTools::LoadChecked(Path, "GameResultUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<GameResultUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
 }

@@ -37,7 +37,7 @@ Model::Weapon* PlayerWeapon() {
 
 GameRetryUI* GameRetryUI::Instantiate() {
     rt::GameObject* prefab =
-        ScreenTools::LoadChecked(Path, "GameRetryUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+        ScreenTools::LoadChecked(Path, "GameRetryUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<GameRetryUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
 }

@@ -29,20 +29,18 @@ namespace Quarr::View {
 using Manager::UIManager;
 
 GameUI* GameUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "GameUI", true, [](rt::Component& c) {
-        std::string missing = ScreenTools::MissingField(c);
-        return missing.empty() ? MissingPartField(c) : missing;
-    });
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "GameUI", true, MissingFields);
     if (!prefab) return nullptr;
     return dynamic_cast<GameUI*>(M::MUIManager::instance()->AddUI(prefab));
 }
 
-std::string GameUI::MissingPartField(rt::Component& screen) {
+std::vector<std::string> GameUI::MissingFields(rt::Component& screen) {
+    std::vector<std::string> missing = ScreenTools::MissingFields(screen);
     auto* hud = dynamic_cast<GameUI*>(&screen);
-    HPBar* bar = hud ? hud->m_hpBar.Get() : nullptr;
-    if (!bar) return "";
-    const std::string missing = ScreenTools::MissingField(*bar);
-    return missing.empty() ? missing : "m_hpBar." + missing;
+    if (HPBar* bar = hud ? hud->m_hpBar.Get() : nullptr) {
+        for (const std::string& field : ScreenTools::MissingFields(*bar)) missing.push_back("m_hpBar." + field);
+    }
+    return missing;
 }
 
 bool GameUI::CanReload(bool reloading, bool canFire, int magazine, int capacity, int reserve) {

@@ -15,6 +15,7 @@
 #include "rt/core/Object.h"
 
 #include <string>
+#include <vector>
 
 namespace rt::ui {
 class Button;
@@ -35,9 +36,9 @@ public:
     // Places the screen from its template (pooled, through the resource cache); null, after one
     // error, when the template is missing or lacks a reference.
     static GameUI* Instantiate();
-    // The first reference of the HUD's integrity bar (m_hpBar) its template leaves unset, as
-    // "m_hpBar.<field>", or empty; `screen` is the template's GameUI.
-    static std::string MissingPartField(rt::Component& screen);
+    // The references the template leaves unset: the HUD's own, then those of its integrity bar
+    // (m_hpBar) as "m_hpBar.<field>"; empty when all are set. `screen` is the template's GameUI.
+    static std::vector<std::string> MissingFields(rt::Component& screen);
 
     // Level text, the integrity and ammunition subscriptions, the bar, the controls faded in.
     void Init() override;

@@ -11,7 +11,7 @@ RT_REGISTER_COMPONENT(Quarr::View::LoadingUI, "Quarr.View.LoadingUI");
 namespace Quarr::View {
 
 LoadingUI* LoadingUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "LoadingUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "LoadingUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<LoadingUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
 }

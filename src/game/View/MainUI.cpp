@@ -21,7 +21,7 @@ namespace Quarr::View {
 using Manager::UIManager;
 
 MainUI* MainUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "MainUI", true, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "MainUI", true);
     if (!prefab) return nullptr;
     return dynamic_cast<MainUI*>(M::MUIManager::instance()->AddUI(prefab));
 }

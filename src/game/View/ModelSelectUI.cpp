@@ -22,7 +22,7 @@ namespace Quarr::View {
 
 ModelSelectUI* ModelSelectUI::Instantiate() {
     rt::GameObject* prefab =
-        ScreenTools::LoadChecked(Path, "ModelSelectUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+        ScreenTools::LoadChecked(Path, "ModelSelectUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<ModelSelectUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
 }

@@ -20,7 +20,7 @@ namespace Quarr::View {
 using Control::UserControl;
 
 OptionUI* OptionUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "OptionUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "OptionUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<OptionUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
 }

@@ -15,7 +15,7 @@ RT_REGISTER_COMPONENT(Quarr::View::PauseUI, "Quarr.View.PauseUI");
 namespace Quarr::View {
 
 PauseUI* PauseUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "PauseUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "PauseUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<PauseUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
 }

@@ -27,10 +27,10 @@ kits::rx::Observable<kits::rx::Unit> Clicks(rt::ui::Button* button) {
         });
 }
 
-// Walks a component's fields and keeps the first reference or picture that is not set.
+// Walks a component's fields and collects every reference or picture that is not set.
 class MissingFinder final : public rt::PartialFieldVisitor {
 public:
-    std::string missing;
+    std::vector<std::string> missing;
 
     using rt::PartialFieldVisitor::Visit;
     void Visit(std::string_view n, rt::RefField f) override {
@@ -68,9 +68,7 @@ private:
         if (here.nextIndex >= 0 && n.empty()) return here.name + "[" + std::to_string(here.nextIndex++) + "]";
         return here.name + "." + std::string(n);
     }
-    void Note(const std::string& name) {
-        if (missing.empty()) missing = name;
-    }
+    void Note(const std::string& name) { missing.push_back(name); }
     std::vector<Level> m_path;
 };
 
@@ -84,14 +82,16 @@ kits::rx::Observable<kits::rx::Unit> ScreenTools::OnClickSeconds(rt::ui::Button*
     return Clicks(button).ThrottleFirst(seconds);
 }
 
-std::string ScreenTools::MissingField(rt::Component& component) {
+std::vector<std::string> ScreenTools::MissingFields(rt::Component& component) {
     MissingFinder finder;
     component.Reflect(finder);
     return finder.missing;
 }
 
 rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view className, bool cached, const Check& check) {
-    const std::string where = "[" + std::string(className) + "] ";
+    const std::string name(className);
+    const std::string where = "[" + name + "] " + std::string(path) + ": ";
+    const std::string refused = "; the screen is not shown";
     rt::GameObject* root = nullptr;
     if (cached) {
         root = ResourceCache::Load<rt::GameObject>(path);
@@ -103,14 +103,13 @@ rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view
         // A template file that exists but cannot be read has been reported by its loader, naming
         // the file and the fault.
         if (!rt::Resources::FindFile(typeid(rt::Prefab), path).empty()) {
-            rt::Log::Warning(where + "the template \"" + std::string(path) + "\" cannot be read; " + std::string(className) +
-                             " is not shown");
+            rt::Log::Warning(where + "the template cannot be read" + refused);
             return nullptr;
         }
-        rt::Log::Error(where + "no screen template at \"" + std::string(path) + "\"; " + std::string(className) + " is not shown");
+        rt::Log::Error(where + "no such screen template" + refused);
         return nullptr;
     }
-    const rt::ComponentType* type = rt::TypeRegistry::Find(std::string(className));
+    const rt::ComponentType* type = rt::TypeRegistry::Find(name);
     rt::Component* screen = nullptr;
     if (type) {
         for (const auto& c : root->Components()) {
@@ -119,14 +118,14 @@ rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view
         }
     }
     if (!screen) {
-        rt::Log::Error(where + "the template \"" + std::string(path) + "\" has no " + std::string(className) +
-                       " on its root; it is not shown");
+        rt::Log::Error(where + "the template's root has no " + name + " component" + refused);
         return nullptr;
     }
-    const std::string missing = check(*screen);
+    const std::vector<std::string> missing = check(*screen);
     if (!missing.empty()) {
-        rt::Log::Error(where + "the template \"" + std::string(path) + "\" does not set " + missing + "; " +
-                       std::string(className) + " is not shown");
+        std::string fields;
+        for (const std::string& field : missing) fields += (fields.empty() ? "" : ", ") + name + "." + field;
+        rt::Log::Error(where + "the template does not set " + fields + refused);
         return nullptr;
     }
     return root;

@@ -2,10 +2,11 @@
 // What the game's screens share: throttled click streams of their buttons, and the checked
 // loading of a screen template.
 //
-// A screen template is checked before it is placed: it must exist and the screen component on
-// its root must have every reference and picture of its class set (reference arrays must not be
+// A screen template is checked once, before it is placed: it must exist and the screen component
+// on its root must have every reference and picture of its class set (reference arrays must not be
 // empty, nested parts such as the HUD's integrity bar are checked with their owner). A template
-// that fails gives one error naming the template and the field, and the screen is not created.
+// that fails gives one error naming the template and every unset field, and the screen is not
+// created. The screen stack and the screens' own Instantiate() both check through LoadChecked.
 // Main thread only.
 
 #include "kits/rx/Observable.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 class Component;
@@ -33,17 +35,21 @@ public:
     // The same, dropping clicks for `seconds` of game time after one passes.
     static kits::rx::Observable<kits::rx::Unit> OnClickSeconds(rt::ui::Button* button, double seconds);
 
-    // The first reference (or picture) field of `component` that is not set, as a dotted name
-    // ("m_defaultFill.fill", "m_stars[2]"), or empty when all are set. The base item's optional
-    // transition animation is not required.
-    static std::string MissingField(rt::Component& component);
+    // The reference (or picture) fields of `component` that are not set, in reflection order, as
+    // dotted names ("m_defaultFill.fill", "m_stars[2]"); empty when all are set. An empty
+    // reference array counts as unset. The base item's optional transition animation is not
+    // required.
+    static std::vector<std::string> MissingFields(rt::Component& component);
 
     // The root of the screen template at `path` when it exists and its component of the given
     // registered type (`className`, e.g. "GameUI") passes `check`; otherwise one error and null.
-    // `check` returns the missing field's name, or empty. With `cached` the template is loaded
-    // through the resource cache (screens), else straight from the resources (popups).
-    using Check = std::function<std::string(rt::Component&)>;
-    static rt::GameObject* LoadChecked(std::string_view path, std::string_view className, bool cached, const Check& check);
+    // `check` returns the unset fields' names (MissingFields unless the screen has nested parts).
+    // With `cached` the template is loaded through the resource cache (screens), else straight
+    // from the resources (popups). The errors read "[<class>] <path>: <fault>; the screen is not
+    // shown", the fault being "no such screen template", "the template's root has no <class>
+    // component" or "the template does not set <class>.<field>, ...".
+    using Check = std::function<std::vector<std::string>(rt::Component&)>;
+    static rt::GameObject* LoadChecked(std::string_view path, std::string_view className, bool cached, const Check& check = MissingFields);
 
     // "LEVEL n" for a 0-based level index.
     static std::string LevelText(int levelIndex);

@@ -54,7 +54,7 @@ const rt::GameObject* WeaponModel(const TabulaControl::WeaponRecord& data) {
 } // namespace
 
 StoreUI* StoreUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "StoreUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "StoreUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<StoreUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
 }

@@ -22,7 +22,7 @@ using Manager::UIManager;
 
 WeaponTryUI* WeaponTryUI::Instantiate() {
     rt::GameObject* prefab =
-        ScreenTools::LoadChecked(Path, "WeaponTryUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+        ScreenTools::LoadChecked(Path, "WeaponTryUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<WeaponTryUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
 }

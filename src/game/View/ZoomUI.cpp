@@ -14,7 +14,7 @@ RT_REGISTER_COMPONENT(Quarr::View::ZoomUI, "Quarr.View.ZoomUI");
 namespace Quarr::View {
 
 ZoomUI* ZoomUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "ZoomUI", false, [](rt::Component& c) { return ScreenTools::MissingField(c); });
+    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "ZoomUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<ZoomUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, false));
 }

@@ -4,7 +4,6 @@
 #include "rt/core/FieldReader.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/MathUtil.h"
-#include "rt/core/RectTransform.h"
 #include "rt/core/Time.h"
 #include "rt/core/Transform.h"
 #include "rt/core/TypeRegistry.h"
@@ -29,18 +28,6 @@ struct AnimationList {
 AnimationList& List() {
     static auto* list = new AnimationList();
     return *list;
-}
-
-void SetLayoutPosition(Transform* transform, const glm::vec3& position) {
-    auto* rect = dynamic_cast<RectTransform*>(transform);
-    if (rect && dynamic_cast<RectTransform*>(rect->parent())) {
-        const glm::vec3 local = rect->localPosition();
-        const glm::vec2 reference = glm::vec2(local) - rect->anchoredPosition();
-        rect->SetLocalPosition({local.x, local.y, position.z});
-        rect->SetAnchoredPosition(glm::vec2(position) - reference);
-        return;
-    }
-    transform->SetLocalPosition(position);
 }
 
 } // namespace
@@ -158,7 +145,7 @@ void Animation::WritePose(const AnimationState& state) {
         if (!target) continue;
         switch (binding.property) {
         case TrackProperty::Position:
-            if (!track.vectorKeys.empty()) SetLayoutPosition(target, rt::Sample(track.vectorKeys, time));
+            if (!track.vectorKeys.empty()) target->SetLocalPosition(rt::Sample(track.vectorKeys, time));
             break;
         case TrackProperty::Rotation:
             if (!track.vectorKeys.empty()) target->SetLocalEulerAngles(rt::Sample(track.vectorKeys, time));

@@ -34,13 +34,16 @@ void RectTransform::SetRectInParent(const Rect& r) {
     Relayout();
 }
 
+glm::vec2 RectTransform::AnchorReference() const {
+    const Rect pr = ParentRect();
+    return pr.min() + pr.size() * glm::mix(m_anchorMin, m_anchorMax, m_pivot);
+}
+
 void RectTransform::Relayout() {
     if (m_inLayout) return;
     m_inLayout = true;
     if (dynamic_cast<const RectTransform*>(parent())) {
-        const Rect pr = ParentRect();
-        const glm::vec2 reference = pr.min() + pr.size() * glm::mix(m_anchorMin, m_anchorMax, m_pivot);
-        const glm::vec2 p = reference + m_anchoredPosition;
+        const glm::vec2 p = AnchorReference() + m_anchoredPosition;
         glm::vec3 local = localPosition();
         if (local.x != p.x || local.y != p.y) SetLocalPosition({p.x, p.y, local.z});
     }
@@ -51,6 +54,11 @@ void RectTransform::Relayout() {
 }
 
 void RectTransform::OnLocalChanged() { Relayout(); }
+
+void RectTransform::OnLocalPositionWritten() {
+    if (m_inLayout || !dynamic_cast<const RectTransform*>(parent())) return;
+    m_anchoredPosition = glm::vec2(localPosition()) - AnchorReference();
+}
 
 void RectTransform::GetWorldCorners(glm::vec3 out[4]) const {
     const Rect r = rect();

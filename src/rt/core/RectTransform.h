@@ -7,6 +7,11 @@
 // is recomputed whenever an input changes, for the whole subtree, without any renderer, so
 // headless hit-testing sees exactly what a window shows. A rect transform under a plain transform
 // (a canvas root) takes its size from its own sizeDelta.
+//
+// The anchored position is the one source of the position inside a parent rect: a write of the
+// local position (SetLocalPosition, SetPosition, Translate, a tween or an animation) becomes the
+// anchored position that puts the pivot there, so the element stays where it was put through
+// later layouts; z is kept as written. A reparenting lays the element out from its anchors again.
 
 #include "rt/core/MathUtil.h"
 #include "rt/core/Transform.h"
@@ -40,9 +45,12 @@ public:
 
 protected:
     void OnLocalChanged() override;
+    void OnLocalPositionWritten() override;
 
 private:
     void Relayout();
+    // lerp(anchorMin, anchorMax, pivot) in the parent rect, in the parent's local units.
+    glm::vec2 AnchorReference() const;
     Rect ParentRect() const;
 
     glm::vec2 m_anchorMin{0.5f};

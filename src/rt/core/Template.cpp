@@ -370,7 +370,9 @@ public:
         }
         dst.m_localRotation = src.m_localRotation;
         dst.m_localScale = src.m_localScale;
-        dst.SetLocalPosition(src.m_localPosition);
+        // The copy keeps the original's anchored position: its local position is not a write.
+        dst.m_localPosition = src.m_localPosition;
+        dst.Touch();
     }
 
     static GameObject* Clone(const GameObject* original, Transform* parent, bool isTemplate,
@@ -474,7 +476,6 @@ void ReadTransform(const json& t, const std::string& where, Transform& transform
         }
     }
     glm::vec3 v3;
-    if (ReadVecKey(t, "position", &v3.x, 3, where, ctx)) transform.SetLocalPosition(v3);
     if (ReadVecKey(t, "rotation", &v3.x, 3, where, ctx)) transform.SetLocalEulerAngles(v3);
     if (ReadVecKey(t, "scale", &v3.x, 3, where, ctx)) transform.SetLocalScale(v3);
     if (auto* rect = dynamic_cast<RectTransform*>(&transform)) {
@@ -485,6 +486,8 @@ void ReadTransform(const json& t, const std::string& where, Transform& transform
         if (ReadVecKey(t, "sizeDelta", &v2.x, 2, where, ctx)) rect->SetSizeDelta(v2);
         if (ReadVecKey(t, "anchoredPosition", &v2.x, 2, where, ctx)) rect->SetAnchoredPosition(v2);
     }
+    // Last, so that on a rect it is placed with the rect's final anchors (as a write from code).
+    if (ReadVecKey(t, "position", &v3.x, 3, where, ctx)) transform.SetLocalPosition(v3);
 }
 
 bool ReadLayer(const json& value, int& layer) {

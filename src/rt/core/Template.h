@@ -12,7 +12,9 @@
 //   { "name": "Player", "id": "root", "tag": "Untagged", "layer": "Default", "active": true,
 //     "transform": {"position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1]},
 //     "rectTransform": {"anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5],
-//                       "anchoredPosition": [0,0], "sizeDelta": [0,0]},    (instead of "transform")
+//                       "anchoredPosition": [0,0], "sizeDelta": [0,0]},    (instead of "transform";
+//                       it may hold "position" too, applied last: on a rect inside a rect it
+//                       replaces the anchored position, as SetLocalPosition does)
 //     "components": [ {"type": "Player", "id": "player", "enabled": true, "fields": {...}} ],
 //     "children": [ {...object...}, {"template": "Prefabs/Weapon/Gun", "name": "Gun", ...} ] }
 // Field values: numbers, booleans, strings, arrays for vectors ([x,y,z]; colours [r,g,b,a];
@@ -51,7 +53,8 @@ inline constexpr int kMaxTemplateDepth = 1000;
 std::shared_ptr<Prefab> LoadTemplate(std::string_view json, std::string_view sourceName);
 
 // Clones `original` (template or scene object) under `parent`, keeping its local position,
-// rotation and scale; without a parent the clone is a root of the active scene.
+// rotation and scale (a rect inside a rect keeps its anchors and anchored position and is laid
+// out in its new parent); without a parent the clone is a root of the active scene.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
 GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
 // Places a scene file's objects: every child of the template's root becomes a root object of the

@@ -63,8 +63,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         scene->AddRoot(go);
     }
     if (worldPositionStays) {
-        SetPosition(worldPos);
-        SetRotation(worldRot);
+        // Set directly: a rect transform under a rect is laid out from its anchors again below.
+        m_localPosition = parent ? parent->InverseTransformPoint(worldPos) : worldPos;
+        m_localRotation = parent ? glm::normalize(glm::inverse(parent->rotation()) * worldRot) : worldRot;
         const glm::vec3 parentScale = parent ? parent->lossyScale() : glm::vec3(1.0f);
         auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : a; };
         m_localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),

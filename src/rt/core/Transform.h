@@ -35,7 +35,13 @@ public:
     Transform* root();
 
     const glm::vec3& localPosition() const { return m_localPosition; }
-    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; Touch(); }
+    // On a rect transform inside a rect, the write moves the element: it becomes the anchored
+    // position that puts the pivot there (see RectTransform.h).
+    void SetLocalPosition(const glm::vec3& p) {
+        m_localPosition = p;
+        OnLocalPositionWritten();
+        Touch();
+    }
     const glm::quat& localRotation() const { return m_localRotation; }
     void SetLocalRotation(const glm::quat& q) { m_localRotation = q; Touch(); }
     const glm::vec3& localScale() const { return m_localScale; }
@@ -82,6 +88,9 @@ public:
 protected:
     // Called when a local value changed (rect transforms recompute their layout).
     virtual void OnLocalChanged() {}
+    // Called when SetLocalPosition (and so SetPosition or Translate) wrote the local position,
+    // before OnLocalChanged; not for the values a reparenting or a template load puts there.
+    virtual void OnLocalPositionWritten() {}
 
 private:
     friend class GameObject;

@@ -120,6 +120,12 @@ void GameTest::LoadUser() {
     ASSERT_FALSE(loaded.IsFaulted()) << loaded.FailureText();
 }
 
+void GameTest::UseGame() {
+    UseDefaultContent();
+    CacheTables();
+    LoadUser();
+}
+
 void GameTest::Restart() {
     Quarr::Control::UserControl::Reset();
     Quarr::Control::StashHelperControl::Close();

@@ -45,6 +45,8 @@ protected:
     // Runs the cache and the user load the way start-up does, as far as the frames allow.
     void CacheTables();
     void LoadUser();
+    // The default content, cached, and a new player's record: where start-up leaves a first run.
+    void UseGame();
     // What a restart of the process sees: no open container, no cached key, no record in memory.
     void Restart();
     std::optional<std::string> StoredSave();

@@ -4,7 +4,6 @@
 
 #include "M/UI/MDragAnchorItem.h"
 #include "M/UI/MDragItemInfo.h"
-#include "M/UI/MScreenPoint.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Template.h"
 #include "rt/render/Screen.h"
@@ -44,7 +43,7 @@ protected:
         return rt::Instantiate(*m_prefab, canvas)->GetComponent<MDragItemInfo>();
     }
     glm::vec3 PlacedAt(MDragItemInfo* panel, glm::vec2 targetAt) {
-        M::MScreenPoint::SetWorldPosition(target, {targetAt, 0});
+        target->SetPosition({targetAt, 0});
         panel->SetTarget(target);
         return panel->transform()->position();
     }
@@ -104,7 +103,7 @@ TEST_F(DragWidgetsTest, TheInfoPanelFollowsItsTargetGrowsInAndShrinksWithoutGoin
     MDragItemInfo* panel = Panel(R"("defaultWindowSide": 3)");
     EXPECT_EQ(panel->transform()->localScale(), glm::vec3(0.0f));
     PlacedAt(panel, {300, 600});
-    M::MScreenPoint::SetWorldPosition(target, {200, 500, 0});
+    target->SetPosition({200, 500, 0});
     Frames(18); // 0.3 s
     EXPECT_TRUE(Near(panel->transform()->position(), {310, 500, 0})) << "placed after every frame";
     EXPECT_TRUE(Near(panel->transform()->localScale(), glm::vec3(1.0f)));
@@ -113,7 +112,7 @@ TEST_F(DragWidgetsTest, TheInfoPanelFollowsItsTargetGrowsInAndShrinksWithoutGoin
     EXPECT_TRUE(Near(panel->transform()->localScale(), glm::vec3(0.0f)));
     EXPECT_TRUE(panel->gameObject()->activeSelf());
     panel->SetTarget(nullptr);
-    M::MScreenPoint::SetWorldPosition(target, {100, 100, 0});
+    target->SetPosition({100, 100, 0});
     Frames(1);
     EXPECT_TRUE(Near(panel->transform()->position(), {310, 500, 0})) << "without a target it stays";
 }

@@ -16,9 +16,7 @@ class SaveDurabilityTest : public GameTest {};
 // moment. The record a restart reads is whole, and it is the last reported save or the one that
 // was being written when the kill came.
 TEST_F(SaveDurabilityTest, AKillDuringSavingLeavesOneOfTheLastTwoRecords) {
-    UseDefaultContent();
-    CacheTables();
-    LoadUser();
+    UseGame();
     std::mt19937 rng(1234);
     for (int round = 0; round < 12; ++round) {
         int fds[2];

@@ -323,9 +323,7 @@ class GameSceneStartTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        UseDefaultContent();
-        CacheTables();
-        LoadUser();
+        UseGame();
         rt::SceneManager::RegisterScene("TestGame", [] {
             rt::GameObject::Create("SceneActiveGame")->AddComponent<Quarr::View::Scenes::SceneActiveGame>();
         });
@@ -351,7 +349,7 @@ TEST_F(GameSceneStartTest, WithTheSceneAnchorTheStatusBecomesReady) {
     EXPECT_FALSE(rt::App::QuitRequested());
     EXPECT_EQ(Quarr::Manager::GameManager::instance()->Status(), Quarr::Manager::GameStatus::READY);
     // This fixture has no screen templates: the main screen is refused with one error naming it.
-    EXPECT_EQ(log.Count(rt::LogLevel::Error, "[UIManager] no screen template at Prefabs/UI/MainUI"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "[MainUI] Prefabs/UI/MainUI: no such screen template; the screen is not shown"), 1);
     EXPECT_EQ(log.Count(rt::LogLevel::Error), 1);
 }
 

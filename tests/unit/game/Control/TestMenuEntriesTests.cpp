@@ -16,9 +16,7 @@ class TestMenuEntriesTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        UseDefaultContent();
-        CacheTables();
-        LoadUser();
+        UseGame();
         M::MTest::Clear();
         UserControl::TestMode();
         Quarr::Control::ModelControl::Test();

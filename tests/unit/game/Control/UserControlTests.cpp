@@ -13,9 +13,7 @@ class UserControlTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        UseDefaultContent();
-        CacheTables();
-        LoadUser();
+        UseGame();
     }
 };
 

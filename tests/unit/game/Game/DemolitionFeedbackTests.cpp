@@ -42,9 +42,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         rt::Audio::UseNullDevice();
-        UseDefaultContent();
-        CacheTables();
-        LoadUser();
+        UseGame();
         WriteResource("Materials/LoosePieceGlow.mat", R"({"shader": "glow", "color": [1, 0.6, 0.2, 1]})");
         Quarr::Control::ModelControl::InstallFractureCallbacks();
         rt::GameObject* go = rt::GameObject::Create("Column");

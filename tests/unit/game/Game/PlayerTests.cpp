@@ -1,6 +1,6 @@
 // The player rig on a small stage: a camera looking down +z at a block 5 units ahead, a gun without
 // a model, and the pointer driven through the input queue as a finger would.
-#include "GameFixture.h"
+#include "StageFixture.h"
 
 #include "game/Control/PlayerControl.h"
 #include "game/Control/UserControl.h"
@@ -10,7 +10,6 @@
 #include "game/Model/Weapon.h"
 #include "M/Pool/MObjectPool.h"
 #include "rt/app/Input.h"
-#include "rt/audio/Audio.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Template.h"
 #include "rt/physics/BoxCollider.h"
@@ -26,38 +25,15 @@ namespace {
 // An angle in degrees as -180 … 180.
 float SignedDegrees(float degrees) { return std::remainder(degrees, 360.0f); }
 
-constexpr const char* kRig = R"({
-  "name": "Rig",
-  "components": [
-    {"type": "Player", "fields": {"m_oneFingerMoveGestrue": "/", "m_camera": "/Camera", "m_aim": "/HUD/Aim",
-                                  "m_aimOn": "/HUD/AimOn", "m_handTrans": "/Camera/Hand", "m_target": "/AimPoint"}},
-    {"type": "kits.gesture.FullscreenInputLayer"},
-    {"type": "kits.gesture.OneFingerTransformGesture", "fields": {"movementThreshold": 5}}
-  ],
-  "children": [
-    {"name": "Camera", "components": [{"type": "rt.Camera", "fields": {"fieldOfView": 60}}], "children": [{"name": "Hand"}]},
-    {"name": "AimPoint"},
-    {"name": "HUD", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1]}, "components": [{"type": "rt.Canvas"}],
-     "children": [
-       {"name": "Aim", "rectTransform": {"sizeDelta": [18, 18]}, "components": [{"type": "rt.Image", "fields": {"color": [1, 1, 1, 0.3], "raycastTarget": false}}]},
-       {"name": "AimOn", "active": false, "rectTransform": {"sizeDelta": [34, 34]}, "components": [{"type": "rt.Image", "fields": {"raycastTarget": false}}]}
-     ]}
-  ]
-})";
-
-class PlayerTest : public GameTest {
+class PlayerTest : public OnStage<GameTest> {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        rt::Audio::UseNullDevice();
+        OnStage::SetUp();
         rt::Input::Reset();
-        WriteResource("Prefabs/Test/Rig.json", kRig);
+        WriteResource("Prefabs/Test/Rig.json", kRigTemplate);
         WriteResource("Prefabs/Test/FastGun.json", R"({"name": "FastGun", "components": [{"type": "Quarr.Model.Gun", "fields": {"fireDuration": 0.2}}]})");
         WriteResource("Prefabs/Test/Smg.json", R"({"name": "Smg", "components": [{"type": "Quarr.Model.Gun", "fields": {"fireDuration": 0.21}}]})");
         WriteResource("Prefabs/Test/Rifle.json", R"({"name": "Rifle", "components": [{"type": "Quarr.Model.Gun", "fields": {"fireDuration": 0.2}}]})");
-        WriteResource("Prefabs/VisualGroup.json", R"({"name": "VisualGroup", "components": [{"type": "VisualGroup", "fields": {"PlayerPivot": "/PlayerPivot"}}],
-                                                     "children": [{"name": "PlayerPivot"}]})");
-        WriteResource("Prefabs/Player/Player.json", kRig);
         UseDatabase({{"Shed", "M1", "Prefabs/Test/Model"}},
                     {{"Pistol", "GUN0001", "Prefabs/Test/FastGun", "C", 0, 3, 2}, {"Rifle", "RIFLE", "Prefabs/Test/Rifle", "C", 0, 0, 2},
                      {"Smg", "SMG", "Prefabs/Test/Smg", "C", 0, 0, 30}});
@@ -167,7 +143,7 @@ TEST_F(PlayerTest, AReloadEndsAlsoWhenTheArmsLackTheIdleState) {
       "layers": [{"name": "Base", "default": "Ready", "states": [{"name": "Ready", "loop": true}, {"name": "Reloading", "loop": true}],
                   "transitions": [{"from": "Ready", "to": "Reloading", "conditions": [{"param": "reload"}]},
                                   {"from": "Reloading", "to": "Ready", "conditions": [{"param": "reload", "is": false}]}]}]})");
-    std::string rig = kRig;
+    std::string rig = kRigTemplate;
     const std::string player = R"({"type": "Player", "fields": {)";
     rig.replace(rig.find(player), player.size(), R"({"type": "rt.Animator", "id": "arms", "fields": {"controller": "Animators/Test/ArmsNoIdle"}},
         {"type": "Player", "fields": {"m_anim": "#arms", )");

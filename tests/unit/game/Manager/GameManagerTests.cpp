@@ -1,6 +1,7 @@
 // The level flow end to end below the real screens: stand-in screens on the real screen stack and
 // UI root, a real rig and model, the controller placed from a template with its slow motion.
 #include "ScreenFixture.h"
+#include "StageFixture.h"
 
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
@@ -9,7 +10,6 @@
 #include "game/Manager/GameManager.h"
 #include "kits/feedback/FeedbackPlayer.h"
 #include "rt/app/StateReport.h"
-#include "rt/audio/Audio.h"
 #include "rt/core/Log.h"
 #include "rt/core/Template.h"
 #include "rt/core/Time.h"
@@ -22,25 +22,6 @@ using Quarr::Manager::GameStatus;
 
 namespace {
 
-constexpr const char* kRig = R"({
-  "name": "Rig",
-  "components": [
-    {"type": "Player", "fields": {"m_oneFingerMoveGestrue": "/", "m_camera": "/Camera", "m_aim": "/HUD/Aim",
-                                  "m_aimOn": "/HUD/AimOn", "m_handTrans": "/Camera/Hand", "m_target": "/AimPoint"}},
-    {"type": "kits.gesture.FullscreenInputLayer"},
-    {"type": "kits.gesture.OneFingerTransformGesture", "fields": {"movementThreshold": 5}}
-  ],
-  "children": [
-    {"name": "Camera", "components": [{"type": "rt.Camera", "fields": {"fieldOfView": 60}}], "children": [{"name": "Hand"}]},
-    {"name": "AimPoint"},
-    {"name": "HUD", "rectTransform": {"anchorMin": [0, 0], "anchorMax": [1, 1]}, "components": [{"type": "rt.Canvas"}],
-     "children": [
-       {"name": "Aim", "rectTransform": {"sizeDelta": [18, 18]}, "components": [{"type": "rt.Image"}]},
-       {"name": "AimOn", "active": false, "rectTransform": {"sizeDelta": [34, 34]}, "components": [{"type": "rt.Image"}]}
-     ]}
-  ]
-})";
-
 // The controller as the game scene places it, with a slow motion of `feedbacks` (JSON list).
 std::string ControllerTemplate(const std::string& feedbacks) {
     return R"({"name": "GameManager", "components": [{"type": "Quarr.Manager.GameManager", "fields": {"m_timemodifilter": "#player"}}],
@@ -50,21 +31,14 @@ std::string ControllerTemplate(const std::string& feedbacks) {
                   "fields": {"duration": 1.0, "timeScale": 0.25, "easeIn": 0.0, "easeOut": 0.0}}]}]})";
 }
 
-class GameFlowTest : public ScreenTest {
+class GameFlowTest : public OnStage<ScreenTest> {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
-        rt::Audio::UseNullDevice();
+        OnStage::SetUp();
         rt::Vibration::ResetForTests();
         WriteScreenTemplates();
-        WriteResource("Prefabs/Player/Player.json", kRig);
-        WriteResource("Prefabs/VisualGroup.json",
-                      R"({"name": "VisualGroup", "components": [{"type": "VisualGroup", "fields": {"PlayerPivot": "/PlayerPivot", "ModelPivot": "/ModelPivot"}}],
-                          "children": [{"name": "PlayerPivot"}, {"name": "ModelPivot"}]})");
         WriteResource("Materials/LoosePieceGlow.mat", R"({"shader": "glow", "color": [1, 0.6, 0.2, 1]})");
-        UseDefaultContent();
-        CacheTables();
-        LoadUser();
+        UseGame();
     }
     // Places the controller and runs start-up's game-scene steps: the anchor, READY, the main screen.
     void StartGameScene(const std::string& feedbacks = R"(["#slow"])") {
@@ -127,7 +101,7 @@ TEST_F(GameFlowTest, AStartPlaysTheLevelAndPausingSetsReadyUntilResume) {
     gm->GamePause();
     Frames(2);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
-    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no screen template at Prefabs/UI/PauseUI"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/PauseUI: no such screen template; the screen is not shown"), 1);
 }
 
 TEST_F(GameFlowTest, ALostLevelShowsTheRetryAfterTheSlowMotionAndSetsTheTrialOffer) {
@@ -247,7 +221,7 @@ TEST_F(GameFlowTest, AWeaponTrialOfferThatCannotBeShownStartsTheLevelWithoutIt) 
     Start(0);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
-    EXPECT_EQ(log.Count(rt::LogLevel::Error, "no screen template at Prefabs/UI/WeaponTryUI"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/WeaponTryUI: no such screen template; the screen is not shown"), 1);
 }
 
 TEST_F(GameFlowTest, ALevelFromModelSelectionIsOneTimeAndItsExitReturnsToTheMainScreen) {

@@ -60,9 +60,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         rt::Audio::UseNullDevice();
-        UseDefaultContent();
-        CacheTables();
-        LoadUser();
+        UseGame();
         m_clip = std::make_shared<rt::AudioClip>("beep", 44100, 1, std::vector<int16_t>(441, 1000));
     }
     size_t Played() { return rt::Audio::Recorder()->Plays().size(); }

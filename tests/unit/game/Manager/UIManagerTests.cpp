@@ -154,11 +154,11 @@ TEST_F(UIManagerTest, ARefusedTemplateGivesOneErrorNamingItAndShowsNothing) {
     };
     const std::vector<Case> cases = {
         {"missing", [this] { std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/GameUI.json"); },
-         {"no screen template at Prefabs/UI/GameUI"}},
+         {"[TestGameUI] Prefabs/UI/GameUI: no such screen template; the screen is not shown"}},
         {"not the screen's class", [this] { WriteScreen(UITYPE::GameUI, "ScreenTests.TestPopupUI"); },
-         {"Prefabs/UI/GameUI", "no TestGameUI component"}},
+         {"[TestGameUI] Prefabs/UI/GameUI: the template's root has no TestGameUI component; the screen is not shown"}},
         {"reference unset", [this] { WriteScreen(UITYPE::GameUI, "ScreenTests.TestGameUI"); },
-         {"Prefabs/UI/GameUI", "TestGameUI.m_pause is not set"}},
+         {"[TestGameUI] Prefabs/UI/GameUI: the template does not set TestGameUI.m_pause; the screen is not shown"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

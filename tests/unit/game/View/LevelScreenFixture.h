@@ -44,12 +44,6 @@ protected:
         ResourceCache::ResetForTests();
         M::MXMLProperty::ResetForTests();
     }
-    // The default content, cached, and a new player's record.
-    void UseGame() {
-        UseDefaultContent();
-        CacheTables();
-        LoadUser();
-    }
     // A shipped screen template as JSON, to be changed and written back with WriteResource.
     nlohmann::json ShippedTemplate(const std::string& name) {
         std::ifstream in(std::filesystem::path(WRECKONING_ASSET_DIR) / "Resources/Prefabs/UI" / (name + ".json"));

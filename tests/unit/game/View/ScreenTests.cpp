@@ -11,16 +11,21 @@
 #include "game/View/GameUI.h"
 #include "game/View/HPBar.h"
 #include "game/View/MainUI.h"
+#include "game/View/PauseUI.h"
 #include "game/View/ScreenTools.h"
 #include "game/View/WeaponTryUI.h"
 #include "game/View/ZoomUI.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/RectTransform.h"
+#include "rt/core/Template.h"
 #include "rt/ui/Button.h"
+#include "rt/ui/CanvasWalk.h"
+#include "rt/ui/Graphic.h"
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -78,6 +83,21 @@ TEST_F(LevelScreenTest, AScreenWhoseTemplateIsMissingOrLacksAReferenceIsNotShown
          },
          "m_hpBar.m_endFill.fillAfter", [] { return GameUI::Instantiate(); }},
         {"MainUI", [](nlohmann::json& t) { Fields(t).erase("m_tapToStart"); }, "m_tapToStart", [] { return MainUI::Instantiate(); }},
+        // Every unset field is named in the one error; the HUD's own come before its bar's.
+        {"GameRetryUI",
+         [](nlohmann::json& t) {
+             Fields(t).erase("m_level");
+             Fields(t).erase("m_retryAmmo");
+         },
+         "does not set GameRetryUI.m_level, GameRetryUI.m_retryAmmo;", [] { return GameRetryUI::Instantiate(); }},
+        {"GameUI",
+         [](nlohmann::json& t) {
+             Fields(t).erase("m_bulletCount");
+             for (auto& child : t["children"]) {
+                 if (child["name"] == "HPBar") child["components"][0]["fields"].erase("m_icon");
+             }
+         },
+         "does not set GameUI.m_bulletCount, GameUI.m_hpBar.m_icon;", [] { return GameUI::Instantiate(); }},
         {"MainUI", nullptr, "Prefabs/UI/MainUI", [] { return MainUI::Instantiate(); }},
         {"ZoomUI", nullptr, "Prefabs/UI/ZoomUI", [] { return ZoomUI::Instantiate(); }},
     };
@@ -257,6 +277,64 @@ TEST_F(LevelScreenTest, ThroughTheScreenStackAHudWhoseBarLacksAReferenceIsRefuse
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "m_hpBar.m_icon"), 1);
     EXPECT_EQ(UIManager::instance()->StackClassNames(), std::vector<std::string>{"MainUI"});
     EXPECT_EQ(main->state(), M::MUIItem::STATE::SHOW) << "the main screen stays shown";
+}
+
+} // namespace
+
+namespace {
+
+// Which sort group draws `graphic`: its index in draw order, or -1.
+int DrawGroupOf(const rt::ui::Graphic* graphic) {
+    const std::vector<rt::ui::detail::SortGroup> groups = rt::ui::detail::CollectSortGroups();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        for (const rt::ui::detail::WalkEntry& entry : groups[i].entries) {
+            if (entry.graphic == graphic) return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+TEST_F(LevelScreenTest, EveryPopupOfTheLevelDrawsOverTheRigsAimDotAndFireHint) {
+    UseGame();
+    // The shipped rig, with the arms' animator it names.
+    const std::filesystem::path shipped = std::filesystem::path(WRECKONING_ASSET_DIR) / "Resources";
+    for (const char* folder : {"Prefabs/Player", "Animators"}) {
+        std::filesystem::create_directories(m_root / "assets/Resources" / folder);
+        std::filesystem::copy(shipped / folder, m_root / "assets/Resources" / folder, std::filesystem::copy_options::recursive);
+    }
+    auto rigTemplate = rt::Resources::Load<rt::Prefab>("Prefabs/Player/Player");
+    ASSERT_TRUE(rigTemplate);
+    rt::GameObject* rig = rt::Instantiate(*rigTemplate);
+    Frames(1);
+    // The firing mark is shown only during a hold: all of the HUD is shown here.
+    std::vector<rt::ui::Graphic*> hud;
+    rig->GetComponentsInChildren(hud, true);
+    for (rt::ui::Graphic* graphic : hud) graphic->gameObject()->SetActive(true);
+    ASSERT_EQ(hud.size(), 4u) << "the aim dot, the firing mark, the fire hint and its label";
+
+    const ScreenCase popups[] = {
+        {"GameResultUI", [] { return GameResultUI::Instantiate(); }},
+        {"GameRetryUI", [] { return GameRetryUI::Instantiate(); }},
+        {"WeaponTryUI", [] { return WeaponTryUI::Instantiate(); }},
+        {"PauseUI", [] { return PauseUI::Instantiate(); }},
+    };
+    for (const ScreenCase& c : popups) {
+        M::MUIItem* popup = c.instantiate();
+        ASSERT_TRUE(popup) << c.name;
+        Frames(1);
+        std::vector<rt::ui::Graphic*> own;
+        popup->gameObject()->GetComponentsInChildren(own);
+        ASSERT_FALSE(own.empty()) << c.name;
+        const int popupGroup = DrawGroupOf(own.front());
+        ASSERT_GE(popupGroup, 0) << c.name << " is drawn";
+        for (const rt::ui::Graphic* graphic : hud) {
+            const int hudGroup = DrawGroupOf(graphic);
+            ASSERT_GE(hudGroup, 0) << graphic->gameObject()->name() << " is drawn";
+            EXPECT_LT(hudGroup, popupGroup) << c.name << " must cover " << graphic->gameObject()->name();
+        }
+        popup->Close();
+        Frames(5);
+    }
 }
 
 } // namespace

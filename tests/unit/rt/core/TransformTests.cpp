@@ -3,6 +3,7 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/RectTransform.h"
+#include "rt/core/Template.h"
 
 #include <functional>
 
@@ -79,6 +80,89 @@ TEST_F(TransformTest, RectTransformLaysOutFromAnchorsPivotAndSizeDelta) {
     canvas->rectTransform()->SetSizeDelta({1000, 1000});
     EXPECT_FLOAT_EQ(r->rect().width, 960);
     ExpectNear(r->localPosition(), {0, 480, 0});
+}
+
+TEST_F(TransformTest, AWrittenPositionOfARectInARectMovesItThereAndLaterLayoutsKeepIt) {
+    struct Case {
+        const char* what;
+        glm::vec2 anchorMin, anchorMax, pivot;
+        float parentScale;
+        std::function<void(rt::RectTransform*)> write;
+        glm::vec3 local, world;  // where the element's pivot is afterwards
+        glm::vec2 anchored;
+    };
+    // The panel is 400 x 300 with its pivot at its centre: its rect runs from (-200, -150).
+    const Case cases[] = {
+        {"anchors together at the centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, 1.0f,
+         [](rt::RectTransform* r) { r->SetLocalPosition({30, -40, 5}); }, {30, -40, 5}, {30, -40, 5}, {30, -40}},
+        {"anchors together at a corner", {0, 0}, {0, 0}, {0.5f, 0.5f}, 1.0f,
+         [](rt::RectTransform* r) { r->SetLocalPosition({10, 20, 0}); }, {10, 20, 0}, {10, 20, 0}, {210, 170}},
+        {"anchors apart, stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, 1.0f,
+         [](rt::RectTransform* r) { r->SetLocalPosition({-15, 25, 0}); }, {-15, 25, 0}, {-15, 25, 0}, {-15, 25}},
+        {"anchors apart along the top, pivot off centre", {0, 1}, {1, 1}, {0.2f, 0.8f}, 1.0f,
+         [](rt::RectTransform* r) { r->SetLocalPosition({0, 0, 0}); }, {0, 0, 0}, {0, 0, 0}, {120, -150}},
+        {"a world position in a parent scaled twice", {1, 0}, {1, 0}, {0, 1}, 2.0f,
+         [](rt::RectTransform* r) { r->SetPosition({100, 50, 0}); }, {50, 25, 0}, {100, 50, 0}, {-150, 175}},
+        {"a translation with anchors apart", {0, 0}, {1, 0.5f}, {0.5f, 0.5f}, 1.0f,
+         [](rt::RectTransform* r) { r->Translate({10, 0, 0}); }, {10, -75, 0}, {10, -75, 0}, {10, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::GameObject* canvas = rt::GameObject::CreateUI("Canvas");
+        canvas->rectTransform()->SetSizeDelta({720, 1280});
+        rt::RectTransform* panel = rt::GameObject::CreateUI("Panel", canvas->transform())->rectTransform();
+        panel->SetSizeDelta({400, 300});
+        panel->SetLocalScale(glm::vec3(c.parentScale));
+        rt::RectTransform* r = rt::GameObject::CreateUI("Element", panel)->rectTransform();
+        r->SetAnchorMin(c.anchorMin);
+        r->SetAnchorMax(c.anchorMax);
+        r->SetPivot(c.pivot);
+        r->SetSizeDelta({40, 20});
+
+        c.write(r);
+        ExpectNear(r->localPosition(), c.local);
+        ExpectNear(r->position(), c.world);
+        EXPECT_NEAR(r->anchoredPosition().x, c.anchored.x, 1e-4f);
+        EXPECT_NEAR(r->anchoredPosition().y, c.anchored.y, 1e-4f);
+        // Layouts from above and of the element itself leave it where it was put.
+        panel->SetSizeDelta(panel->sizeDelta());
+        r->SetSizeDelta({60, 30});
+        ExpectNear(r->localPosition(), c.local);
+        ExpectNear(r->position(), c.world);
+        rt::Destroy(canvas);
+    }
+}
+
+TEST_F(TransformTest, AReparentedOrCopiedRectKeepsItsAnchoredPositionInItsNewParent) {
+    rt::GameObject* canvas = rt::GameObject::CreateUI("Canvas");
+    canvas->rectTransform()->SetSizeDelta({720, 1280});
+    rt::RectTransform* small = rt::GameObject::CreateUI("Small", canvas->transform())->rectTransform();
+    small->SetSizeDelta({100, 100});
+    rt::RectTransform* large = rt::GameObject::CreateUI("Large", canvas->transform())->rectTransform();
+    large->SetSizeDelta({500, 500});
+    rt::RectTransform* r = rt::GameObject::CreateUI("Element", small)->rectTransform();
+    r->SetAnchorMin({0, 0});
+    r->SetAnchorMax({0, 0});
+    r->SetAnchoredPosition({5, 5});
+    ExpectNear(r->localPosition(), {-45, -45, 0});
+
+    rt::RectTransform* copy = rt::Instantiate(r, large);
+    EXPECT_EQ(copy->anchoredPosition(), glm::vec2(5, 5));
+    ExpectNear(copy->localPosition(), {-245, -245, 0});
+    r->SetParent(large, true);
+    EXPECT_EQ(r->anchoredPosition(), glm::vec2(5, 5)) << "laid out from its anchors, not kept in place";
+    ExpectNear(r->localPosition(), {-245, -245, 0});
+}
+
+TEST_F(TransformTest, APositionInATemplatesRectPlacesItWithTheRectsOwnAnchors) {
+    auto prefab = rt::LoadTemplate(R"({"name": "Panel", "rectTransform": {"sizeDelta": [400, 300]}, "children": [
+        {"name": "Element", "rectTransform": {"position": [10, 20, 3], "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 1]}}]})",
+                                   "panel");
+    ASSERT_TRUE(prefab);
+    rt::GameObject* panel = rt::Instantiate(*prefab);
+    const rt::RectTransform* r = panel->transform()->Find("Element")->gameObject()->rectTransform();
+    ExpectNear(r->localPosition(), {10, 20, 3});
+    EXPECT_EQ(r->anchoredPosition(), glm::vec2(210, 170));
 }
 
 } // namespace
