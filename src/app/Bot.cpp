@@ -21,6 +21,7 @@
 #include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/physics/Queries.h"
+#include "rt/physics/Rigidbody.h"
 #include "rt/render/Screen.h"
 
 #include <cmath>
@@ -38,6 +39,7 @@ using Quarr::Manager::GameStatus;
 
 constexpr double kMaxStartSeconds = 30.0; // unscaled, for a level to reach PLAYING
 constexpr int kExtraShotsPerTarget = 3;    // beyond what the piece should need
+constexpr float kViewRayLength = 100.0f;   // m, as far as the rig's own view ray reaches
 
 kits::fracture::Connectivity* ModelConnectivity() {
     DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
@@ -142,6 +144,9 @@ void Bot::BeginPlay() {
     m_lastTargetRest.reset();
     m_analysedBonds = m_analysedPieces = 0xFFFFFFFFu;
     m_skipped.clear();
+    m_skipEnds.clear();
+    m_blockedSeconds = 0.0;
+    m_onTarget = false;
     m_pressed = false;
     m_pressNext = true;
 }
@@ -149,6 +154,18 @@ void Bot::BeginPlay() {
 void Bot::PlayFrame() {
     Decide();
     Aim();
+    static const bool frames = [] {
+        const char* trace = std::getenv("WRECKONING_BOT_TRACE");
+        return trace && std::string(trace) == "frames";
+    }();
+    if (frames) {
+        const Player* p = Quarr::Control::PlayerControl::GetPlyare();
+        const Quarr::Model::Weapon* w = p ? p->Weapon() : nullptr;
+        if (!w) return;
+        std::fprintf(stderr, "bot frame: t=%.3f target %d finger %d (%.0f %.0f) yaw %.1f pitch %.1f drag %d aim %.2f on %d blocked %.2f reload %d ready %d left %d\n",
+                     rt::Time::time(), m_target ? static_cast<int>(*m_target) : -1, m_pressed, m_pointer.x, m_pointer.y, p->Yaw(), p->Pitch(),
+                     p->IsDragOn(), p->AimAlpha(), m_onTarget, m_blockedSeconds, p->IsReload(), w->IsReady(), RoundsLeft(p));
+    }
 }
 
 int Bot::RoundsFired() const { return m_rounds - RoundsLeft(Quarr::Control::PlayerControl::GetPlyare()); }
@@ -199,15 +216,42 @@ bool Bot::Decide() {
     Player* player = Quarr::Control::PlayerControl::GetPlyare();
     if (!model || !player || !player->ViewCamera()) return false;
     const kits::fracture::ConnectivityGraph& graph = *model->Graph();
-    if (m_skipped.size() != graph.PieceCount()) m_skipped.assign(graph.PieceCount(), 0);
+    const double now = rt::Time::time();
+    if (m_skipped.size() != graph.PieceCount()) {
+        m_skipped.assign(graph.PieceCount(), 0);
+        m_skipEnds.clear();
+    }
+    while (!m_skipEnds.empty() && m_skipEnds.front().at <= now) {
+        m_skipped[m_skipEnds.front().piece] = 0;
+        m_skipEnds.pop_front();
+    }
 
     // Shots are counted on the target in view.
     const int left = RoundsLeft(player);
-    if (left < m_lastRoundsLeft && m_target) {
+    const bool shot = left < m_lastRoundsLeft;
+    if (shot && m_target) {
         ++m_shotsAtTarget;
-        m_lastShotAt = rt::Time::time();
+        m_lastShotAt = now;
     }
     m_lastRoundsLeft = left;
+    // What the player sees: the crosshair full (the hold is complete), the gun loaded and not
+    // cooling down or reloading. With the view on the target the rig then fires this frame,
+    // unless what the view ray meets first is no piece of the model.
+    const Quarr::Model::Weapon* weapon = player->Weapon();
+    const bool couldFire = weapon && player->AimAlpha() >= 1.0f && !player->IsReload() && !weapon->IsReload() &&
+                           weapon->IsReady() && weapon->BulletCount() > 0;
+    if (shot || !m_onTarget) {
+        m_blockedSeconds = 0.0;
+    } else if (couldFire) {
+        // What the view ray meets: a piece of the model draws the rig's fire, debris on the move
+        // may pass; anything else (debris at rest, the ground) is in the way now.
+        const rt::Transform* view = player->ViewCamera()->transform();
+        const auto hit = rt::physics::Raycast(view->position(), view->forward(), kViewRayLength);
+        const bool onModel = hit && hit->gameObject && hit->gameObject->CompareTag(GameManager::Tag_DemolitionModel);
+        const bool passing = hit && hit->rigidbody && glm::length(hit->rigidbody->velocity()) > kDebrisPassingSpeed;
+        m_blockedSeconds = onModel || passing ? m_blockedSeconds + rt::Time::deltaTime()
+                                              : std::max<double>(m_blockedSeconds, m_settings.maxBlockedSeconds) + 1e-3;
+    }
 
     const float damage = std::max(WeaponDamage(player), 1.0f);
     bool keep = m_target && graph.ClusterOf(*m_target) == kits::fracture::kMainCluster && graph.Health(*m_target) > 0.0f;
@@ -215,8 +259,14 @@ bool Bot::Decide() {
         const int allowed = static_cast<int>(std::ceil(model->pieceHealth() / damage)) + kExtraShotsPerTarget;
         // Too many shots, or none for a while although the rig could fire: something the view
         // ray meets first (debris at rest) keeps the target out of reach.
-        if (m_shotsAtTarget > allowed || rt::Time::time() - m_lastShotAt > m_settings.maxSecondsWithoutShot) {
+        if (m_blockedSeconds > m_settings.maxBlockedSeconds && m_aimOffset != glm::vec3(0.0f)) {
+            // The ray to the piece's centre was clear when it was chosen: aim there before giving up.
+            m_aimOffset = glm::vec3(0.0f);
+            m_blockedSeconds = 0.0;
+        } else if (m_shotsAtTarget > allowed || m_blockedSeconds > m_settings.maxBlockedSeconds ||
+                   now - m_lastShotAt > m_settings.maxSecondsWithoutShot) {
             m_skipped[*m_target] = 1;
+            m_skipEnds.push_back({*m_target, now + m_settings.skipSeconds});
             keep = false;
         }
     }
@@ -239,7 +289,9 @@ bool Bot::Decide() {
         return false;
     }
     if (chosen != m_target) {
-        m_lastShotAt = rt::Time::time();
+        m_lastShotAt = now;
+        m_blockedSeconds = 0.0;
+        m_onTarget = false;
         if (std::getenv("WRECKONING_BOT_TRACE")) {
             const glm::vec3 c = graph.Bonds().Centroids()[*chosen];
             std::fprintf(stderr, "bot trace: t=%.2f target %u at (%.2f %.2f %.2f) cut %u health %.0f rounds %d\n", rt::Time::time(), *chosen,
@@ -276,7 +328,17 @@ void Bot::Aim() {
     }
     Player* player = Quarr::Control::PlayerControl::GetPlyare();
     kits::fracture::Connectivity* model = ModelConnectivity();
+    m_onTarget = false;
     if (!player || !model || !m_target) return;
+    if (player->IsReload()) {
+        const glm::vec2 reach = centre - glm::vec2(m_settings.screenMargin);
+        const glm::vec2 off = glm::abs(m_pointer - centre) / glm::max(reach, glm::vec2(1.0f));
+        if (std::max(off.x, off.y) > m_settings.recentreShare) {
+            ReleaseFinger();
+            m_pressNext = true;
+            return;
+        }
+    }
     const rt::Transform* piece = model->PieceTransform(*m_target);
     const rt::Transform* view = player->ViewCamera()->transform();
     if (!piece) return;
@@ -286,7 +348,14 @@ void Bot::Aim() {
     const float pitch = glm::degrees(std::atan2(-local.y, std::sqrt(local.x * local.x + local.z * local.z)));
     const float speed = std::max(player->RotationSpeed(), 1e-3f);
     glm::vec2 delta((yaw - player->Yaw()) / speed, -(pitch - player->Pitch()) / speed);
-    const float length = glm::length(delta);
+    float length = glm::length(delta);
+    m_onTarget = length <= m_settings.onTargetPixels;
+    if (!player->IsDragOn() && length < m_settings.wakePixels) {
+        // A finger that has not moved since it went down is no drag yet: a short move makes it one
+        // (the rig turns the view only from the next move on).
+        delta = glm::vec2(m_pointer.x > centre.x ? -m_settings.wakePixels : m_settings.wakePixels, 0.0f);
+        length = m_settings.wakePixels;
+    }
     if (length < 0.5f) return;
     if (length > m_settings.maxPixelsPerFrame) delta *= m_settings.maxPixelsPerFrame / length;
     const glm::vec2 next = m_pointer + delta;

@@ -7,15 +7,20 @@
 // time from the start of play, H the model's integrity left in percent).
 //
 // Each frame while PLAYING it keeps a target: the best piece of BotTargeting's ranking that the
-// camera can see (a candidate hidden behind other pieces gives way to the piece in front). It
-// turns the view toward it by dragging, keeps the finger down so the rig fires whenever the view
-// rests on the model, lets the rig reload, and picks a new target once the old one broke loose or
-// took more shots than it should have or none for maxSecondsWithoutShot. A level ends when its status leaves PLAYING (a game over
+// camera can see (a candidate hidden behind other pieces gives way to the piece in front; one
+// hidden by falling debris is kept, and the rig, which does not fire at loose pieces, holds fire
+// until the debris has passed). It turns the view toward it by dragging, keeps the finger down so
+// the rig fires whenever the view rests on the model, lets the rig reload (and puts the finger
+// back in the middle while it does), and picks a new target once the old one broke loose, took
+// more shots than it should have, could have been fired at for maxBlockedSeconds without a shot
+// (something else in the way), or had none for maxSecondsWithoutShot; a target given up on is
+// left alone for skipSeconds. A level ends when its status leaves PLAYING (a game over
 // waits up to LateCompletion seconds for pieces still breaking), or after MaxLevelSeconds of game
 // time. Aim points vary a little within each piece, drawn from rt::Random: same seed, same run.
 // The run ends after the last level with exit status 0 when every level was cleared, else 1
 // (unless quitWhenDone is off: a scenario can watch the bot play, take screenshots and quit).
-// With WRECKONING_BOT_TRACE set in the environment it prints each new target to stderr.
+// With WRECKONING_BOT_TRACE set in the environment it prints each new target to stderr, and with
+// WRECKONING_BOT_TRACE=frames also every frame's aim, finger and gun.
 
 #include "app/BotTargeting.h"
 #include "kits/task/Task.h"
@@ -25,6 +30,7 @@
 
 #include <glm/glm.hpp>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +48,16 @@ struct BotSettings {
     float screenMargin = 40.0f;     // px kept from the screen's edges
     bool quitWhenDone = true;       // end the run after the last level (else stop playing and wait)
     float maxSecondsWithoutShot = 4.0f; // on one target (a reload takes less), then another one
+    // The view rests on the target and the rig could fire (hold complete, gun ready and loaded)
+    // but does not, this long: something other than the model is in the way; another target.
+    float maxBlockedSeconds = 0.4f;
+    float skipSeconds = 1.0f;        // a target given up is left alone this long
+    float onTargetPixels = 0.75f;    // of drag still to go at which the view counts as on the target
+    // While the rig reloads (it cannot fire anyway) a finger farther than this share of the way
+    // from the middle to the screen's edge is lifted and put down in the middle again, so that
+    // the hold before firing runs during the reload, not after a drag runs out of screen.
+    float recentreShare = 0.3f;
+    float wakePixels = 8.0f;         // a move that makes a press a drag (beyond the gesture's threshold)
     // Driven by the autoplayer through the screens (ScreenBot): no level cycle of its own; it
     // aims and fires only in the frames its driver calls PlayFrame.
     bool driven = false;
@@ -96,7 +112,14 @@ private:
     int m_shotsAtTarget = 0;
     double m_lastShotAt = 0.0; // scaled s
     int m_lastRoundsLeft = -1;
-    std::vector<uint8_t> m_skipped; // by piece: took too many shots without breaking
+    std::vector<uint8_t> m_skipped; // by piece: given up on (too many shots, or out of reach)
+    struct SkipEnd {
+        uint32_t piece;
+        double at; // scaled s
+    };
+    std::deque<SkipEnd> m_skipEnds; // in the order they end
+    double m_blockedSeconds = 0.0;  // scaled s on target without the shot the rig could fire
+    bool m_onTarget = false;        // the last Aim left the view on the target
 
     bool m_pressed = false;
     glm::vec2 m_pointer{0.0f};

@@ -4,12 +4,12 @@
 #include "kits/fracture/FractureShard.h"
 #include "rt/core/GameObject.h"
 #include "rt/physics/Queries.h"
+#include "rt/physics/Rigidbody.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace app {
-
 using kits::fracture::ConnectivityGraph;
 using kits::fracture::kMainCluster;
 
@@ -111,9 +111,13 @@ std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, 
         if (!hit || !hit->gameObject) continue;
         if (hit->gameObject.Get() == piece->gameObject()) return c.piece;
         const auto* shard = hit->gameObject->GetComponent<kits::fracture::FractureShard>();
-        if (shard && shard->owner() == &model && graph->ClusterOf(shard->piece()) == kMainCluster && !skip(shard->piece())) {
-            return shard->piece();
+        if (!shard || shard->owner() != &model) continue;
+        if (graph->ClusterOf(shard->piece()) == kMainCluster) {
+            if (!skip(shard->piece())) return shard->piece();
+            continue;
         }
+        // Debris of the model on its way down passes: the candidate stays the best one.
+        if (hit->rigidbody && glm::length(hit->rigidbody->velocity()) > kDebrisPassingSpeed) return c.piece;
     }
     return std::nullopt;
 }

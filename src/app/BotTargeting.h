@@ -31,6 +31,9 @@ class Connectivity;
 
 namespace app {
 
+// Debris in the line of sight faster than this (m/s) is on its way past; slower, it is in the way.
+inline constexpr float kDebrisPassingSpeed = 0.5f;
+
 struct BotTargetSettings {
     float damage = 60.0f;     // health one shot takes from the piece it hits, > 0
     float nearness = 0.5f;    // m of height one metre of distance from the last target is worth
@@ -77,7 +80,9 @@ private:
 
 // The first of `ranked` (skipping pieces marked in `skipped`, one entry per piece) that a ray from
 // `eye` reaches, or the model's piece in front of it when another piece of the main cluster hides
-// it (shooting that opens the way); none when every ray ends on something else.
+// it (shooting that opens the way), or the candidate itself when the ray meets a loose piece of the
+// model that is still moving (falling debris passes; debris at rest blocks); none when every ray
+// ends on something else.
 std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, const glm::vec3& eye,
                                      std::span<const BotCandidate> ranked, std::span<const uint8_t> skipped);
 
