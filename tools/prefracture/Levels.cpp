@@ -24,8 +24,9 @@ Structure Wall() {
 Structure Tower() {
     Structure s;
     // The first stage stands on four corner piers with open passages between them.
-    for (double x : {-1.5, 0.7}) {
-        for (double z : {-1.5, 0.7}) s.Box({x, 0.0, z}, {x + 0.8, 2.0, z + 0.8}, m::kStone);
+    const double pier = 0.82;
+    for (double x : {-1.5, 1.5 - pier}) {
+        for (double z : {-1.5, 1.5 - pier}) s.Box({x, 0.0, z}, {x + pier, 2.0, z + pier}, m::kStone);
     }
     s.Box({-1.25, 2.0, -1.25}, {1.25, 4.0, 1.25}, m::kStone);
     s.Box({-1.0, 4.0, -1.0}, {1.0, 5.5, 1.0}, m::kDarkStone);
@@ -65,9 +66,10 @@ Structure Arch() {
 
 Structure Snowman() {
     Structure s;
-    // The snowman stands on a short packed foot, narrower than its lowest ball.
-    const double f = 0.5;
-    s.Cylinder(0, 0, 0.5, 0.0, f, 12, m::kSnow);
+    // The snowman stands on a packed foot, narrower than its lowest ball and tall enough to show
+    // under it.
+    const double f = 0.9;
+    s.Cylinder(0, 0, 0.7, 0.0, f, 12, m::kSnow);
     s.Cylinder(0, 0, 1.5, f, f + 2.2, 12, m::kSnow);
     s.Cylinder(0, 0, 1.1, f + 2.2, f + 3.8, 12, m::kSnow);
     s.Cylinder(0, 0, 0.75, f + 3.8, f + 5.0, 12, m::kSnow);
@@ -86,13 +88,14 @@ Structure Snowman() {
 
 Structure House() {
     Structure s;
-    // The house stands on seven posts: four at the corners, one under each side wall and one
-    // under the middle of the back wall.
+    // The house stands on nine posts: four at the corners, one under each side wall, one under
+    // the middle of the back wall and two under the front wall, either side of the door.
     const double b = 0.8;
     for (double x : {-3.0, 2.7}) {
         for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + 0.3, b, z + 0.3}, m::kWood);
     }
     s.Box({-0.15, 0.0, 1.7}, {0.15, b, 2.0}, m::kWood);
+    for (double x : {-1.4, 1.1}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
     // Front wall, z -2..-1.7, with a door and two windows.
     const double f0 = -2.0;
     const double f1 = -1.7;
@@ -145,8 +148,8 @@ Structure Robot() {
         const dvec2 foot = mirror(0.3, 1.1);
         const dvec2 leg = mirror(0.4, 1.0);
         const dvec2 arm = mirror(1.4, 2.0);
-        s.Box({foot.x, 0.0, -0.6}, {foot.y, 0.3, 0.5}, m::kCoal);
-        s.Box({leg.x, 0.3, -0.3}, {leg.y, 2.0, 0.3}, m::kSteel);
+        s.Box({foot.x, 0.0, -0.6}, {foot.y, 0.32, 0.5}, m::kCoal);
+        s.Box({leg.x, 0.32, -0.3}, {leg.y, 2.0, 0.3}, m::kSteel);
         s.Box({arm.x, 2.6, -0.3}, {arm.y, 4.2, 0.3}, m::kSteel);
         s.Box({arm.x, 2.2, -0.35}, {arm.y, 2.6, 0.35}, m::kCoal); // hands
     }
@@ -182,9 +185,10 @@ Structure CastleGate() {
     }
     // The gate wall fills the gap between the towers' inner sides.
     const double inner = 2.8 - ap;
-    s.Box({-inner, 0.0, -0.3}, {-0.6, 4.2, 0.3}, m::kStone);
-    s.Box({0.6, 0.0, -0.3}, {inner, 4.2, 0.3}, m::kStone);
-    s.Box({-0.6, 2.6, -0.3}, {0.6, 4.2, 0.3}, m::kSandstone); // lintel over the gate
+    const double gate = 0.65; // half the gate's width
+    s.Box({-inner, 0.0, -0.3}, {-gate, 4.2, 0.3}, m::kStone);
+    s.Box({gate, 0.0, -0.3}, {inner, 4.2, 0.3}, m::kStone);
+    s.Box({-gate, 2.6, -0.3}, {gate, 4.2, 0.3}, m::kSandstone); // lintel over the gate
     for (double x : {-1.3, -0.45, 0.45, 1.3}) s.Box({x - 0.175, 4.2, -0.3}, {x + 0.175, 4.6, 0.3}, m::kDarkStone);
     return s;
 }
@@ -242,14 +246,14 @@ std::vector<LevelModel> BuildLevels() {
         {"Wall", 60, 45, &Wall},
         {"Tower", 85, 45, &Tower},
         {"Colonnade", 110, 45, &Colonnade},
-        {"Pyramid", 140, 45, &Pyramid},
-        {"Arch", 170, 45, &Arch},
+        {"Pyramid", 130, 45, &Pyramid},
+        {"Arch", 190, 45, &Arch},
         {"Snowman", 210, 60, &Snowman},
         {"House", 250, 100, &House},
         {"Bridge", 300, 45, &Bridge},
         {"Robot", 360, 45, &Robot},
         {"Castle Gate", 420, 45, &CastleGate},
-        {"Office Block", 500, 45, &OfficeBlock},
+        {"Office Block", 480, 45, &OfficeBlock},
         {"Temple", 590, 45, &Temple},
     };
     std::vector<LevelModel> levels;

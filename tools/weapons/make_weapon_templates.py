@@ -20,7 +20,7 @@ WEAPONS = [
     ("MP5",          0.10, False, 0.45, 0.15, "GunMetal",  70, 0.6, 350),
     ("SPAS12",       0.30, True,  0.55, 0.35, "GunMetal", 140, 1.10, 1800),
     ("Desert Eagle", 0.22, False, 0.25, 0.14, "GunMetal", 120, 0.75, 900),
-    ("AK47",         0.11, False, 0.60, 0.30, "GunGrip",  80, 0.75, 600),
+    ("AK47",         0.11, False, 0.60, 0.30, "GunGrip", 100, 0.75, 600),
     ("Bennelli_M4",  0.25, True,  0.60, 0.40, "GunMetal", 150, 1.05, 1500),
     ("M249",         0.08, False, 0.70, 0.40, "GunMetal",  80, 0.6, 550),
     ("Barrett",      0.30, False, 0.90, 0.55, "GunMetal", 300, 0.8, 2000),
