@@ -10,7 +10,8 @@
 //                                    rest falls in large clusters) or all of it at once (arg 1: every
 //                                    piece loose in one step), with the default debris budget.
 //                                    Goal: every step ≤ 4,000 µs, the first included (max_us);
-//                                    first_us is the step the model came loose in.
+//                                    first_us is the step the model came loose in; peak_contact_pairs
+//                                    the most shape pairs the world tested for contact in a step.
 //   BM_FractureCollapseStep_Model12  the same all at once for the 590-piece "Temple".
 //   BM_FractureIdleStep_Lattice2000  one fixed step with an intact 2,000-piece model and nothing
 //                                    moving (kit_only: the kit's share). Goal: p99 ≤ 100 µs.
@@ -162,6 +163,7 @@ void CollapseSteps(benchmark::State& state, const char* modelName, bool allAtOnc
     std::vector<double> samples;
     double first = 0.0;
     size_t peakDynamic = 0;
+    size_t peakPairs = 0;
     std::mt19937 rng(5);
     for (auto _ : state) {
         state.PauseTiming();
@@ -187,10 +189,12 @@ void CollapseSteps(benchmark::State& state, const char* modelName, bool allAtOnc
             samples.push_back(Since(start));
             if (step == 0) first = std::max(first, samples.back());
             peakDynamic = std::max(peakDynamic, ph::PhysicsWorld::Get().DynamicBodyCount());
+            peakPairs = std::max(peakPairs, ph::PhysicsWorld::Get().ContactPairCount());
         }
         state.counters["integrity_end"] = model->Integrity();
     }
     state.counters["peak_dynamic_bodies"] = static_cast<double>(peakDynamic);
+    state.counters["peak_contact_pairs"] = static_cast<double>(peakPairs);
     state.counters["first_us"] = first;
     bench::ReportPercentiles(state, samples);
     EndScene();

@@ -104,7 +104,7 @@ run_target() {
                  -artifact_prefix="$crashes/")
   if [ -f "$dir/dict/$t.dict" ]; then options+=(-dict="$dir/dict/$t.dict"); fi
   local status=0
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$dir/fuzz/fuzz_$t" "${options[@]}" "$corpus" "$dir/seeds/$t" > "$log" 2>&1 || status=$?
   local runs
   runs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$' || true)

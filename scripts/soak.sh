@@ -28,7 +28,7 @@ fi
 # A 16 MB quarantine (the default is 256 MB) still catches a use of memory freed shortly before,
 # and fills within the first levels: with the default one the resident set grows by the
 # quarantine's filling for 70 levels and hides what the game itself keeps.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:intercept_tls_get_addr=0 # see scripts/test.sh
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 out=build-asan/soak

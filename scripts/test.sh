@@ -12,7 +12,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   # -g1: line tables for the sanitizers' stack traces, without the cost of full debug info.
   flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DWRECKONING_WERROR=ON -DWRECKONING_SANITIZE=ON
          -DWRECKONING_BENCH=OFF)
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # intercept_tls_get_addr=0: the sanitizer runtime can misread a thread-local block of a library
+  # loaded at run time (the GL driver) as an old glibc layout, depending only on where the heap
+  # put it, and its leak check at exit then crashes reporting nothing.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"

@@ -1,4 +1,12 @@
 // wreckoning: the game's entry point.
 #include "app/Launcher.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the runtime's thread-local address interceptor can misread a thread-local block
+// of a library loaded at run time (the GL driver) as an old glibc layout, depending only on where
+// the heap put it, and the leak check at exit then crashes reporting nothing. Options given in
+// ASAN_OPTIONS still apply on top of this.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 int main(int argc, char** argv) { return app::Launcher::Main(argc, argv); }

@@ -52,7 +52,10 @@ void DebrisBudget::Reflect(rt::FieldVisitor& v) {
     v("restSpeed", restSpeed);
     v("restAngularSpeed", restAngularSpeed);
     v("restSteps", restSteps);
+    v("minRestAge", minRestAge);
+    v("minRestAgePieces", minRestAgePieces);
     v("maxLifetime", maxLifetime);
+    v("maxContactPairs", maxContactPairs);
     v("maxNewBodiesPerStep", maxNewBodiesPerStep);
 }
 
@@ -159,18 +162,45 @@ void FractureManager::StepBudget(float seconds) {
         LooseCluster& c = *ref.Get();
         c.m_age += seconds;
         rt::physics::Rigidbody* rb = c.body();
-        if (!Alive(rb) || rb->IsSleeping()) {
+        if (!Alive(rb)) {
             c.Freeze();
+            continue;
+        }
+        const bool oldEnough = c.m_age >= budget.minRestAge || static_cast<int64_t>(c.PieceCount()) < budget.minRestAgePieces;
+        const bool expired = budget.maxLifetime > 0.0f && c.m_age >= budget.maxLifetime;
+        if (rb->IsSleeping()) {
+            if (oldEnough || expired) c.Freeze();
             continue;
         }
         const glm::vec3 v = rb->velocity();
         const glm::vec3 w = rb->angularVelocity();
         c.m_restSteps = glm::dot(v, v) < restSpeed2 && glm::dot(w, w) < restSpin2 ? c.m_restSteps + 1 : 0;
-        if (c.m_restSteps >= budget.restSteps || (budget.maxLifetime > 0.0f && c.m_age >= budget.maxLifetime)) c.Freeze();
+        if ((oldEnough && c.m_restSteps >= budget.restSteps) || expired) c.Freeze();
     }
 
+    rt::physics::PhysicsWorld& world = rt::physics::PhysicsWorld::Get();
+    if (budget.maxContactPairs >= 0) {
+        const size_t pairs = world.ContactPairCount();
+        const auto limit = static_cast<size_t>(budget.maxContactPairs);
+        if (pairs > limit) {
+            // Pairs grow with the moving bodies among the packed ones: freeze the excess share of
+            // them, those that move least first (the freeze shows least on them).
+            std::vector<std::pair<float, LooseCluster*>> bySpeed;
+            bySpeed.reserve(m_moving.size());
+            for (const rt::Ref<LooseCluster>& ref : m_moving) {
+                LooseCluster& c = *ref.Get();
+                if (c.IsFrozen()) continue;
+                const glm::vec3 v = c.body()->velocity();
+                bySpeed.emplace_back(glm::dot(v, v), &c);
+            }
+            const double excess = static_cast<double>(pairs - limit) / static_cast<double>(pairs);
+            const auto count = static_cast<size_t>(std::ceil(excess * static_cast<double>(bySpeed.size())));
+            std::stable_sort(bySpeed.begin(), bySpeed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < count && i < bySpeed.size(); ++i) bySpeed[i].second->Freeze();
+        }
+    }
     if (budget.maxDynamicBodies >= 0) {
-        const size_t dynamic = rt::physics::PhysicsWorld::Get().DynamicBodyCount();
+        const size_t dynamic = world.DynamicBodyCount();
         size_t excess = dynamic > static_cast<size_t>(budget.maxDynamicBodies) ? dynamic - static_cast<size_t>(budget.maxDynamicBodies) : 0;
         for (const rt::Ref<LooseCluster>& ref : m_moving) {
             if (excess == 0) break;

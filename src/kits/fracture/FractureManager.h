@@ -11,11 +11,18 @@
 // order they were enabled; then the debris budget runs; then impact effects past their lifetime go.
 //
 // Debris budget (settings in `budget`): a moving loose cluster is frozen — its body made static,
-// out of the simulation for good — once its body sleeps, once its speeds stay below restSpeed and
-// restAngularSpeed for restSteps steps in a row, or once it is maxLifetime seconds old. Then, while
-// the physics world holds more than maxDynamicBodies dynamic bodies (every dynamic body counts, the
-// kit's or not), the oldest moving clusters are frozen first. No more than maxNewBodiesPerStep
-// loose clusters get their objects and bodies in one step (see Connectivity.h).
+// out of the simulation for good — once it has come to rest: its body sleeps, or its speeds stay
+// below restSpeed and restAngularSpeed for restSteps steps in a row; but a cluster of at least
+// minRestAgePieces pieces never before it is minRestAge seconds old, so that a cluster cut loose
+// standing (a wall whose foot was shot away) has the time to gather speed and topple as one body
+// instead of being frozen upright while it only starts to lean (smaller debris, the chips a shot
+// knocks off, freezes as soon as it rests). A cluster maxLifetime seconds old is frozen in any case. Then, while the
+// physics world holds more than maxDynamicBodies dynamic bodies (every dynamic body counts, the
+// kit's or not), the oldest moving clusters are frozen first, whatever their age; and while the
+// last physics step found more than maxContactPairs pairs of shapes in near contact (a whole model
+// come loose in small pieces, packed together), a share of the moving clusters in proportion to
+// the excess is frozen, the slowest first, whatever their age. No more than
+// maxNewBodiesPerStep loose clusters get their objects and bodies in one step (see Connectivity.h).
 // Main thread only.
 
 #include "rt/core/Component.h"
@@ -38,7 +45,14 @@ struct DebrisBudget {
     float restSpeed = 0.15f;        // m/s, of the centre of mass
     float restAngularSpeed = 0.5f;  // rad/s
     int32_t restSteps = 20;         // fixed steps in a row at rest before freezing
+    // s of scaled time since a cluster broke off before coming to rest may freeze it (its rest
+    // steps are counted meanwhile); 0: from the first step.
+    float minRestAge = 2.0f;
+    int32_t minRestAgePieces = 4; // clusters with fewer pieces may freeze at rest at any age
     float maxLifetime = 6.0f;       // s of scaled time; ≤ 0: no limit
+    // Shape pairs in near contact in the whole world (PhysicsWorld::ContactPairCount) that the
+    // moving debris may cause; < 0: no limit.
+    int32_t maxContactPairs = 1200;
     // Loose clusters whose objects and bodies are built in one step, over every model; the rest
     // wait, in the order they broke off, for the next steps (their pieces stay where they are until
     // then), so a whole model coming loose at once never stalls one frame. < 0: no limit.

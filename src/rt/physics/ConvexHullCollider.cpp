@@ -185,6 +185,52 @@ void ComputeCentroid(HullRecord& record) {
     record.centroidReady = true;
 }
 
+// A hull with more corners than this collides through its outermost corners along the 42 support
+// directions (a hull's support look-up walks every corner, many times per pair and step).
+constexpr int kMaxContactVertices = 32;
+
+// Unit directions through the corners and edge midpoints of an icosahedron: 42, evenly spread.
+const std::vector<btVector3>& SupportDirections() {
+    static const std::vector<btVector3> directions = [] {
+        const btScalar phi = (1 + std::sqrt(btScalar(5))) / 2;
+        std::vector<btVector3> corners;
+        for (const btScalar a : {btScalar(-1), btScalar(1)}) {
+            for (const btScalar b : {-phi, phi}) {
+                corners.emplace_back(0, a, b);
+                corners.emplace_back(a, b, 0);
+                corners.emplace_back(b, 0, a);
+            }
+        }
+        std::vector<btVector3> out;
+        for (const btVector3& c : corners) out.push_back(c.normalized());
+        for (size_t i = 0; i < corners.size(); ++i) {
+            for (size_t j = i + 1; j < corners.size(); ++j) {
+                if (std::abs(corners[i].distance(corners[j]) - 2) < btScalar(1e-3)) out.push_back((corners[i] + corners[j]).normalized());
+            }
+        }
+        return out;
+    }();
+    return directions;
+}
+
+// The vertices farthest along each support direction, in their first order: a subset of the
+// hull's vertices, so the reduced hull lies inside the full one.
+void ReduceVertices(btAlignedObjectArray<btVector3>& vertices) {
+    std::vector<uint8_t> keep(static_cast<size_t>(vertices.size()), 0);
+    for (const btVector3& d : SupportDirections()) {
+        int best = 0;
+        for (int i = 1; i < vertices.size(); ++i) {
+            if (vertices[i].dot(d) > vertices[best].dot(d)) best = i;
+        }
+        keep[static_cast<size_t>(best)] = 1;
+    }
+    btAlignedObjectArray<btVector3> kept;
+    for (int i = 0; i < vertices.size(); ++i) {
+        if (keep[static_cast<size_t>(i)]) kept.push_back(vertices[i]);
+    }
+    if (kept.size() >= 4) vertices = kept; // a sliver whose extremes span no volume stays whole
+}
+
 bool Rescalable(const glm::vec3& scale) { return glm::all(glm::greaterThan(glm::abs(scale), glm::vec3(1e-6f))); }
 
 } // namespace
@@ -218,6 +264,7 @@ const HullRecord::Variant& HullRecord::VariantFor(const glm::vec3& scale, float 
     const btScalar shrinkBy = shrunk.compute(coords.data(), stride, count, margin, 0.25f);
     if (volume > 0 && shrinkBy > 0 && shrunk.vertices.size() >= 4) {
         v.vertices = shrunk.vertices;
+        if (v.vertices.size() > kMaxContactVertices) ReduceVertices(v.vertices);
         v.shapeMargin = shrinkBy;
     } else {
         const auto& source = full.vertices.size() > 0 ? full.vertices : shrunk.vertices;

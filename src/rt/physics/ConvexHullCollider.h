@@ -8,7 +8,10 @@
 // kept per set of points and shared by every collider with the same points (the identical pieces
 // of a lattice), with one reduced vertex set per margin, scaled to each collider's world scale
 // (a piece that shrinks never computes again); only new points compute again. Rays test the
-// hull's exact faces.
+// hull's exact faces. A hull of more than 32 corners (a rounded piece) collides through a simpler
+// one: its corners farthest out along 42 evenly spread directions, which lies inside the exact
+// hull and within a centimetre or two of it for the pieces of a model, at a fraction of the
+// contact cost.
 
 #include "rt/physics/Collider.h"
 

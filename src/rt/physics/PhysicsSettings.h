@@ -19,6 +19,10 @@ struct WorldSettings {
     // Two bodies count as touching (for collision-start events) once a contact point is closer
     // than this, metres.
     float contactOffset = 0.01f;
+    // Pairs of convex hulls (and hulls with boxes) remember the direction that separated them in
+    // the last step: a pair still apart along it skips the closest-point search, and one that is
+    // not starts the search from it. Same contacts, less work for packed debris.
+    bool rememberSeparation = true;
 };
 
 } // namespace rt::physics

@@ -18,6 +18,8 @@
 #include "rt/physics/detail/DynamicsWorld.h"
 #include "rt/physics/detail/WorldImpl.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -65,8 +67,18 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     Impl& w = *m_impl;
     w.settings = G().settings;
     w.epoch = ++G().epoch;
-    w.configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    btDefaultCollisionConstructionInfo construction;
+    // The pool that holds every pair's algorithm takes the largest kind: ours too.
+    construction.m_customCollisionAlgorithmMaxElementSize = static_cast<int>(sizeof(detail::ConvexPairAlgorithm));
+    w.configuration = std::make_unique<btDefaultCollisionConfiguration>(construction);
     w.dispatcher = std::make_unique<btCollisionDispatcher>(w.configuration.get());
+    if (w.settings.rememberSeparation) {
+        w.penetration = std::make_unique<btGjkEpaPenetrationDepthSolver>();
+        w.convexPairs = std::make_unique<detail::ConvexPairAlgorithm::CreateFunc>(w.penetration.get());
+        w.dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, w.convexPairs.get());
+        w.dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, w.convexPairs.get());
+        w.dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, w.convexPairs.get());
+    }
     w.broadphase = std::make_unique<btDbvtBroadphase>();
     w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     w.world = std::make_unique<detail::DynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
@@ -168,6 +180,8 @@ size_t PhysicsWorld::AwakeDynamicBodyCount() const {
     for (const BodyState* state : m_impl->rigidbodies) n += state->motion == Motion::Dynamic && state->body->isActive();
     return n;
 }
+
+size_t PhysicsWorld::ContactPairCount() const { return static_cast<size_t>(m_impl->dispatcher->getNumManifolds()); }
 
 // ---------------------------------------------------------------------------------------------
 // 2. The body table

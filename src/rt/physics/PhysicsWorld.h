@@ -60,6 +60,10 @@ public:
     size_t BodyCount() const;
     size_t DynamicBodyCount() const;
     size_t AwakeDynamicBodyCount() const;
+    // Pairs of shapes (a compound's children count one by one) that the last step found close
+    // enough to test for contact: the main share of a step's cost when many bodies are packed
+    // together. Pairs of bodies that all sleep keep theirs.
+    size_t ContactPairCount() const;
 
     struct Impl; // internal to rt/physics
     Impl& impl() { return *m_impl; }

@@ -13,6 +13,7 @@
 #include "rt/physics/Collision.h"
 #include "rt/physics/PhysicsWorld.h"
 #include "rt/physics/detail/BulletTypes.h"
+#include "rt/physics/detail/ConvexPairAlgorithm.h"
 
 #include <memory>
 #include <vector>
@@ -23,6 +24,10 @@ struct PhysicsWorld::Impl {
     WorldSettings settings;
     uint32_t epoch = 0;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    // The hull pairs' narrow phase (when the settings ask for it), before the dispatcher that
+    // borrows it.
+    std::unique_ptr<btConvexPenetrationDepthSolver> penetration;
+    std::unique_ptr<detail::ConvexPairAlgorithm::CreateFunc> convexPairs;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -253,6 +254,45 @@ TEST_F(FractureSceneTest, LooseDebrisFallsComesToRestOnTheGroundAndFreezes) {
     EXPECT_FLOAT_EQ(model->Integrity(), integrity) << "debris at rest leaves the model alone";
 }
 
+// A column of eight boxes leaning 10° is cut above its foot: the slab above stands on the foot
+// just past its balance point, so it starts to tip slowly, as slowly as debris at rest. It must
+// be left to topple as one body, not frozen upright after its first still steps. Beside it a
+// column of two is cut the same way: the one box left on its foot is a chip at rest, and freezes
+// as soon as it has been still for the rest steps.
+TEST_F(FractureSceneTest, ASlabCutLooseLeaningPastItsBalanceTopplesBeforeItMayFreeze) {
+    MakeGround();
+    Connectivity* tall = MakeModel(MakeLatticeAsset({1, 8, 1}));
+    tall->transform()->SetEulerAngles({0.0f, 0.0f, 10.0f});
+    Connectivity* stub = MakeModel(MakeLatticeAsset({1, 2, 1}), {5.0f, 0.0f, 0.0f});
+    const DebrisBudget& budget = FractureManager::Instance().budget;
+    ASSERT_GT(budget.minRestAge, static_cast<float>(budget.restSteps + 10) / 60.0f);
+    ASSERT_LE(budget.minRestAgePieces, 7);
+    ASSERT_GT(budget.minRestAgePieces, 1);
+    for (Connectivity* model : {tall, stub}) {
+        for (const BondLink& link : model->Graph()->Bonds().Links(0)) model->Graph()->BreakBond(link.bond);
+    }
+    Frames(1);
+    ASSERT_EQ(tall->LooseClusters().size(), 1u);
+    ASSERT_EQ(stub->LooseClusters().size(), 1u);
+    LooseCluster* slab = tall->LooseClusters()[0];
+    LooseCluster* chip = stub->LooseClusters()[0];
+    ASSERT_EQ(slab->PieceCount(), 7u);
+    const auto tilt = [slab] {
+        const glm::vec3 up = slab->transform()->rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+        return glm::degrees(std::acos(std::clamp(up.y, -1.0f, 1.0f)));
+    };
+
+    Frames(budget.restSteps + 10);
+    EXPECT_FALSE(slab->IsFrozen()) << "frozen at " << tilt() << " degrees after " << slab->age() << " s";
+    EXPECT_TRUE(chip->IsFrozen()) << "a chip at rest need not wait";
+    while (slab->age() < budget.minRestAge && !slab->IsFrozen()) Frames(1);
+    Frames(60);
+    EXPECT_GT(tilt(), 45.0f) << "the slab tips over its foot";
+    Frames(600);
+    EXPECT_TRUE(slab->IsFrozen()) << "once down it comes to rest and freezes";
+    for (rt::Transform* piece : slab->Pieces()) EXPECT_GT(piece->position().y, -0.05f) << Name(piece) << " lies on the ground";
+}
+
 // A row of five boxes on the ground; three single pieces shot off one step after another.
 TEST_F(FractureSceneTest, DebrisCapFreezesTheOldestClustersFirst) {
     MakeGround();
@@ -278,6 +318,47 @@ TEST_F(FractureSceneTest, DebrisCapFreezesTheOldestClustersFirst) {
     EXPECT_EQ(made[0]->body()->bodyType(), BodyType::Static);
     EXPECT_EQ(World().DynamicBodyCount(), 2u);
     EXPECT_EQ(model->LooseClusters().size(), 3u) << "frozen clusters stay in the model";
+}
+
+// A 4 × 4 wall comes loose in single pieces, packed together: when the world's contact pairs run
+// over the budget's limit, the share of moving clusters that matches the excess freezes, the
+// slowest first, young or not; a fast piece flying off keeps moving.
+TEST_F(FractureSceneTest, PackedDebrisOverTheContactPairLimitFreezesItsSlowestShare) {
+    MakeGround();
+    Connectivity* model = MakeModel(MakeLatticeAsset({4, 4, 1}));
+    DebrisBudget& budget = FractureManager::Instance().budget;
+    budget.maxNewBodiesPerStep = -1;
+    budget.maxDynamicBodies = -1;
+    budget.maxContactPairs = -1;
+    for (uint32_t p = 0; p < model->PieceCount(); ++p) model->Graph()->BreakPiece(p);
+    Frames(1);
+    std::vector<LooseCluster*> clusters = model->LooseClusters();
+    ASSERT_EQ(clusters.size(), 16u);
+    LooseCluster* flying = clusters.back(); // the top corner
+    flying->body()->SetVelocity({0.0f, 6.0f, -3.0f});
+
+    const float dt = 1.0f / 60.0f;
+    World().Step(dt);
+    const size_t pairs = World().ContactPairCount();
+    ASSERT_GT(pairs, 8u) << "the packed pieces touch";
+    budget.maxContactPairs = static_cast<int32_t>(pairs / 4);
+    std::vector<float> speeds;
+    for (LooseCluster* c : clusters) speeds.push_back(glm::length(c->body()->velocity()));
+    FractureManager::Step(dt);
+
+    const size_t share = static_cast<size_t>(std::ceil(static_cast<double>(pairs - pairs / 4) / static_cast<double>(pairs) * 16.0));
+    EXPECT_EQ(16u - FractureManager::Instance().MovingClusterCount(), share);
+    EXPECT_FALSE(flying->IsFrozen()) << "the fastest is the last to go";
+    float fastestFrozen = 0.0f, slowestMoving = 1e9f;
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        EXPECT_LT(clusters[i]->age(), budget.minRestAge) << "young clusters are frozen too";
+        if (clusters[i]->IsFrozen()) {
+            fastestFrozen = std::max(fastestFrozen, speeds[i]);
+        } else {
+            slowestMoving = std::min(slowestMoving, speeds[i]);
+        }
+    }
+    EXPECT_LE(fastestFrozen, slowestMoving);
 }
 
 TEST_F(FractureSceneTest, AWholeModelComingLooseAtOnceBuildsItsBodiesOverSeveralSteps) {
