@@ -5,6 +5,10 @@
 //                                        exactly what the GL back end issues). Counters: draw calls
 //                                        and the rest of FrameStats. Goal: ≤ 50 draw calls; the
 //                                        run fails when it issues more.
+//   BM_RenderFramePlan_Lattice2000       planning one frame of that scene (no back end), with the
+//                                        heap allocations a steady frame's plan makes
+//                                        (allocations_per_frame): its working lists are kept from
+//                                        frame to frame, so it stays near the batches' own few.
 //   BM_RenderGlFrame_Lattice2000Hud50    one whole frame of that scene drawn by the GL back end at
 //                                        720 × 1280 offscreen (SDL's offscreen driver, EGL, Mesa's
 //                                        llvmpipe), waited for with glFinish. Percentiles in
@@ -32,6 +36,7 @@
 #include "rt/core/Transform.h"
 #include "rt/physics/PhysicsWorld.h"
 #include "rt/render/Camera.h"
+#include "rt/render/FramePlan.h"
 #include "rt/render/GlRenderer.h"
 #include "rt/render/Light.h"
 #include "rt/render/NullRenderer.h"
@@ -44,6 +49,7 @@
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
 
+#include "AllocationCount.h"
 #include "BenchTiming.h"
 
 #include <benchmark/benchmark.h>
@@ -245,6 +251,28 @@ void BM_RenderDrawCalls_Lattice2000Hud50(benchmark::State& state) {
     rt::render::RenderSystem::Uninstall();
 }
 
+void BM_RenderFramePlan_Lattice2000(benchmark::State& state) {
+    FreshRuntime();
+    rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
+    HudCount hud;
+    const fr::Connectivity* model = MakeScene(hud);
+    for (int i = 0; i < 3; ++i) rt::App::Step(kStep);
+    const rt::render::DrawList2D noOverlay;
+    rt::render::FramePlan plan;
+    rt::render::BuildFramePlan(noOverlay, plan); // the first plan sizes its lists
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const bench::CountAllocations count(allocations);
+        rt::render::BuildFramePlan(noOverlay, plan);
+        benchmark::DoNotOptimize(plan.stats);
+    }
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["pieces"] = model->PieceCount();
+    state.counters["instances"] = plan.stats.instances;
+    rt::App::Shutdown();
+    rt::render::RenderSystem::Uninstall();
+}
+
 void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
     FreshRuntime();
     const bool windowed = state.range(0) >= 2;
@@ -313,6 +341,7 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RenderDrawCalls_Lattice2000Hud50)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFramePlan_Lattice2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

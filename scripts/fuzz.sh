@@ -51,7 +51,7 @@ make_seeds() {
   mkdir -p "$dir/seeds/$t" "$dir/dict"
   case $t in
     model_asset)
-      seed_files "$t" $(find assets/Resources/Models -name '*.frac.bytes' -size -64k | sort) ;;
+      seed_files "$t" $(find assets/Resources/Models tests/data/fracture -name '*.frac.bytes' -size -64k | sort) ;;
     model_sections | save_stored | save_record | resource_files)
       WRECKONING_FUZZ_WRITE_SEEDS="$dir/seeds/$t" "$dir/fuzz/fuzz_$t" > /dev/null 2>&1
       if [ "$t" = save_record ]; then json_dict "$t" "$dir/seeds/$t"/*; fi ;;

@@ -3,10 +3,17 @@
 # from a new save, headless, in the AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan,
 # made as scripts/test.sh --sanitize makes it), and passes when
 #   - the run clears every level and exits 0: no sanitizer error, no leak at exit;
-#   - the peak resident memory after the last level is within 5 % of the figure after level 20
-#     (checked when the run goes past level 20; the bot prints VmHWM/VmRSS every 10 levels).
+#   - memory does not grow over the run: the peak resident memory within the 10-level window that
+#     ends at the last level is within 5 % of the peak within the window that ends at level 20
+#     (checked when the run goes past level 20). A one-off spike earlier in the run is not growth;
+#     the whole-run peak (VmHWM) and the resident set (VmRSS) are shown beside it, and the whole-run
+#     peak is compared too, for information.
+# The bot restarts the kernel's peak after each level, so it prints each level's own peak (with the
+# level's model and weapon; in this build also the live heap as the game asked for it) and, every
+# 10 levels, the run's peak, the resident set and the window's peak.
 #   scripts/soak.sh [LEVELS] [--no-build]     --no-build: use build-asan as it is
-# The run's output and the memory table go to build-asan/soak/.
+# The run's output, the memory table (memory.txt) and the per-level peaks (levels.txt) go to
+# build-asan/soak/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 levels=200
@@ -41,10 +48,30 @@ start=$(date +%s)
 ./build-asan/wreckoning --headless --seed 1 --bot "$levels" --data-dir "$out/data" >"$log" 2>&1 || status=$?
 seconds=$(( $(date +%s) - start ))
 
-grep '^bot: memory after' "$log" | sed -E 's/^bot: memory after ([0-9]+) levels: VmHWM=([0-9]+) kB VmRSS=([0-9]+) kB/\1 \2 \3/' \
-  >"$out/memory.txt" || true
-echo "levels  VmHWM kB  VmRSS kB"
-awk '{ printf "%6d  %8d  %8d\n", $1, $2, $3 }' "$out/memory.txt"
+# levels, whole-run VmHWM, VmRSS, the window's peak ("-" where the peak cannot be restarted), the
+# live heap and the sanitizer allocator's holding at the window's end (kB)
+grep '^bot: memory after' "$log" | awk '{
+    sub(/^bot: memory after /, ""); sub(/ levels:/, ""); gsub(/ kB/, ""); sub(/window peak=/, "window=")
+    delete f
+    f["window"] = "-"; f["heap"] = "-"; f["allocator"] = "-"
+    for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[2] ~ /^[0-9]+$/) f[kv[1]] = kv[2] }
+    print $1, f["VmHWM"], f["VmRSS"], f["window"], f["heap"], f["allocator"]
+  }' >"$out/memory.txt" || true
+# run, level, model, weapon, result, the level's peak, VmRSS [, live heap peak, live heap, allocator] (kB)
+grep '^bot: memory of level=' "$log" | awk '{
+    sub(/^bot: memory of /, ""); gsub(/ kB/, ""); sub(/heap peak=/, "heappeak="); sub(/:/, "")
+    delete f
+    for (i = 1; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] }
+    line = NR " " f["level"] " " f["model"] " " f["weapon"] " " f["run"] " " f["peak"] " " f["VmRSS"]
+    if ("heap" in f) line = line " " f["heappeak"] " " f["heap"] " " f["allocator"]
+    print line
+  }' >"$out/levels.txt" || true
+echo "levels  VmHWM kB  VmRSS kB  window peak kB  live heap kB  allocator kB"
+awk '{ printf "%6d  %8d  %8d  %14s  %12s  %12s\n", $1, $2, $3, $4, $5, $6 }' "$out/memory.txt"
+if [ -s "$out/levels.txt" ]; then
+  echo "the five highest level peaks (run, level, model, weapon, peak kB):"
+  sort -k6,6nr "$out/levels.txt" | head -5 | awk '{ printf "  run %d  level %d  %s  %s  %d\n", $1, $2, $3, $4, $6 }'
+fi
 echo "soak: $(grep -c 'result=cleared' "$log" || true) levels cleared in $seconds s, exit status $status"
 
 fail=0
@@ -60,18 +87,30 @@ if grep -qE 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)' "$log"; the
   echo "soak: the sanitizers reported errors (see $log)" >&2
   fail=1
 fi
+percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f", (b - a) * 100 / a }'; }
 if [ "$levels" -gt 20 ] && [ "$fail" -eq 0 ]; then
-  at20=$(awk '$1 == 20 { print $2 }' "$out/memory.txt")
-  last=$(tail -1 "$out/memory.txt" | awk '{ print $2 }')
-  lastLevel=$(tail -1 "$out/memory.txt" | awk '{ print $1 }')
-  if [ -z "$at20" ] || [ -z "$last" ]; then
+  read -r _ run20 _ window20 _ < <(awk '$1 == 20' "$out/memory.txt") || true
+  read -r lastLevel runLast _ windowLast _ < <(tail -1 "$out/memory.txt") || true
+  if [ -z "${run20:-}" ] || [ -z "${runLast:-}" ]; then
     echo "soak: no memory figures for level 20 and the end" >&2
     fail=1
-  elif [ $(( last * 100 )) -gt $(( at20 * 105 )) ]; then
-    echo "soak: peak memory grew from $at20 kB (level 20) to $last kB (level $lastLevel), more than 5 %" >&2
-    fail=1
+  elif [ "$window20" = "-" ] || [ "$windowLast" = "-" ]; then
+    echo "soak: the peak cannot be restarted here, so there are no window peaks: the check falls back on the whole-run peak"
+    if [ $(( runLast * 100 )) -gt $(( run20 * 105 )) ]; then
+      echo "soak: the whole-run peak grew from $run20 kB (level 20) to $runLast kB (level $lastLevel), more than 5 %" >&2
+      fail=1
+    fi
+    echo "soak: whole-run peak $run20 kB at level 20, $runLast kB at level $lastLevel ($(percent "$run20" "$runLast") %)"
   else
-    echo "soak: peak memory $at20 kB at level 20, $last kB at level $lastLevel ($(awk -v a="$at20" -v b="$last" 'BEGIN { printf "%+.1f", (b - a) * 100 / a }') %)"
+    if [ $(( windowLast * 100 )) -gt $(( window20 * 105 )) ]; then
+      echo "soak: memory grew: the peak of the window ending at level $lastLevel is $windowLast kB, more than 5 % over the $window20 kB of the window ending at level 20" >&2
+      fail=1
+    else
+      echo "soak: window peak $window20 kB at level 20, $windowLast kB at level $lastLevel ($(percent "$window20" "$windowLast") %)"
+    fi
+    within="within"
+    [ $(( runLast * 100 )) -gt $(( run20 * 105 )) ] && within="not within"
+    echo "soak: whole-run peak $run20 kB at level 20, $runLast kB at level $lastLevel ($(percent "$run20" "$runLast") %, $within 5 %)"
   fi
 fi
 [ "$fail" -eq 0 ] && echo "soak: passed"

@@ -114,6 +114,11 @@ ScreenBot* ScreenBot::Place(const ScreenBotSettings& settings) {
     play.driven = true;
     play.quitWhenDone = false;
     bot->m_bot = Bot::Place(play);
+    // Whether the peak can be read per level: the first level's peak then starts here.
+    if (settings.memoryEvery > 0) {
+        bot->m_peaks.emplace(rt::RestartPeakResident());
+        rt::RestartHeapPeak();
+    }
     return bot;
 }
 
@@ -393,7 +398,8 @@ std::string ScreenBot::WantedWeapon() const {
     std::string best;
     int32_t bestPrice = equipped;
     for (const auto& record : TabulaControl::WeaponDataList()) {
-        if (record->onlyReward || record->price <= bestPrice) continue;
+        // A video-only weapon counts once a video unlocked it (its price is its rank then).
+        if ((record->onlyReward && !UserControl::ConfirmWeapon(record->id)) || record->price <= bestPrice) continue;
         if (!UserControl::ConfirmWeapon(record->id) && record->price > user.coin) continue;
         best = record->id;
         bestPrice = record->price;
@@ -401,17 +407,42 @@ std::string ScreenBot::WantedWeapon() const {
     return best;
 }
 
+std::string ScreenBot::VideoWeapon() {
+    for (const auto& record : TabulaControl::WeaponDataList()) {
+        if (record->onlyReward && !UserControl::ConfirmWeapon(record->id)) return record->id;
+    }
+    return {};
+}
+
+View::StoreUIWeaponItem* ScreenBot::StoreTile(M::MUIItem* store, const std::string& id) {
+    for (const auto& t : static_cast<View::StoreUI*>(store)->Tiles()) {
+        if (t && t->WeaponData() && t->WeaponData()->id == id) return t.Get();
+    }
+    return nullptr;
+}
+
 void ScreenBot::OnStore(M::MUIItem* item) {
     auto* store = static_cast<View::StoreUI*>(item);
+    // The store's offer of a video-only weapon: a tap on its tile plays the video, which unlocks
+    // it once watched to the end. Answered once a visit, by the choice drawn for this popup.
+    const std::string video = VideoWeapon();
+    if (m_watch && !m_watchTapped && !video.empty()) {
+        View::StoreUIWeaponItem* tile = StoreTile(store, video);
+        rt::ui::Button* tileButton = tile ? tile->m_clickBtn.Get() : nullptr;
+        if (ScrollTo(tileButton)) return;
+        if (Tap(tileButton, "StoreUIWeaponItem (video)")) {
+            std::cout << "bot: watches a video for " << video << std::endl;
+            m_watchTapped = true;
+            return;
+        }
+        return Situation("StoreUI (video tile " + video + ")");
+    }
     const std::string wanted = WantedWeapon();
     if (wanted.empty()) {
         if (!Tap(store->m_close.Get(), "StoreUI.m_close")) Situation("StoreUI (close)");
         return;
     }
-    View::StoreUIWeaponItem* tile = nullptr;
-    for (const auto& t : store->Tiles()) {
-        if (t && t->WeaponData() && t->WeaponData()->id == wanted) tile = t.Get();
-    }
+    View::StoreUIWeaponItem* tile = StoreTile(store, wanted);
     rt::ui::Button* tileButton = tile ? tile->m_clickBtn.Get() : nullptr;
     if (!UserControl::ConfirmWeapon(wanted) || store->SelectID() != wanted) {
         // Buy it (a tap on a tile for sale), then select it (a tap on the owned tile).
@@ -463,12 +494,9 @@ void ScreenBot::Report(Run run) {
         ++m_cleared;
         m_attempts = 0;
         m_attemptLevel = -1;
-        if (m_settings.memoryEvery > 0 && m_cleared % m_settings.memoryEvery == 0) {
-            if (const std::optional<rt::MemoryUsage> memory = rt::ReadMemoryUsage()) {
-                std::cout << "bot: memory after " << m_cleared << " levels: VmHWM=" << memory->peakResidentKb
-                          << " kB VmRSS=" << memory->residentKb << " kB" << std::endl;
-            }
-        }
+    }
+    ReportMemory(run);
+    if (run.result == "cleared") {
         if (m_cleared >= m_settings.levels) {
             char done[128];
             std::snprintf(done, sizeof done, "cleared %d levels in %.1f s of game time", m_cleared, rt::Time::unscaledTime());
@@ -481,6 +509,36 @@ void ScreenBot::Report(Run run) {
     if (m_attempts >= m_settings.maxAttempts) {
         Stop(1, "gives up on level " + std::to_string(run.level) + " after " + std::to_string(m_attempts) + " runs without a clear");
     }
+}
+
+void ScreenBot::ReportMemory(const Run& run) {
+    if (m_settings.memoryEvery <= 0) return;
+    const std::optional<rt::MemoryUsage> memory = rt::ReadMemoryUsage();
+    if (!memory || !m_peaks) return;
+    m_peaks->EndLevel(*memory);
+    // The level's peak covers its play, its result and the start of the next level.
+    std::cout << "bot: memory of level=" << run.level << " model=" << run.model << " weapon=" << run.weapon
+              << " run=" << run.result << ": peak=" << m_peaks->levelPeakKb() << " kB VmRSS=" << memory->residentKb << " kB";
+    if (const std::optional<rt::HeapUsage> heap = rt::ReadHeapUsage()) {
+        std::cout << " heap peak=" << heap->peakInUseKb << " kB heap=" << heap->inUseKb << " kB allocator=" << heap->allocatorKb << " kB";
+        rt::RestartHeapPeak();
+    }
+    std::cout << std::endl;
+    if (run.result == "cleared" && m_cleared % m_settings.memoryEvery == 0) {
+        std::cout << "bot: memory after " << m_cleared << " levels: VmHWM=" << m_peaks->runPeakKb() << " kB VmRSS=" << memory->residentKb
+                  << " kB window peak=";
+        if (m_peaks->restartable()) {
+            std::cout << m_peaks->windowPeakKb() << " kB";
+        } else {
+            std::cout << "unknown (the peak cannot be restarted here)";
+        }
+        if (const std::optional<rt::HeapUsage> heap = rt::ReadHeapUsage()) {
+            std::cout << " heap=" << heap->inUseKb << " kB allocator=" << heap->allocatorKb << " kB";
+        }
+        std::cout << std::endl;
+        m_peaks->EndWindow();
+    }
+    if (m_peaks->restartable()) rt::RestartPeakResident();
 }
 
 } // namespace app

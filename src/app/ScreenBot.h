@@ -3,7 +3,9 @@
 // save it finds, as a player would, with nothing but pointer events — button taps, and the
 // sandbox autoplayer's drags and holds (Bot, driven) while a level is PLAYING:
 //   main screen   the store when a weapon dearer than the equipped one is for sale and affordable
-//                 (buy it, select it, equip it, close), else start the saved level; once every
+//                 (buy it, select it, equip it, close; before that, when the popup's drawn choice
+//                 says so, watch the video that unlocks a video-only weapon, which it then equips
+//                 when it is the dearer one), else start the saved level; once every
 //                 level is cleared, model select, replaying the models in turn as one-off levels
 //   weapon trial, result and retry popups   watch the offered video or decline, by a choice drawn
 //                 from its own generator (seeded with --seed: same seed, same run)
@@ -11,15 +13,24 @@
 // It prints one line per level run:
 //   bot: level=L model=ID weapon=ID shots=S seconds=T result=cleared|lost|gave-up integrity=H coins=C
 // (L the 1-based level shown, T seconds of game time of play, H the integrity left, C the coin
-// balance once the result was paid), a line for each purchase, and every memoryEvery cleared
-// levels the process's peak and current resident memory:
-//   bot: memory after 10 levels: VmHWM=123456 kB VmRSS=120000 kB
+// balance once the result was paid), a line for each purchase, after each level run the peak
+// resident memory during it (from the previous run's report to its own, so the screens between
+// and the next level's start count too) and every memoryEvery cleared levels the run's peak, the
+// resident memory now and the peak during the window of levels since the last such line:
+//   bot: memory of level=L model=ID weapon=ID run=cleared|lost|gave-up: peak=123000 kB VmRSS=120000 kB
+//   bot: memory after 10 levels: VmHWM=123456 kB VmRSS=120000 kB window peak=123000 kB
+// (in the AddressSanitizer build both lines go on with the live heap the game asked for and what
+// the sanitizer's allocator holds: "heap peak=… kB heap=… kB allocator=… kB", the window's line
+// without the peak)
+// (where the peak cannot be restarted, the level's peak is the run's so far and the window's is
+// "unknown").
 // Every wait has a limit: a screen or popup it waits for (maxWaitSeconds, unscaled), a level in
 // play (maxLevelSeconds of game time; then it leaves through the pause screen, "gave-up"), runs
 // of one level that end without a clear (maxAttempts). The run ends with exit status 0 once
 // `levels` levels were cleared, 1 when a limit was hit.
 
 #include "app/Bot.h"
+#include "rt/app/ProcessMemory.h"
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"
 
@@ -35,6 +46,9 @@ class Button;
 }
 namespace M {
 class MUIItem;
+}
+namespace Quarr::View {
+class StoreUIWeaponItem;
 }
 
 namespace app {
@@ -93,14 +107,21 @@ private:
     bool OnPopup(M::MUIItem* popup);
     void OnStore(M::MUIItem* store);
     void OnModelSelect(M::MUIItem* select);
-    // The weapon the store should sell it: dearer than the equipped one, affordable, for coins.
+    // The weapon the store should sell it: dearer than the equipped one, affordable, for coins
+    // (or already owned).
     std::string WantedWeapon() const;
+    // The first video-only weapon not owned yet, or empty.
+    static std::string VideoWeapon();
+    // The store's tile of weapon `id`, or null.
+    static Quarr::View::StoreUIWeaponItem* StoreTile(M::MUIItem* store, const std::string& id);
     // Scrolls `item`'s scroll view so `button` comes into view; false when it is in view.
     bool ScrollTo(rt::ui::Button* button);
 
     void BeginRun();
     void EndPlay();
     void Report(Run run);
+    // The level's peak memory, and every memoryEvery cleared levels the window's and the run's.
+    void ReportMemory(const Run& run);
 
     ScreenBotSettings m_settings;
     rt::Ref<Bot> m_bot;
@@ -126,6 +147,7 @@ private:
     bool m_shopDone = false;          // the store was visited since the last level
     bool m_toStore = false;           // left the level for the store
     bool m_stopped = false;
+    std::optional<rt::PeakWindows> m_peaks; // with memoryEvery > 0
 };
 
 } // namespace app

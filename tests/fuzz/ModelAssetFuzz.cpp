@@ -16,9 +16,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string fault;
     const auto asset = kits::fracture::FractureAsset::Parse(std::as_bytes(std::span(data, size)), fault);
     if (asset) {
-        // A sound file writes back to the same bytes.
         const std::vector<std::byte> again = asset->Serialize();
-        if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+        if (data[4] == kits::fracture::FractureAsset::kVersion) {
+            // A sound file of the current version writes back to the same bytes.
+            if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+        } else {
+            // An older file is written in the current version, with no inner faces; that file
+            // reads back and writes the same bytes again.
+            for (uint8_t inner : asset->innerTriangles) {
+                if (inner != 0) std::abort();
+            }
+            std::string refault;
+            const auto reread = kits::fracture::FractureAsset::Parse(again, refault);
+            if (!reread || reread->Serialize() != again) std::abort();
+        }
     } else if (fault.empty()) {
         std::abort(); // a refused file always says why
     }

@@ -294,7 +294,10 @@ ConvexMesh ConvexPolyhedron::ToMesh() const {
             const uint32_t id = indexOf(p);
             if (ids.empty() || (ids.back() != id && ids.front() != id)) ids.push_back(id);
         }
-        for (size_t i = 1; i + 1 < ids.size(); ++i) mesh.triangles.push_back({ids[0], ids[i], ids[i + 1]});
+        for (size_t i = 1; i + 1 < ids.size(); ++i) {
+            mesh.triangles.push_back({ids[0], ids[i], ids[i + 1]});
+            mesh.triangleTags.push_back(face.tag);
+        }
     }
     return mesh;
 }

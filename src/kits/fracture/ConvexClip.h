@@ -36,6 +36,7 @@ struct ConvexFace {
 struct ConvexMesh {
     std::vector<glm::dvec3> vertices;
     std::vector<std::array<uint32_t, 3>> triangles; // indices into vertices, wound outward
+    std::vector<int32_t> triangleTags;              // per triangle: the tag of the face it was cut from
 };
 
 // Volume properties for a density of 1; multiply volume and inertia by the density for kg, kg m².

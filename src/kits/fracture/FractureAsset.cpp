@@ -22,6 +22,7 @@ constexpr size_t kCountsSize = 6 * 4;
 constexpr size_t kPieceSize = 4 + 4 + 12 + 4 + 4 + 24 + 4;
 constexpr size_t kVertexSize = 12;
 constexpr size_t kTriangleSize = 6;
+constexpr size_t kInnerFlagSize = 1;
 constexpr size_t kBondSize = 4 + 4 + 4 + 12 + 12;
 constexpr size_t kAnchorSize = 4;
 constexpr uint32_t kMaxPieceVertices = 65535;
@@ -43,6 +44,7 @@ constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 class Writer {
 public:
+    void U8(uint8_t v) { m_bytes.push_back(static_cast<std::byte>(v)); }
     void U16(uint16_t v) {
         m_bytes.push_back(static_cast<std::byte>(v & 0xFFu));
         m_bytes.push_back(static_cast<std::byte>(v >> 8));
@@ -81,6 +83,12 @@ public:
         if (size != 0 && count > Remaining() / size) m_failed = true;
         return !m_failed;
     }
+    uint8_t U8() {
+        if (!Has(1, 1)) return 0;
+        const uint8_t v = static_cast<uint8_t>(Byte(0));
+        m_pos += 1;
+        return v;
+    }
     uint16_t U16() {
         if (!Has(1, 2)) return 0;
         const uint16_t v = static_cast<uint16_t>(Byte(0) | (Byte(1) << 8));
@@ -116,8 +124,9 @@ private:
     bool m_failed = false;
 };
 
-// Reads the payload sections into `asset`; false when the reader ran out (see reader.SectionName()).
-bool ReadPayload(Reader& reader, FractureAsset& asset) {
+// Reads the payload sections of a file of `version` into `asset`; false when the reader ran out
+// (see reader.SectionName()).
+bool ReadPayload(Reader& reader, uint32_t version, FractureAsset& asset) {
     reader.Section("counts");
     if (!reader.Has(1, kCountsSize)) return false;
     const uint32_t nameLength = reader.U32();
@@ -162,6 +171,14 @@ bool ReadPayload(Reader& reader, FractureAsset& asset) {
         t[0] = reader.U16();
         t[1] = reader.U16();
         t[2] = reader.U16();
+    }
+
+    // Version 1 has no inner flags: Finalize marks every triangle as surface.
+    if (version >= 2) {
+        reader.Section("inner");
+        if (!reader.Has(triangleCount, kInnerFlagSize)) return false;
+        asset.innerTriangles.resize(triangleCount);
+        for (uint8_t& flag : asset.innerTriangles) flag = reader.U8();
     }
 
     reader.Section("bonds");
@@ -229,6 +246,10 @@ std::string FractureAsset::Finalize() {
     }
     if (vertexSum != vertices.size()) return std::to_string(vertices.size() - vertexSum) + " vertices belong to no piece";
     if (triangleSum != triangles.size()) return std::to_string(triangles.size() - triangleSum) + " triangles belong to no piece";
+    if (innerTriangles.empty()) innerTriangles.assign(triangles.size(), 0);
+    if (innerTriangles.size() != triangles.size()) {
+        return std::to_string(innerTriangles.size()) + " inner flags for " + std::to_string(triangles.size()) + " triangles";
+    }
 
     // Pieces: numbers, indices, orientation, bounds.
     m_triangleNormals.assign(triangles.size(), glm::vec3(0.0f));
@@ -280,6 +301,11 @@ std::string FractureAsset::Finalize() {
                 return PieceFault(i, "triangle " + std::to_string(t) + " faces inwards");
             }
             m_triangleNormals[p.firstTriangle + t] = normal;
+            const uint8_t inner = innerTriangles[p.firstTriangle + t];
+            if (inner > 1) {
+                return PieceFault(i, "triangle " + std::to_string(t) + " has inner flag " + std::to_string(inner) +
+                                         " (0 or 1 expected)");
+            }
         }
         totalMass += p.mass;
     }
@@ -350,6 +376,11 @@ std::span<const glm::vec3> FractureAsset::PieceTriangleNormals(uint32_t piece) c
     return {m_triangleNormals.data() + pieces[piece].firstTriangle, pieces[piece].triangleCount};
 }
 
+std::span<const uint8_t> FractureAsset::PieceInnerTriangles(uint32_t piece) const {
+    WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
+    return {innerTriangles.data() + pieces[piece].firstTriangle, pieces[piece].triangleCount};
+}
+
 std::span<const uint32_t> FractureAsset::Neighbours(uint32_t piece) const {
     WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     const uint32_t begin = m_adjacencyOffsets[piece];
@@ -397,6 +428,7 @@ std::vector<std::byte> FractureAsset::Serialize() const {
         payload.U16(t[1]);
         payload.U16(t[2]);
     }
+    for (uint8_t flag : innerTriangles) payload.U8(flag);
     for (const FractureBond& b : bonds) {
         payload.U32(b.a);
         payload.U32(b.b);
@@ -431,8 +463,9 @@ std::shared_ptr<FractureAsset> FractureAsset::Parse(std::span<const std::byte> b
     const uint32_t version = header.U32();
     const uint32_t payloadSize = header.U32();
     const uint32_t storedCrc = header.U32();
-    if (version != kVersion) {
-        fault = "unknown version " + std::to_string(version) + " (this build reads version " + std::to_string(kVersion) + ")";
+    if (version < kOldestVersion || version > kVersion) {
+        fault = "unknown version " + std::to_string(version) + " (this build reads versions " +
+                std::to_string(kOldestVersion) + " to " + std::to_string(kVersion) + ")";
         return nullptr;
     }
     const std::span<const std::byte> available = bytes.subspan(kHeaderSize);
@@ -440,7 +473,7 @@ std::shared_ptr<FractureAsset> FractureAsset::Parse(std::span<const std::byte> b
         // Find the section the cut falls in, reading only what is there.
         auto scratch = std::make_shared<FractureAsset>();
         Reader probe(available);
-        const bool complete = ReadPayload(probe, *scratch);
+        const bool complete = ReadPayload(probe, version, *scratch);
         const std::string sizes = "(file is " + std::to_string(bytes.size()) + " bytes, header says " +
                                   std::to_string(kHeaderSize + static_cast<uint64_t>(payloadSize)) + ")";
         fault = complete ? "truncated " + sizes
@@ -458,7 +491,7 @@ std::shared_ptr<FractureAsset> FractureAsset::Parse(std::span<const std::byte> b
     }
     auto asset = std::make_shared<FractureAsset>();
     Reader reader(available);
-    if (!ReadPayload(reader, *asset)) {
+    if (!ReadPayload(reader, version, *asset)) {
         fault = "the " + std::string(reader.SectionName()) + " section runs past the end of the payload";
         return nullptr;
     }

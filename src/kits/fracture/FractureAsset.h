@@ -10,15 +10,20 @@
 // cross(v1 - v0, v2 - v0) points outward (clockwise seen from outside in the left-handed world).
 //
 // File layout (little-endian; floats are IEEE-754 binary32):
-//   header   "FRAC", u32 version (1), u32 payload size, u32 CRC-32 (IEEE) of the payload
+//   header   "FRAC", u32 version (2), u32 payload size, u32 CRC-32 (IEEE) of the payload
 //   counts   u32 name length, pieces, vertices, triangles, bonds, anchors
 //   name     name length bytes of printable ASCII
 //   pieces   per piece: u32 vertex count, u32 triangle count, f32×3 centroid, f32 volume,
 //            f32 mass, f32×6 inertia (xx yy zz xy xz yz), u32 colour 0xRRGGBBAA
 //   vertices f32×3 each, piece after piece
 //   triangles u16×3 each, indices into the owning piece's vertices, piece after piece
+//   inner    u8 per triangle, in triangle order: 1 when the triangle lies on a fracture cut (a face
+//            between two pieces of one solid, hidden while they hold together), 0 when it lies on
+//            the solid's own surface; any other value is a fault
 //   bonds    u32 a, u32 b, f32 area, f32×3 centroid, f32×3 normal; sorted by (a, b), a < b
 //   anchors  u32 piece index each, strictly increasing
+// Version 1 files have no inner section and load with every triangle on the surface; files are
+// always written as version 2.
 // Everything else (vertex and triangle offsets, triangle normals, piece bounds, the model bounds,
 // the adjacency and the anchored flags) is derived on load by Finalize.
 
@@ -68,7 +73,8 @@ using FractureTriangle = std::array<uint16_t, 3>;
 
 class FractureAsset : public rt::Asset {
 public:
-    static constexpr uint32_t kVersion = 1;
+    static constexpr uint32_t kVersion = 2;       // the version Serialize writes
+    static constexpr uint32_t kOldestVersion = 1; // the oldest version Parse reads
     static constexpr size_t kHeaderSize = 16;
     static constexpr size_t kMaxNameLength = 255;
 
@@ -77,6 +83,9 @@ public:
     std::vector<FracturePiece> pieces;
     std::vector<glm::vec3> vertices;
     std::vector<FractureTriangle> triangles;
+    // One per triangle: 1 on a fracture cut, 0 on the solid's surface. Left empty, Finalize fills
+    // it with zeros (a model with no inner faces).
+    std::vector<uint8_t> innerTriangles;
     std::vector<FractureBond> bonds;
     std::vector<uint32_t> anchors; // indices of the pieces resting on the ground
 
@@ -90,6 +99,7 @@ public:
     std::span<const glm::vec3> PieceVertices(uint32_t piece) const;
     std::span<const FractureTriangle> PieceTriangles(uint32_t piece) const;
     std::span<const glm::vec3> PieceTriangleNormals(uint32_t piece) const;
+    std::span<const uint8_t> PieceInnerTriangles(uint32_t piece) const;
     // Compressed adjacency: the neighbours of piece i are AdjacentPieces()[AdjacencyOffsets()[i] ..
     // AdjacencyOffsets()[i + 1]), in increasing order, and AdjacentBonds() names the bond of each.
     std::span<const uint32_t> AdjacencyOffsets() const { return m_adjacencyOffsets; } // pieces + 1

@@ -43,12 +43,20 @@ std::span<const std::shared_ptr<rt::Mesh>> FractureAssetCache::Meshes(const std:
     Entry& e = EntryFor(asset);
     if (e.meshes.empty()) {
         e.meshes.reserve(asset->pieces.size());
+        const glm::vec4 surface(1.0f);
+        const glm::vec4 inner(kInnerShade, kInnerShade, kInnerShade, 1.0f);
         std::vector<uint32_t> indices;
+        std::vector<glm::vec4> colors;
         for (uint32_t p = 0; p < asset->pieces.size(); ++p) {
             const auto triangles = asset->PieceTriangles(p);
+            const auto innerFlags = asset->PieceInnerTriangles(p);
             indices.clear();
-            for (const FractureTriangle& t : triangles) indices.insert(indices.end(), {t[0], t[1], t[2]});
-            auto mesh = rt::Mesh::FromTrianglesFlat(asset->PieceVertices(p), indices);
+            colors.clear();
+            for (size_t t = 0; t < triangles.size(); ++t) {
+                indices.insert(indices.end(), {triangles[t][0], triangles[t][1], triangles[t][2]});
+                colors.push_back(innerFlags[t] != 0 ? inner : surface);
+            }
+            auto mesh = rt::Mesh::FromTrianglesFlat(asset->PieceVertices(p), indices, std::span<const glm::vec4>(colors));
             char name[32];
             std::snprintf(name, sizeof name, "Piece_%03u", p);
             mesh->SetName(asset->name + " " + name);

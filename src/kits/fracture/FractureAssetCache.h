@@ -16,8 +16,12 @@ namespace kits::fracture {
 
 class FractureAssetCache {
 public:
-    // One flat-shaded, white mesh per piece, in the piece frame (index i is piece i). The asset
-    // must be finalized.
+    // The vertex colour of a piece's inner triangles (its fracture cuts): the renderer multiplies
+    // it with the piece's colour, so freshly broken faces read darker than the surface.
+    static constexpr float kInnerShade = 0.65f;
+
+    // One flat-shaded mesh per piece, in the piece frame (index i is piece i): white on the
+    // solid's surface, kInnerShade grey on inner triangles. The asset must be finalized.
     static std::span<const std::shared_ptr<rt::Mesh>> Meshes(const std::shared_ptr<const FractureAsset>& asset);
     // The asset's bond graph, shared by every ConnectivityGraph of the model.
     static std::shared_ptr<const BondGraph> Bonds(const std::shared_ptr<const FractureAsset>& asset);

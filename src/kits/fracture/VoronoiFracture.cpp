@@ -180,6 +180,8 @@ std::shared_ptr<FractureAsset> BuildFractureAsset(std::string name, std::span<co
             asset->triangles.push_back(
                 {static_cast<uint16_t>(t[0]), static_cast<uint16_t>(t[1]), static_cast<uint16_t>(t[2])});
         }
+        // Bisector faces carry the neighbouring cell's index, faces of the solid negative tags.
+        for (int32_t tag : mesh.triangleTags) asset->innerTriangles.push_back(tag >= 0 ? 1 : 0);
     }
     for (const CellBond& bond : FindBonds(cells, settings)) {
         asset->bonds.push_back(FractureBond{bond.a, bond.b, static_cast<float>(bond.area), glm::vec3(bond.centroid),

@@ -62,7 +62,8 @@ std::vector<CellBond> FindBonds(std::span<const FractureCell> cells, const Fract
 // Increasing indices of the cells with at least minAnchorArea of face on the ground plane.
 std::vector<uint32_t> FindAnchors(std::span<const FractureCell> cells, const FractureBuildSettings& settings);
 
-// Fractures `solids` and packs the result into a finalized asset. nullptr with `fault` set when a
+// Fractures `solids` and packs the result into a finalized asset. Triangles of bisector faces
+// are marked inner, those of the solids' own faces are not. nullptr with `fault` set when a
 // cell comes out empty (a seed outside its solid or two equal seeds) or the packed asset is unsound.
 std::shared_ptr<FractureAsset> BuildFractureAsset(std::string name, std::span<const FractureSolid> solids,
                                                   const FractureBuildSettings& settings, std::string& fault);

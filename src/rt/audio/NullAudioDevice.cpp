@@ -9,7 +9,9 @@ namespace rt {
 
 VoiceId NullAudioDevice::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
     const double now = Time::unscaledTime();
+    if (m_plays.size() >= kMaxRecords) m_plays.erase(m_plays.begin(), m_plays.begin() + kMaxRecords / 2);
     m_plays.push_back({clip ? clip->name() : std::string(), volume, loop, Time::frameCount(), now});
+    ++m_playCount;
     // Ended voices are dropped here so the list stays as long as what plays.
     m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(), [&](const Voice& v) { return !v.loop && v.endTime <= now; }),
                    m_voices.end());

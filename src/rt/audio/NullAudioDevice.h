@@ -1,5 +1,5 @@
 #pragma once
-// The device of headless runs and tests: plays nothing and records every play. A voice counts as
+// The device of headless runs and tests: plays nothing and records the plays. A voice counts as
 // playing for the clip's length of unscaled time from the moment it started (looping voices until
 // stopped), so isPlaying behaves as it would with sound.
 
@@ -28,13 +28,19 @@ public:
     void SetVolume(VoiceId voice, float volume) override;
     void SetMasterVolume(float volume) override { m_master = volume; }
 
-    // Every play since the last ClearRecords, in order.
+    // The plays since the last ClearRecords, in order. A long run keeps only the latest: when
+    // kMaxRecords are held, the older half is dropped, so the record never grows with the run.
+    static constexpr size_t kMaxRecords = 1024;
     const std::vector<PlayRecord>& Plays() const { return m_plays; }
-    size_t PlayCount() const { return m_plays.size(); }
+    // Every play since the last ClearRecords, also those no longer held.
+    size_t PlayCount() const { return m_playCount; }
     // Voices playing now.
     size_t ActiveVoices() const;
     float masterVolume() const { return m_master; }
-    void ClearRecords() { m_plays.clear(); }
+    void ClearRecords() {
+        m_plays.clear();
+        m_playCount = 0;
+    }
 
 private:
     struct Voice {
@@ -43,7 +49,8 @@ private:
         bool loop = false;
         float volume = 0.0f;
     };
-    std::vector<PlayRecord> m_plays;
+    std::vector<PlayRecord> m_plays; // at most kMaxRecords
+    size_t m_playCount = 0;
     std::vector<Voice> m_voices;
     VoiceId m_nextId = 1;
     float m_master = 1.0f;

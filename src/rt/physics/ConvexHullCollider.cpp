@@ -309,8 +309,10 @@ glm::vec3 ConvexHullCollider::ShapeOrigin() const { return m_points.empty() ? gl
 
 float ConvexHullCollider::BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const {
     const HullRecord::Variant& v = Hull().VariantFor(scale, margin);
-    auto shape = std::make_unique<btConvexHullShape>();
-    for (int i = 0; i < v.vertices.size(); ++i) shape->addPoint(v.vertices[i], false);
+    // All points at once: adding them one by one grows the shape's array by one point a time, an
+    // allocation and a copy for each.
+    auto shape = v.vertices.size() > 0 ? std::make_unique<btConvexHullShape>(&v.vertices[0][0], v.vertices.size(), int(sizeof(btVector3)))
+                                       : std::make_unique<btConvexHullShape>();
     float volume = v.volume;
     if (v.scale == scale) {
         shape->setMargin(v.shapeMargin);

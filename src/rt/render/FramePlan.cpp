@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 
 namespace rt::render {
@@ -30,6 +32,40 @@ struct Drawable {
     int layer = 0;
     bool shared = false; // its mesh is used by two or more renderers of its material
 };
+
+// A camera's batch in the making: key (material, mesh) for instanced batches, (material, null)
+// for the merged one.
+struct Group {
+    const Material* material = nullptr;
+    const Mesh* mesh = nullptr;
+    std::vector<const Drawable*> members;
+};
+
+struct GroupKey {
+    const Material* material;
+    const Mesh* mesh;
+    bool operator==(const GroupKey&) const = default;
+};
+
+struct GroupKeyHash {
+    size_t operator()(const GroupKey& k) const {
+        return std::hash<const void*>()(k.material) ^ (std::hash<const void*>()(k.mesh) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+} // namespace
+
+// The lists one frame fills, emptied and filled again by the next: a model of a few thousand
+// pieces makes the renderers' list alone some hundred kB, which a steady frame then reuses.
+struct detail::PlanScratch {
+    std::vector<Drawable> drawables;
+    std::vector<uint32_t> byMesh; // drawables by (material, mesh), to find the shared meshes
+    std::vector<Group> groups;    // the first groupCount belong to the camera being planned
+    size_t groupCount = 0;
+    std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex;
+};
+
+namespace {
 
 struct Frustum {
     std::array<glm::vec4, 6> planes{};
@@ -57,8 +93,9 @@ uint64_t MixHash(uint64_t h, uint64_t v) {
 
 float ViewDepth(const glm::mat4& view, const glm::vec3& p) { return (view * glm::vec4(p, 1.0f)).z; }
 
-std::vector<Drawable> CollectDrawables() {
-    std::vector<Drawable> out;
+void CollectDrawables(detail::PlanScratch& scratch) {
+    std::vector<Drawable>& out = scratch.drawables;
+    out.clear();
     const auto& renderers = detail::Registry().renderers;
     out.reserve(renderers.size());
     for (MeshRenderer* r : renderers) {
@@ -76,10 +113,24 @@ std::vector<Drawable> CollectDrawables() {
     }
     // A mesh counts as shared when two or more renderers of one material use it, over the whole
     // frame (not per camera), so culling never moves a renderer between instanced and merged.
-    std::unordered_map<const Material*, std::unordered_map<const Mesh*, int>> uses;
-    for (const Drawable& d : out) ++uses[d.material][d.mesh];
-    for (Drawable& d : out) d.shared = uses[d.material][d.mesh] >= 2;
-    return out;
+    // Drawables of one (material, mesh) sit next to each other once sorted by it.
+    std::vector<uint32_t>& order = scratch.byMesh;
+    order.resize(out.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const Drawable &da = out[a], &db = out[b];
+        if (da.material != db.material) return std::less<const Material*>()(da.material, db.material);
+        return std::less<const Mesh*>()(da.mesh, db.mesh);
+    });
+    for (size_t first = 0; first < order.size();) {
+        size_t last = first + 1;
+        while (last < order.size() && out[order[last]].material == out[order[first]].material && out[order[last]].mesh == out[order[first]].mesh) {
+            ++last;
+        }
+        const bool shared = last - first >= 2;
+        for (size_t i = first; i < last; ++i) out[order[i]].shared = shared;
+        first = last;
+    }
 }
 
 void AddQuadBatches(const std::vector<const DrawList2D::Item*>& items, std::vector<Vertex2D>& vertices, std::vector<QuadBatch>& batches) {
@@ -185,7 +236,7 @@ void PlanParticles(const Camera& camera, const Frustum& frustum, CameraPass& pas
                      [](const ParticleBatch& a, const ParticleBatch& b) { return a.farthest > b.farthest; });
 }
 
-void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, const DrawList2D& list2D, CameraPass& pass) {
+void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawList2D& list2D, CameraPass& pass) {
     const Rect px = camera.pixelRect();
     pass.viewport = {static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)), static_cast<int>(std::lround(px.width)),
                      static_cast<int>(std::lround(px.height))};
@@ -198,24 +249,28 @@ void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, co
     pass.target = camera.targetTexture();
     const Frustum frustum(pass.viewProjection);
 
-    // Group: key (material, mesh) for instanced batches, (material, null) for the merged one.
-    struct Group {
-        const Material* material;
-        const Mesh* mesh;
-        std::vector<const Drawable*> members;
-    };
-    std::vector<Group> groups;
-    std::unordered_map<const Material*, std::unordered_map<const Mesh*, size_t>> index;
-    for (const Drawable& d : drawables) {
+    // Groups in the order their first member comes; the scratch's groups keep their member lists'
+    // capacity from the last camera and frame.
+    std::vector<Group>& groups = scratch.groups;
+    scratch.groupCount = 0;
+    scratch.groupIndex.clear();
+    for (const Drawable& d : scratch.drawables) {
         if (!camera.RendersLayer(d.layer)) continue;
         if (d.shared && !frustum.Overlaps(d.bounds)) continue;
         const Mesh* key = d.shared ? d.mesh : nullptr;
-        auto [it, added] = index[d.material].try_emplace(key, groups.size());
-        if (added) groups.push_back({d.material, key, {}});
+        auto [it, added] = scratch.groupIndex.try_emplace(GroupKey{d.material, key}, scratch.groupCount);
+        if (added) {
+            if (scratch.groupCount == groups.size()) groups.emplace_back();
+            Group& g = groups[scratch.groupCount++];
+            g.material = d.material;
+            g.mesh = key;
+            g.members.clear();
+        }
         groups[it->second].members.push_back(&d);
     }
 
-    for (Group& g : groups) {
+    for (size_t gi = 0; gi < scratch.groupCount; ++gi) {
+        Group& g = groups[gi];
         MeshBatch batch;
         batch.material = g.material;
         batch.firstInstance = static_cast<uint32_t>(pass.instances.size());
@@ -226,6 +281,7 @@ void PlanCamera(const Camera& camera, const std::vector<Drawable>& drawables, co
                 batch.mesh = g.members[0]->mesh;
             } else {
                 uint64_t key = 0xCBF29CE484222325ull;
+                batch.pieces.reserve(g.members.size());
                 for (const Drawable* d : g.members) {
                     batch.pieces.push_back(d->mesh);
                     key = MixHash(MixHash(key, d->mesh->Id()), d->mesh->Version());
@@ -341,7 +397,9 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
     plan.skyHorizon = glm::vec3(RenderSettings::skyHorizonColor);
     plan.skyGround = glm::vec3(RenderSettings::skyGroundColor);
 
-    const std::vector<Drawable> drawables = CollectDrawables();
+    if (!plan.scratch) plan.scratch = std::make_shared<detail::PlanScratch>();
+    detail::PlanScratch& scratch = *plan.scratch;
+    CollectDrawables(scratch);
     size_t passes = 0;
     const std::vector<Camera*> cameras = Camera::allCameras();
     // Texture cameras first, so every screen camera and the 2D overlay see this frame's pictures.
@@ -355,7 +413,7 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
             } else {
                 ResetPass(plan.cameras[passes]);
             }
-            PlanCamera(*camera, drawables, list2D, plan.cameras[passes++]);
+            PlanCamera(*camera, scratch, list2D, plan.cameras[passes++]);
         }
     }
     plan.cameras.resize(passes);

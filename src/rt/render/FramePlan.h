@@ -27,9 +27,14 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rt::render {
+
+namespace detail {
+struct PlanScratch;
+}
 
 // What one frame issued.
 struct FrameStats {
@@ -114,6 +119,9 @@ struct FramePlan {
     std::vector<Vertex2D> overlayVertices;
     std::vector<QuadBatch> overlayBatches;
     FrameStats stats;
+    // BuildFramePlan's working lists (the frame's renderers, their groups), kept from frame to
+    // frame with their capacity so a steady frame does not allocate them again.
+    std::shared_ptr<detail::PlanScratch> scratch;
 };
 
 // Builds this frame's plan from the enabled cameras, renderers, particle systems and light and the

@@ -21,10 +21,19 @@ std::shared_ptr<Mesh> Mesh::FromArrays(std::span<const glm::vec3> positions, std
 
 std::shared_ptr<Mesh> Mesh::FromTrianglesFlat(std::span<const glm::vec3> positions, std::span<const uint32_t> indices,
                                               const glm::vec4& color) {
+    const std::vector<glm::vec4> colors(indices.size() / 3, color);
+    return FromTrianglesFlat(positions, indices, std::span<const glm::vec4>(colors));
+}
+
+std::shared_ptr<Mesh> Mesh::FromTrianglesFlat(std::span<const glm::vec3> positions, std::span<const uint32_t> indices,
+                                              std::span<const glm::vec4> triangleColors) {
+    WRK_ASSERT(triangleColors.size() == indices.size() / 3, "One colour per triangle.");
     std::vector<glm::vec3> p, n;
+    std::vector<glm::vec4> colors;
     std::vector<uint32_t> idx;
     p.reserve(indices.size());
     n.reserve(indices.size());
+    colors.reserve(indices.size());
     idx.reserve(indices.size());
     size_t dropped = indices.size() % 3;
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
@@ -40,12 +49,12 @@ std::shared_ptr<Mesh> Mesh::FromTrianglesFlat(std::span<const glm::vec3> positio
             idx.push_back(static_cast<uint32_t>(p.size()));
             p.push_back(v);
             n.push_back(face);
+            colors.push_back(triangleColors[t / 3]);
         }
     }
     if (dropped > 0) {
         Log::Error("[Mesh] flat mesh: dropped " + std::to_string(dropped) + " triangle(s) naming a missing vertex");
     }
-    const std::vector<glm::vec4> colors(p.size(), color);
     return FromArrays(p, idx, n, {}, colors);
 }
 

@@ -38,6 +38,9 @@ public:
     // (the look of a convex shard). All vertices get `color`.
     static std::shared_ptr<Mesh> FromTrianglesFlat(std::span<const glm::vec3> positions, std::span<const uint32_t> indices,
                                                    const glm::vec4& color = glm::vec4(1.0f));
+    // The same with a colour per triangle (one entry per three indices) on its three vertices.
+    static std::shared_ptr<Mesh> FromTrianglesFlat(std::span<const glm::vec3> positions, std::span<const uint32_t> indices,
+                                                   std::span<const glm::vec4> triangleColors);
 
     // Replaces the content (same rules as FromArrays) and raises the version.
     void SetData(std::span<const glm::vec3> positions, std::span<const uint32_t> indices,

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace kits::fracture {
@@ -103,6 +105,24 @@ TEST(ConvexClip, MeshIsWeldedAndOutward) {
     }
 }
 
+TEST(ConvexClip, MeshTrianglesKeepTheTagOfTheirFace) {
+    ConvexPolyhedron cube = UnitCube();
+    cube.Clip({1, 1, 1}, 2.5, 42); // the cut face is a triangle; the three faces it cuts stay quads
+    const ConvexMesh mesh = cube.ToMesh();
+    ASSERT_EQ(mesh.triangleTags.size(), mesh.triangles.size());
+    std::map<int32_t, int> perTag;
+    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        ++perTag[mesh.triangleTags[t]];
+        // Every triangle lies in the plane of the face whose tag it carries.
+        const auto face = std::find_if(cube.Faces().begin(), cube.Faces().end(),
+                                       [&](const ConvexFace& f) { return f.tag == mesh.triangleTags[t]; });
+        ASSERT_NE(face, cube.Faces().end()) << t;
+        for (uint32_t v : mesh.triangles[t]) EXPECT_NEAR(glm::dot(face->normal, mesh.vertices[v]), face->offset, 1e-9) << t;
+    }
+    const std::map<int32_t, int> expected = {{-6, 3}, {-5, 2}, {-4, 3}, {-3, 2}, {-2, 3}, {-1, 2}, {42, 1}};
+    EXPECT_EQ(perTag, expected);
+}
+
 TEST(ConvexClip, CoplanarOverlapOfOffsetSquares) {
     const ConvexPolyhedron a = ConvexPolyhedron::Box({0, 0, 0}, {1, 1, 1});
     const ConvexPolyhedron b = ConvexPolyhedron::Box({0.5, 1, 0.25}, {2, 2, 0.75});
@@ -195,6 +215,60 @@ TEST(VoronoiFracture, TouchingSolidsBondAndGroundAnchors) {
     EXPECT_EQ(asset->anchors, (std::vector<uint32_t>{0, 1}));
     EXPECT_NEAR(asset->pieces[2].mass, 1000.0f, 1e-2f);
     EXPECT_NEAR(asset->TotalMass(), 3000.0f, 1e-1f);
+}
+
+// Inner triangles lie on the cuts between cells of one solid, strictly inside it; the others lie
+// on the solid's own faces, including the faces where two solids touch.
+TEST(VoronoiFracture, TrianglesOfBisectorFacesAreInnerAndTheSolidsOwnAreNot) {
+    struct Case {
+        const char* label;
+        std::vector<FractureSolid> solids;
+        size_t minInner, maxInner; // inner triangles in the whole model
+    };
+    const ConvexPolyhedron slab = ConvexPolyhedron::Box({-1, 0, 0}, {1, 1, 1});
+    const ConvexPolyhedron block = ConvexPolyhedron::Box({-1, 1, 0}, {0, 2, 1});
+    const std::vector<glm::dvec2> triangle = {{0, 0}, {2, 0}, {1, 1.5}};
+    const ConvexPolyhedron gable = ConvexPolyhedron::Prism(triangle, 2, 0.0, 0.5);
+    const Case cases[] = {
+        // The cut x = 0 is a square: two triangles on each side.
+        {"box cut in two", {FractureSolid{slab, {{-0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}}}}, 4, 4},
+        {"one cell, no cut", {FractureSolid{slab, {{0.1, 0.5, 0.5}}}}, 0, 0},
+        // The block rests on the slab: the faces they share are the solids' own.
+        {"two solids touching", {FractureSolid{slab, {{0.0, 0.5, 0.5}}}, FractureSolid{block, {{-0.5, 1.5, 0.5}}}}, 0, 0},
+        {"slab cut, block whole",
+         {FractureSolid{slab, {{-0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}}}, FractureSolid{block, {{-0.5, 1.5, 0.5}}}},
+         4, 4},
+        {"gable in three", {FractureSolid{gable, {{0.5, 0.3, 0.25}, {1.5, 0.3, 0.25}, {1.0, 1.0, 0.25}}}}, 4, 100},
+    };
+    for (const Case& c : cases) {
+        std::string fault;
+        const auto asset = BuildFractureAsset(c.label, c.solids, FractureBuildSettings{}, fault);
+        ASSERT_TRUE(asset) << c.label << ": " << fault;
+        ASSERT_EQ(asset->innerTriangles.size(), asset->triangles.size()) << c.label;
+        size_t inner = 0;
+        uint32_t piece = 0;
+        for (size_t s = 0; s < c.solids.size(); ++s) {
+            const ConvexPolyhedron& solid = c.solids[s].shape;
+            for (size_t k = 0; k < c.solids[s].seeds.size(); ++k, ++piece) {
+                const auto vertices = asset->PieceVertices(piece);
+                const auto triangles = asset->PieceTriangles(piece);
+                const auto flags = asset->PieceInnerTriangles(piece);
+                for (size_t t = 0; t < triangles.size(); ++t) {
+                    glm::dvec3 middle{0.0};
+                    for (uint16_t v : triangles[t]) middle += glm::dvec3(vertices[v] + asset->pieces[piece].centroid);
+                    const double depth = solid.InsideDistance(middle / 3.0);
+                    if (flags[t] != 0) {
+                        ++inner;
+                        EXPECT_GT(depth, 1e-3) << c.label << ": inner triangle " << t << " of piece " << piece;
+                    } else {
+                        EXPECT_NEAR(depth, 0.0, 1e-5) << c.label << ": surface triangle " << t << " of piece " << piece;
+                    }
+                }
+            }
+        }
+        EXPECT_GE(inner, c.minInner) << c.label;
+        EXPECT_LE(inner, c.maxInner) << c.label;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -46,7 +47,7 @@ void Reseal(std::vector<std::byte>& bytes) {
 
 // Byte offsets of the sections of `asset`'s file.
 struct Layout {
-    size_t counts, pieces, vertices, triangles, bonds, anchors, end;
+    size_t counts, pieces, vertices, triangles, inner, bonds, anchors, end;
 };
 Layout LayoutOf(const FractureAsset& a) {
     Layout l{};
@@ -54,7 +55,8 @@ Layout LayoutOf(const FractureAsset& a) {
     l.pieces = l.counts + 24 + a.name.size();
     l.vertices = l.pieces + 56 * a.pieces.size();
     l.triangles = l.vertices + 12 * a.vertices.size();
-    l.bonds = l.triangles + 6 * a.triangles.size();
+    l.inner = l.triangles + 6 * a.triangles.size();
+    l.bonds = l.inner + a.triangles.size();
     l.anchors = l.bonds + 36 * a.bonds.size();
     l.end = l.anchors + 4 * a.anchors.size();
     return l;
@@ -102,6 +104,10 @@ TEST_F(FractureAssetFile, RoundTripKeepsEveryStoredValue) {
     }
     EXPECT_EQ(back->vertices, asset->vertices);
     EXPECT_EQ(back->triangles, asset->triangles);
+    EXPECT_EQ(back->innerTriangles, asset->innerTriangles);
+    const auto innerCount = std::count(asset->innerTriangles.begin(), asset->innerTriangles.end(), 1);
+    EXPECT_GT(innerCount, 0) << "the fixture has inner faces";
+    EXPECT_LT(static_cast<size_t>(innerCount), asset->triangles.size()) << "and surface faces";
     ASSERT_EQ(back->bonds.size(), asset->bonds.size());
     for (size_t i = 0; i < asset->bonds.size(); ++i) {
         EXPECT_EQ(back->bonds[i].a, asset->bonds[i].a);
@@ -163,6 +169,7 @@ TEST_F(FractureAssetFile, EachFaultIsOneErrorNamingFileAndFault) {
         {"header", [](auto& b) { b.resize(10); }, "truncated in the header"},
         {"cut", [&](auto& b) { b.resize(at.vertices + 20); }, "truncated in the vertices section"},
         {"cutbonds", [&](auto& b) { b.resize(at.bonds + 3); }, "truncated in the bonds section"},
+        {"cutinner", [&](auto& b) { b.resize(at.inner + 2); }, "truncated in the inner section"},
         {"trailing", [](auto& b) { b.push_back(std::byte{0}); }, "1 unexpected bytes after the payload"},
         {"checksum", [&](auto& b) { b[at.vertices + 1] ^= std::byte{0x10}; }, "checksum mismatch"},
         {"counts", [&](auto& b) { PutU32(b, at.counts + 8, 100000); Reseal(b); }, "runs past the end of the payload"},
@@ -171,6 +178,10 @@ TEST_F(FractureAssetFile, EachFaultIsOneErrorNamingFileAndFault) {
         {"bond", [&](auto& b) { PutU32(b, at.bonds + 4, 77); Reseal(b); }, "bond 0: joins pieces"},
         {"order", [&](auto& b) { PutU32(b, at.bonds, 5); Reseal(b); }, "bond 0: pieces are not in increasing order"},
         {"anchor", [&](auto& b) { PutU32(b, at.anchors, 1u << 30); Reseal(b); }, "anchor 0 names piece 1073741824"},
+        {"inner", [&](auto& b) { b[at.inner + 5] = std::byte{2}; Reseal(b); }, "piece 0: triangle 5 has inner flag 2"},
+        {"innerlast", [&](auto& b) { b[at.bonds - 1] = std::byte{0xFF}; Reseal(b); }, "has inner flag 255"},
+        {"newer", [](auto& b) { PutU32(b, 4, 3); }, "unknown version 3 (this build reads versions 1 to 2)"},
+        {"older", [](auto& b) { PutU32(b, 4, 0); }, "unknown version 0"},
         {"mass", [&](auto& b) { PutU32(b, at.pieces + 24, std::bit_cast<uint32_t>(-1.0f)); Reseal(b); }, "piece 0: mass is not positive"},
     };
     for (const Case& c : cases) {
@@ -186,6 +197,41 @@ TEST_F(FractureAssetFile, EachFaultIsOneErrorNamingFileAndFault) {
         EXPECT_NE(text.find(fileName), std::string::npos) << text;
         EXPECT_NE(text.find(c.fault), std::string::npos) << c.label << ": " << text;
     }
+}
+
+// The fixture is the small model as version 1 wrote it: the sections of today's file without the
+// inner one.
+TEST_F(FractureAssetFile, VersionOneFilesLoadWithEveryTriangleOnTheSurface) {
+    const std::filesystem::path file = std::filesystem::path(WRECKONING_TEST_DATA) / "fracture" / "Small-v1.frac.bytes";
+    std::string text;
+    ASSERT_TRUE(rt::ReadFileText(file, text)) << file;
+    std::vector<std::byte> old(text.size());
+    std::memcpy(old.data(), text.data(), text.size());
+    ASSERT_EQ(old[4], std::byte{1});
+    rt::LogCapture log;
+    const auto back = FractureAsset::LoadFile(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error), 0);
+    EXPECT_EQ(back->name, "Small");
+    EXPECT_EQ(back->pieces.size(), 6u);
+    EXPECT_EQ(back->anchors, (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(back->innerTriangles, std::vector<uint8_t>(back->triangles.size(), 0));
+
+    // Written again it is a version 2 file: the same bytes with a zero flag for every triangle
+    // before the bonds.
+    const Layout at = LayoutOf(*back);
+    std::vector<std::byte> expected = old;
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at.inner), back->triangles.size(), std::byte{0});
+    PutU32(expected, 4, 2);
+    PutU32(expected, 8, static_cast<uint32_t>(expected.size() - FractureAsset::kHeaderSize));
+    Reseal(expected);
+    EXPECT_EQ(back->Serialize(), expected);
+
+    // Cut short, it is refused like any other file.
+    old.resize(at.inner + 3);
+    std::string fault;
+    EXPECT_FALSE(FractureAsset::Parse(old, fault));
+    EXPECT_NE(fault.find("truncated in the bonds section"), std::string::npos) << fault;
 }
 
 TEST_F(FractureAssetFile, MissingFileIsOneError) {

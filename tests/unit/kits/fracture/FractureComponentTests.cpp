@@ -6,6 +6,7 @@
 #include "kits/fracture/FractureAssetCache.h"
 #include "kits/fracture/FractureShard.h"
 #include "kits/fracture/LatticeAsset.h"
+#include "kits/fracture/VoronoiFracture.h"
 
 #include "rt/core/Log.h"
 #include "rt/core/MathUtil.h"
@@ -84,6 +85,39 @@ TEST_F(FractureSceneTest, TemplateModelBuildsOneStaticPiecePerShard) {
     ASSERT_TRUE(copy->GetComponent<RigidRoot>()->Initialise());
     EXPECT_EQ(copy->transform()->GetChild(7)->gameObject()->GetComponent<rt::MeshFilter>()->meshPtr(),
               model->transform()->GetChild(7)->gameObject()->GetComponent<rt::MeshFilter>()->meshPtr());
+}
+
+// A box cut in two at x = 0: each piece draws the cut (two triangles) in the darker inner shade
+// and the rest of its surface in its own colour.
+TEST_F(FractureSceneTest, PieceMeshesShadeTheCutDarkerThanTheSurface) {
+    std::vector<FractureSolid> solids(1);
+    solids[0].shape = ConvexPolyhedron::Box({-1, 0, 0}, {1, 1, 1});
+    solids[0].seeds = {{-0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}};
+    solids[0].color = 0xC08040FFu;
+    std::string fault;
+    const auto asset = BuildFractureAsset("Halves", solids, FractureBuildSettings{}, fault);
+    ASSERT_TRUE(asset) << fault;
+    rt::GameObject* model = MakeModel(asset)->gameObject();
+    ASSERT_TRUE(model->GetComponent<RigidRoot>()->Initialise());
+    const glm::vec4 dark(FractureAssetCache::kInnerShade, FractureAssetCache::kInnerShade, FractureAssetCache::kInnerShade, 1.0f);
+    EXPECT_GE(FractureAssetCache::kInnerShade, 0.6f);
+    EXPECT_LE(FractureAssetCache::kInnerShade, 0.7f);
+    for (int p = 0; p < 2; ++p) {
+        rt::GameObject* piece = model->transform()->GetChild(p)->gameObject();
+        const rt::Mesh& mesh = *piece->GetComponent<rt::MeshFilter>()->meshPtr();
+        EXPECT_EQ(piece->GetComponent<rt::MeshRenderer>()->color(), glm::vec4(0xC0, 0x80, 0x40, 0xFF) / 255.0f);
+        ASSERT_EQ(mesh.vertexCount(), 3 * mesh.triangleCount());
+        int cut = 0;
+        for (size_t v = 0; v < mesh.vertexCount(); v += 3) {
+            const glm::vec3 world = mesh.positions()[v] + asset->pieces[p].centroid;
+            const bool onCut = std::abs(mesh.normals()[v].x) > 0.999f && std::abs(world.x) < 1e-5f;
+            cut += onCut ? 1 : 0;
+            for (size_t k = v; k < v + 3; ++k) {
+                EXPECT_EQ(mesh.colors()[k], onCut ? dark : glm::vec4(1.0f)) << "piece " << p << " vertex " << k;
+            }
+        }
+        EXPECT_EQ(cut, 2) << "piece " << p;
+    }
 }
 
 // A column of five boxes on one anchor; shooting the middle one breaks it loose and lets the two

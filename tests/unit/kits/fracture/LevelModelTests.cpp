@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,6 +71,10 @@ TEST(LevelModels, EveryLevelLoadsAndStandsOnTheGround) {
             EXPECT_NEAR(asset->pieces[a].centroid.y + asset->pieces[a].boundsMin.y, 0.0f, 1e-4f) << name;
         }
         EXPECT_EQ(SupportedPieces(*asset), pieces) << name << ": every piece is joined to the ground";
+        // The cuts between pieces show darker once pieces break loose: the file marks them.
+        const auto inner = std::count(asset->innerTriangles.begin(), asset->innerTriangles.end(), 1);
+        EXPECT_GT(inner, 0) << name << " marks its inner faces";
+        EXPECT_LT(static_cast<size_t>(inner), asset->triangles.size()) << name;
         rt::Resources::Unload("Models/" + name);
     }
 }

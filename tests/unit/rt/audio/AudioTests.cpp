@@ -172,6 +172,18 @@ TEST_F(AudioTest, OneShotsOverlapAndAreRecordedWithTheirVolume) {
     EXPECT_FALSE(source->isPlaying());
 }
 
+// A headless run plays sounds for hours: the record keeps the latest plays, not every one.
+TEST_F(AudioTest, TheRecordOfALongRunKeepsOnlyTheLatestPlays) {
+    const size_t plays = 2 * rt::NullAudioDevice::kMaxRecords + 7;
+    for (size_t i = 0; i < plays; ++i) source->PlayOneShot(click, static_cast<float>(i) / static_cast<float>(plays));
+    EXPECT_EQ(recorder->PlayCount(), plays);
+    ASSERT_LE(recorder->Plays().size(), rt::NullAudioDevice::kMaxRecords);
+    EXPECT_LE(recorder->Plays().capacity(), rt::NullAudioDevice::kMaxRecords);
+    EXPECT_GE(recorder->Plays().size(), rt::NullAudioDevice::kMaxRecords / 2);
+    EXPECT_FLOAT_EQ(recorder->Plays().back().volume, static_cast<float>(plays - 1) / static_cast<float>(plays)) << "the latest play is held";
+    EXPECT_EQ(rt::Audio::PlayedCount(), plays);
+}
+
 TEST_F(AudioTest, PlayRestartsTheClipAndStopOrDisableEndsEverything) {
     source->SetClip(click);
     source->SetLoop(true);

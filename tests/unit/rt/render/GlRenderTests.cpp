@@ -372,6 +372,57 @@ TEST_F(MergedPiecesTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
     ExpectInstancedToMatch(merged);
 }
 
+// A vertex colour darkens its triangles under the same light: the front face of the left cube is
+// marked at 0.65, the right cube's is white. Each cube has a mesh of its own (one merged draw),
+// then two renderers share each mesh (instanced draws).
+TEST_F(GlRenderTest, VertexShadeDarkensItsTrianglesMergedAndInstanced) {
+    // Light and ambient kept low enough that no channel saturates.
+    rt::RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
+    rt::Camera* camera = MakeCamera({0, 0, -6});
+    camera->SetBackgroundColor({0, 0, 0, 1});
+    rt::Light* light = rt::GameObject::Create("Light")->AddComponent<rt::Light>();
+    light->transform()->SetEulerAngles({20.0f, 10.0f, 0.0f});
+    light->SetColor(glm::vec4(1.0f));
+    light->SetIntensity(0.6f);
+    auto material = rt::Material::Create(rt::MaterialShader::Lit, glm::vec4(1.0f));
+    material->specular = 0.0f;
+    const auto cube = rt::Primitives::MakeCube();
+    const auto shaded = [&](float front) {
+        std::vector<glm::vec4> colors;
+        const auto& p = cube->positions();
+        const auto& idx = cube->indices();
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            const glm::vec3 n = glm::cross(p[idx[t + 1]] - p[idx[t]], p[idx[t + 2]] - p[idx[t]]);
+            colors.push_back(n.z < -0.5f * glm::length(n) ? glm::vec4(front, front, front, 1.0f) : glm::vec4(1.0f));
+        }
+        return rt::Mesh::FromTrianglesFlat(p, idx, std::span<const glm::vec4>(colors));
+    };
+    const auto dark = shaded(0.65f);
+    const auto plain = shaded(1.0f);
+    MakeRenderer(dark, material, {-1.0f, 0.0f, 0.0f});
+    MakeRenderer(plain, material, {1.0f, 0.0f, 0.0f});
+    const auto ratio = [&](const rt::Image& image) {
+        const auto at = [&](const glm::vec3& world) {
+            const glm::vec3 v = camera->WorldToViewportPoint(world);
+            return PixelAt(image, static_cast<int>(v.x * kWidth), static_cast<int>((1.0f - v.y) * kHeight));
+        };
+        const glm::u8vec3 left = at({-1.0f, 0.0f, -0.5f});
+        const glm::u8vec3 right = at({1.0f, 0.0f, -0.5f});
+        EXPECT_GT(right.r, 100) << "the front faces are lit";
+        EXPECT_LT(right.r, 250) << "and not saturated";
+        return static_cast<float>(left.r) / static_cast<float>(right.r);
+    };
+    const rt::Image merged = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_NEAR(ratio(merged), 0.65f, 0.03f);
+
+    MakeRenderer(dark, material, {-1.0f, 2.0f, 0.0f});
+    MakeRenderer(plain, material, {1.0f, 2.0f, 0.0f});
+    const rt::Image instanced = Shoot();
+    ASSERT_FALSE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_NEAR(ratio(instanced), 0.65f, 0.03f);
+}
+
 TEST_F(GlRenderTest, ParticlesBlendAsTheirMaterialSaysAndHideBehindMeshes) {
     MakeCamera({0, 0, -3})->SetBackgroundColor({0.0f, 0.0f, 0.5f, 1.0f});
     rt::GameObject* go = rt::GameObject::Create("Flash");

@@ -104,6 +104,22 @@ TEST(MeshFromArrays, FlatMeshGivesEveryTriangleItsFaceNormal) {
     }
 }
 
+TEST(MeshFromArrays, FlatMeshColoursEachTriangleAsGivenAndSkipsTheColourOfADroppedOne) {
+    const std::vector<glm::vec3> p{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // The second triangle names a missing vertex: the third keeps its own colour.
+    const std::vector<uint32_t> idx{0, 2, 1, 0, 1, 9, 0, 3, 2};
+    const std::vector<glm::vec4> colors{{1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.5f}};
+    rt::LogCapture log;
+    auto mesh = rt::Mesh::FromTrianglesFlat(p, idx, std::span<const glm::vec4>(colors));
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "[Mesh]"), 1);
+    ASSERT_EQ(mesh->vertexCount(), 6u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(mesh->colors()[k], colors[0]) << k;
+        EXPECT_EQ(mesh->colors()[3 + k], colors[2]) << k;
+    }
+    EXPECT_EQ(mesh->positions()[4], p[3]);
+}
+
 TEST(MeshFromArrays, SetDataRaisesTheVersion) {
     auto mesh = rt::Primitives::MakeQuad();
     const uint32_t before = mesh->Version();
