@@ -170,13 +170,7 @@ void BM_StoreFrame(benchmark::State& state) {
         ui->ClickHandler("GUN0001"); // the details and the preview drawn too
     }
     for (int i = 0; i < 60; ++i) rt::App::Step(kStep);
-    std::vector<double> us;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        rt::App::Step(kStep);
-        us.push_back(Since(start));
-    }
-    bench::ReportPercentiles(state, us);
+    bench::TimeGameFrames(state);
 }
 BENCHMARK(BM_StoreFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

@@ -3,6 +3,7 @@
 // the given assets, a scratch data folder (removed at the end), a 720 x 1280 screen, the null
 // renderer, and every cache and controller emptied, so each fixture starts like a new run.
 
+#include "BenchTiming.h"
 #include "M/Core/MXMLProperty.h"
 #include "M/Pool/ResourceCache.h"
 #include "game/Control/StashHelperControl.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -38,6 +40,17 @@ inline bool RunToEnd(kits::task::Task<> task, benchmark::State& state, const cha
         return false;
     }
     return true;
+}
+
+// Times one game frame per benchmark iteration and reports the frames' percentiles.
+inline void TimeGameFrames(benchmark::State& state) {
+    std::vector<double> us;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        rt::App::Step(kGameStep);
+        us.push_back(Since(start));
+    }
+    ReportPercentiles(state, us);
 }
 
 class GameBenchWorld {

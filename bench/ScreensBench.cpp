@@ -82,13 +82,7 @@ void BM_PlayFrame(benchmark::State& state) {
         hud->Init();
     }
     for (int i = 0; i < 60; ++i) rt::App::Step(kStep); // the fades and the first trails have ended
-    std::vector<double> us;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        rt::App::Step(kStep);
-        us.push_back(Since(start));
-    }
-    bench::ReportPercentiles(state, us);
+    bench::TimeGameFrames(state);
 }
 BENCHMARK(BM_PlayFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
