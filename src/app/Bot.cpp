@@ -41,14 +41,6 @@ constexpr double kMaxStartSeconds = 30.0; // unscaled, for a level to reach PLAY
 constexpr int kExtraShotsPerTarget = 3;    // beyond what the piece should need
 constexpr float kViewRayLength = 100.0f;   // m, as far as the rig's own view ray reaches
 
-// The game scene's controller, or nullptr while that scene is still loading. Reading
-// GameManager::instance() before then would create a bare controller that outlives the scene's own
-// (no slow-motion player, no visual group) and the whole level would run against it.
-GameManager* SceneGameManager() {
-    if (rt::SceneManager::FindObjectsOfType<GameManager>().empty()) return nullptr;
-    return GameManager::instance();
-}
-
 kits::fracture::Connectivity* ModelConnectivity() {
     DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
     if (!model) return nullptr;
@@ -84,7 +76,11 @@ Bot* Bot::Place(const BotSettings& settings) {
 
 void Bot::Update() {
     if (m_settings.driven) return;
-    GameManager* gm = SceneGameManager();
+    // The game scene's controller, looked for until that scene has loaded. Reading
+    // GameManager::instance() before then would create a bare controller that outlives the scene's
+    // own (no slow-motion player, no visual group) and the whole level would run against it.
+    if (!m_gameManager && !rt::SceneManager::FindObjectsOfType<GameManager>().empty()) m_gameManager = GameManager::instance();
+    GameManager* gm = m_gameManager.Get();
     if (!gm) { // the game scene is still loading: part of the wait for play
         if (m_waitStart < 0.0) m_waitStart = rt::Time::unscaledTime();
         if (rt::Time::unscaledTime() - m_waitStart > kMaxStartSeconds) EndLevel("stuck");

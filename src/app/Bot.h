@@ -35,6 +35,10 @@
 #include <string>
 #include <vector>
 
+namespace Quarr::Manager {
+class GameManager;
+}
+
 namespace app {
 
 struct BotSettings {
@@ -99,6 +103,7 @@ private:
     int m_played = 0;
     bool m_allCleared = true;
     double m_waitStart = -1.0;  // unscaled s
+    rt::Ref<Quarr::Manager::GameManager> m_gameManager; // the game scene's, once that scene has loaded
     double m_levelStart = 0.0;  // scaled s
     double m_lostAt = 0.0;      // unscaled s
     int m_rounds = 0;
