@@ -4,6 +4,7 @@
 #include "rt/core/Log.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/TypeRegistry.h"
+#include "rt/physics/PhysicsWorld.h"
 #include "rt/physics/detail/BulletTypes.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
@@ -85,38 +86,69 @@ namespace {
 
 using detail::HullRecord;
 
-// Hulls in use, by a hash of their points. Entries go when their last collider lets go (expired
-// entries are swept as the table grows). Main thread only, like the rest of the physics layer.
+// Hulls by a hash of their points. A hull no collider holds any more stays for a while: the next
+// level often loads the same model again (a retry, a replay), and computing its hulls again would
+// cost the level's start tens of milliseconds and churn the allocator with every hull's scratch
+// memory. Up to WorldSettings::keptUnusedHulls unused hulls stay, the longest unused go first;
+// the table is trimmed as it grows. Main thread only, like the rest of the physics layer.
 class HullTable {
 public:
     std::shared_ptr<HullRecord> Find(const std::vector<glm::vec3>& points) {
         const size_t key = std::hash<std::string_view>{}(
             std::string_view(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(glm::vec3)));
-        std::vector<std::weak_ptr<HullRecord>>& bucket = m_table[key];
-        for (const std::weak_ptr<HullRecord>& weak : bucket) {
-            std::shared_ptr<HullRecord> record = weak.lock();
-            if (record && record->points == points) return record;
+        std::vector<Entry>& bucket = m_table[key];
+        ++m_clock;
+        for (Entry& entry : bucket) {
+            if (entry.record->points == points) {
+                entry.lastFound = m_clock;
+                return entry.record;
+            }
         }
         auto record = std::make_shared<HullRecord>();
         record->points = points;
-        bucket.erase(std::remove_if(bucket.begin(), bucket.end(), [](const auto& w) { return w.expired(); }), bucket.end());
-        bucket.push_back(record);
-        if (m_table.size() > m_sweepAt) Sweep();
+        bucket.push_back(Entry{record, m_clock});
+        if (++m_entries > m_trimAt) Trim();
         return record;
     }
 
+    size_t computed() const { return m_computed; }
+    void CountComputation() { ++m_computed; }
+
 private:
-    void Sweep() {
-        for (auto it = m_table.begin(); it != m_table.end();) {
-            auto& bucket = it->second;
-            bucket.erase(std::remove_if(bucket.begin(), bucket.end(), [](const auto& w) { return w.expired(); }), bucket.end());
-            it = bucket.empty() ? m_table.erase(it) : std::next(it);
+    struct Entry {
+        std::shared_ptr<HullRecord> record; // the table's own reference
+        uint64_t lastFound = 0;             // m_clock when a collider last asked for it
+    };
+
+    // Drops the longest unused hulls past the budget.
+    void Trim() {
+        const size_t budget = static_cast<size_t>(std::max(0, PhysicsWorld::Settings().keptUnusedHulls));
+        std::vector<uint64_t> unused;
+        for (const auto& [key, bucket] : m_table) {
+            for (const Entry& entry : bucket) {
+                if (entry.record.use_count() == 1) unused.push_back(entry.lastFound);
+            }
         }
-        m_sweepAt = std::max<size_t>(256, m_table.size() * 2);
+        if (unused.size() > budget) {
+            // Keep the `budget` most recently found; stamps are unique, so the cut is exact.
+            std::nth_element(unused.begin(), unused.begin() + static_cast<std::ptrdiff_t>(unused.size() - budget), unused.end());
+            const uint64_t keepFrom = budget > 0 ? unused[unused.size() - budget] : m_clock + 1;
+            for (auto it = m_table.begin(); it != m_table.end();) {
+                auto& bucket = it->second;
+                std::erase_if(bucket, [keepFrom](const Entry& e) { return e.record.use_count() == 1 && e.lastFound < keepFrom; });
+                it = bucket.empty() ? m_table.erase(it) : std::next(it);
+            }
+        }
+        m_entries = 0;
+        for (const auto& [key, bucket] : m_table) m_entries += bucket.size();
+        m_trimAt = m_entries + std::max<size_t>(256, m_entries / 2);
     }
 
-    std::unordered_map<size_t, std::vector<std::weak_ptr<HullRecord>>> m_table;
-    size_t m_sweepAt = 256;
+    std::unordered_map<size_t, std::vector<Entry>> m_table;
+    size_t m_entries = 0;   // records in the table
+    size_t m_trimAt = 256;  // the record count that trims next
+    uint64_t m_clock = 0;   // counts look-ups
+    size_t m_computed = 0;  // hull computations, for statistics
 };
 
 HullTable& Hulls() {
@@ -170,6 +202,7 @@ std::vector<glm::vec4> FacePlanes(const btConvexHullComputer& hull, const glm::v
 }
 
 void ComputeCentroid(HullRecord& record) {
+    Hulls().CountComputation();
     const std::vector<btScalar> coords = Coordinates(record.points, glm::vec3(1.0f), glm::vec3(0.0f));
     btConvexHullComputer hull;
     hull.compute(coords.data(), 3 * sizeof(btScalar), static_cast<int>(record.points.size()), 0, 0);
@@ -246,6 +279,7 @@ const HullRecord::Variant& HullRecord::VariantFor(const glm::vec3& scale, float 
             if (v->margin == margin && Rescalable(v->scale)) return *v;
         }
     }
+    Hulls().CountComputation();
     auto& v = *variants.emplace_back(std::make_unique<Variant>());
     v.scale = scale;
     v.margin = margin;
@@ -289,6 +323,8 @@ const HullRecord::Variant& HullRecord::VariantFor(const glm::vec3& scale, float 
     }
     return v;
 }
+
+size_t ConvexHullCollider::HullComputations() { return Hulls().computed(); }
 
 void ConvexHullCollider::SetPoints(std::span<const glm::vec3> points) {
     m_points.assign(points.begin(), points.end());

@@ -7,7 +7,9 @@
 // it changes bodies (breaking loose, joining or leaving a cluster). The computed hull is therefore
 // kept per set of points and shared by every collider with the same points (the identical pieces
 // of a lattice), with one reduced vertex set per margin, scaled to each collider's world scale
-// (a piece that shrinks never computes again); only new points compute again. Rays test the
+// (a piece that shrinks never computes again); only new points compute again. A hull outlives its
+// last collider for a while (see WorldSettings::keptUnusedHulls), so loading a model again finds
+// its hulls computed. Rays test the
 // hull's exact faces. A hull of more than 32 corners (a rounded piece) collides through a simpler
 // one: its corners farthest out along 42 evenly spread directions, which lies inside the exact
 // hull and within a centimetre or two of it for the pieces of a model, at a fraction of the
@@ -29,6 +31,10 @@ class ConvexHullCollider final : public Collider {
 public:
     const std::vector<glm::vec3>& points() const { return m_points; }
     void SetPoints(std::span<const glm::vec3> points);
+
+    // Hull computations since start-up, all colliders together (a new set of points computes its
+    // centre of volume, then one vertex set per margin): for statistics and tests.
+    static size_t HullComputations();
 
     void Reflect(FieldVisitor& v) override;
 

@@ -23,6 +23,10 @@ struct WorldSettings {
     // the last step: a pair still apart along it skips the closest-point search, and one that is
     // not starts the search from it. Same contacts, less work for packed debris.
     bool rememberSeparation = true;
+    // Convex hulls no collider uses any more that stay computed, the most recently used ones: a
+    // model loaded again (a retried or replayed level) finds its hulls ready. About 2 kB each; the
+    // twelve levels' models have some 3,200 pieces.
+    int keptUnusedHulls = 4096;
 };
 
 } // namespace rt::physics
