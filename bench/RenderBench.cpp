@@ -9,6 +9,8 @@
 //                                        heap allocations a steady frame's plan makes
 //                                        (allocations_per_frame): its working lists are kept from
 //                                        frame to frame, so it stays near the batches' own few.
+//   BM_RenderFramePlan_Temple            the same with the largest level model (590 pieces, each
+//                                        its own mesh: one merged batch whose piece list is kept too).
 //   BM_RenderGlFrame_Lattice2000Hud50    one whole frame of that scene drawn by the GL back end at
 //                                        720 × 1280 offscreen (SDL's offscreen driver, EGL, Mesa's
 //                                        llvmpipe), waited for with glFinish. Percentiles in
@@ -32,6 +34,7 @@
 #include "rt/app/Window.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/RectTransform.h"
+#include "rt/core/Resources.h"
 #include "rt/core/Time.h"
 #include "rt/core/Transform.h"
 #include "rt/physics/PhysicsWorld.h"
@@ -189,7 +192,7 @@ HudCount MakeHud() {
 
 // The scene: a sun, a camera 14 m in front of the model looking at
 // it, the model and the HUD. Returns the model.
-fr::Connectivity* MakeScene(HudCount& hud) {
+fr::Connectivity* MakeScene(HudCount& hud, std::shared_ptr<fr::FractureAsset> asset = nullptr) {
     rt::GameObject* light = rt::GameObject::Create("Sun");
     light->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
     light->AddComponent<rt::Light>()->SetType(rt::LightType::Directional);
@@ -200,7 +203,7 @@ fr::Connectivity* MakeScene(HudCount& hud) {
     cameraGo->AddComponent<rt::Camera>()->SetClearFlags(rt::CameraClearFlags::Skybox);
 
     rt::GameObject* modelGo = rt::GameObject::Create("Model");
-    modelGo->AddComponent<fr::RigidRoot>()->SetAsset(fr::MakeLatticeAsset({20, 20, 5}, glm::vec3(0.4f)));
+    modelGo->AddComponent<fr::RigidRoot>()->SetAsset(asset ? asset : fr::MakeLatticeAsset({20, 20, 5}, glm::vec3(0.4f)));
     auto* model = modelGo->AddComponent<fr::Connectivity>();
     model->Bind();
     rt::physics::PhysicsWorld::Get().SyncBodies();
@@ -251,11 +254,11 @@ void BM_RenderDrawCalls_Lattice2000Hud50(benchmark::State& state) {
     rt::render::RenderSystem::Uninstall();
 }
 
-void BM_RenderFramePlan_Lattice2000(benchmark::State& state) {
+void TimeFramePlan(benchmark::State& state, std::shared_ptr<fr::FractureAsset> asset) {
     FreshRuntime();
     rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
     HudCount hud;
-    const fr::Connectivity* model = MakeScene(hud);
+    const fr::Connectivity* model = MakeScene(hud, std::move(asset));
     for (int i = 0; i < 3; ++i) rt::App::Step(kStep);
     const rt::render::DrawList2D noOverlay;
     rt::render::FramePlan plan;
@@ -271,6 +274,17 @@ void BM_RenderFramePlan_Lattice2000(benchmark::State& state) {
     state.counters["instances"] = plan.stats.instances;
     rt::App::Shutdown();
     rt::render::RenderSystem::Uninstall();
+}
+
+void BM_RenderFramePlan_Lattice2000(benchmark::State& state) { TimeFramePlan(state, nullptr); }
+
+void BM_RenderFramePlan_Temple(benchmark::State& state) {
+    auto temple = rt::Resources::Load<fr::FractureAsset>("Models/Model12");
+    if (!temple) {
+        state.SkipWithError("no temple model at Models/Model12");
+        return;
+    }
+    TimeFramePlan(state, temple);
 }
 
 void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
@@ -342,6 +356,7 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
 
 BENCHMARK(BM_RenderDrawCalls_Lattice2000Hud50)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFramePlan_Lattice2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderFramePlan_Temple)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

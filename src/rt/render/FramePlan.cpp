@@ -63,6 +63,9 @@ struct detail::PlanScratch {
     std::vector<Group> groups;    // the first groupCount belong to the camera being planned
     size_t groupCount = 0;
     std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex;
+    // Merged batches' piece lists of the last frame, emptied, for this frame's merged batches (a
+    // model's list of pieces is a few kB each frame otherwise).
+    std::vector<std::vector<const Mesh*>> spareLists;
 };
 
 namespace {
@@ -281,6 +284,10 @@ void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawLi
                 batch.mesh = g.members[0]->mesh;
             } else {
                 uint64_t key = 0xCBF29CE484222325ull;
+                if (!scratch.spareLists.empty()) {
+                    batch.pieces = std::move(scratch.spareLists.back());
+                    scratch.spareLists.pop_back();
+                }
                 batch.pieces.reserve(g.members.size());
                 for (const Drawable* d : g.members) {
                     batch.pieces.push_back(d->mesh);
@@ -368,9 +375,16 @@ void CountStats(FramePlan& plan) {
     }
 }
 
-// Empties a pass for reuse; its lists keep their capacity, so a steady frame allocates little.
-// PlanCamera sets every other member.
-void ResetPass(CameraPass& pass) {
+// Empties a pass for reuse; its lists keep their capacity (merged batches' piece lists go to the
+// scratch's spares), so a steady frame allocates little. PlanCamera sets every other member.
+void ResetPass(CameraPass& pass, detail::PlanScratch& scratch) {
+    for (auto* list : {&pass.opaque, &pass.transparent}) {
+        for (MeshBatch& batch : *list) {
+            if (batch.pieces.capacity() == 0) continue;
+            batch.pieces.clear();
+            scratch.spareLists.push_back(std::move(batch.pieces));
+        }
+    }
     pass.instances.clear();
     pass.opaque.clear();
     pass.transparent.clear();
@@ -411,7 +425,7 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
             if (passes == plan.cameras.size()) {
                 plan.cameras.emplace_back();
             } else {
-                ResetPass(plan.cameras[passes]);
+                ResetPass(plan.cameras[passes], scratch);
             }
             PlanCamera(*camera, scratch, list2D, plan.cameras[passes++]);
         }
