@@ -133,17 +133,37 @@ TEST_F(PhysicsTest, ShrinkingPiecesOfABodyRestLowerAndKeepTheirBody) {
     EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.03f);
     EXPECT_NEAR(cluster->transform()->position().y, 0.5f, 0.03f);
 
+    // A body of two pieces side by side (a compound), whose pieces shrink around their centres.
+    rt::GameObject* pair = rt::GameObject::Create("Pair");
+    pair->transform()->SetPosition({0.0f, 0.5f, 4.0f});
+    rt::GameObject* halves[2];
+    for (int i = 0; i < 2; ++i) {
+        halves[i] = rt::GameObject::Create("Half", pair->transform());
+        halves[i]->transform()->SetLocalPosition({i == 0 ? -0.5f : 0.5f, 0.0f, 0.0f});
+        halves[i]->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(1.0f));
+    }
+    pair->AddComponent<ph::Rigidbody>();
+    Frames(60);
+    EXPECT_NEAR(pair->transform()->position().y, 0.5f, 0.03f);
+
     // Shrunk in steps, as a tween does.
     for (int step = 1; step <= 10; ++step) {
         const float scale = 1.0f - 0.05f * static_cast<float>(step);
         box->transform()->SetLocalScale(glm::vec3(scale));
         piece->transform()->SetLocalScale(glm::vec3(scale));
+        for (rt::GameObject* half : halves) half->transform()->SetLocalScale(glm::vec3(scale));
         Frames(1);
     }
     Frames(120);
     EXPECT_NEAR(box->transform()->position().y, 0.25f, 0.03f) << "half size rests at half height";
     EXPECT_NEAR(cluster->transform()->position().y, 0.25f, 0.03f);
-    EXPECT_EQ(World().DynamicBodyCount(), 2u);
+    EXPECT_NEAR(pair->transform()->position().y, 0.25f, 0.03f);
+    EXPECT_NEAR(pair->transform()->position().x, 0.0f, 0.03f) << "the pair sinks straight down";
+    EXPECT_EQ(World().DynamicBodyCount(), 3u);
+    const auto onHalf = ph::Raycast({0.5f, 10.0f, 4.0f}, {0.0f, -1.0f, 0.0f});
+    ASSERT_TRUE(onHalf.has_value());
+    EXPECT_EQ(onHalf->gameObject.Get(), halves[1]);
+    EXPECT_NEAR(onHalf->point.y, 0.5f, 0.04f);
     EXPECT_TRUE(clusterBody->HasBody());
     const auto hit = ph::Raycast({3.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
     ASSERT_TRUE(hit.has_value());
@@ -153,6 +173,30 @@ TEST_F(PhysicsTest, ShrinkingPiecesOfABodyRestLowerAndKeepTheirBody) {
     const auto beside = ph::Raycast({cluster->transform()->position().x + 0.4f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
     ASSERT_TRUE(beside.has_value());
     EXPECT_EQ(beside->gameObject->name(), "Ground");
+}
+
+// A drifting body keeps its motion while a piece of it shrinks and its centre of mass moves.
+TEST_F(PhysicsTest, ADriftingBodyKeepsItsSpeedWhileOneOfItsPiecesShrinks) {
+    rt::GameObject* pair = rt::GameObject::Create("Pair");
+    pair->transform()->SetPosition({0.0f, 5.0f, 0.0f});
+    rt::GameObject* halves[2];
+    for (int i = 0; i < 2; ++i) {
+        halves[i] = rt::GameObject::Create("Half", pair->transform());
+        halves[i]->transform()->SetLocalPosition({i == 0 ? -0.5f : 0.5f, 0.0f, 0.0f});
+        halves[i]->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(1.0f));
+    }
+    auto* body = pair->AddComponent<ph::Rigidbody>();
+    body->SetUseGravity(false);
+    Frames(1);
+    body->SetVelocity({0.0f, 0.0f, 2.0f});
+    for (int step = 1; step <= 30; ++step) {
+        halves[1]->transform()->SetLocalScale(glm::vec3(1.0f - 0.03f * static_cast<float>(step)));
+        Frames(1);
+    }
+    EXPECT_NEAR(pair->transform()->position().z, 2.0f * 30.0f / 60.0f, 0.02f);
+    EXPECT_NEAR(pair->transform()->position().x, 0.0f, 1e-3f) << "a shift of the centre of mass moves nothing";
+    EXPECT_NEAR(pair->transform()->position().y, 5.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(body->angularVelocity()), 0.0f, 1e-3f);
 }
 
 } // namespace
