@@ -6,6 +6,7 @@
 #include "kits/fracture/LooseCluster.h"
 
 #include "rt/core/App.h"
+#include "rt/core/Log.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Template.h"
 #include "rt/core/Time.h"
@@ -72,6 +73,16 @@ FractureManager& FractureManager::Instance() {
     auto* manager = go->AddComponent<FractureManager>();
     G().manager = manager;
     return *manager;
+}
+
+void FractureManager::Awake() {
+    if (FractureManager* current = Find(); current && current != this) {
+        rt::Log::Warning("[FractureManager] '" + gameObject()->name() + "' is a second manager and does nothing: '" +
+                         current->gameObject()->name() + "' stays the manager");
+        return;
+    }
+    G().manager = this;
+    InstallHook();
 }
 
 void FractureManager::Register(Connectivity* connectivity) {

@@ -2,9 +2,12 @@
 // FractureManager: the one parent of every fragment of the run, the debris budget, and the kit's
 // per-step processing.
 //
-// One per run: Instance() makes it on first use — a root object "FractureManager" kept across
-// scene loads — and again after it was destroyed (App::Shutdown). Every LooseCluster object and
-// every impact effect the kit spawns is its child, so DestroyFragments clears them all.
+// One per run. A scene may hold it (the game scene does, with the game's debris budget): it
+// becomes the manager when it wakes, unless another one already is (that one stays, with a
+// warning). Without one, Instance() makes one on first use, with the built-in budget — a root
+// object "FractureManager" kept across scene loads — and again after it was destroyed
+// (App::Shutdown). Every LooseCluster object and every impact effect the kit spawns is its child,
+// so DestroyFragments clears them all.
 //
 // The kit's step, once per fixed step right after physics (a FixedStep hook installed once per
 // process, after the physics world's): every enabled Connectivity processes its breaks, in the
@@ -61,7 +64,7 @@ struct DebrisBudget {
     void Reflect(rt::FieldVisitor& v);
 };
 
-class FractureManager final : public rt::Component {
+class FractureManager final : public rt::Behaviour {
 public:
     // The manager, made when there is none (see the header).
     static FractureManager& Instance();
@@ -88,6 +91,9 @@ public:
     static void Step(float seconds);
 
     void Reflect(rt::FieldVisitor& v) override;
+
+protected:
+    void Awake() override;
 
 private:
     friend class Connectivity;

@@ -8,6 +8,7 @@
 #include "game/GameStartup.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/UIManager.h"
+#include "kits/fracture/FractureManager.h"
 #include "kits/task/Awaiters.h"
 #include "rt/core/App.h"
 #include "rt/core/Log.h"
@@ -47,6 +48,10 @@ kits::task::Task<> SceneActiveGame::InitTask() {
     } catch (const std::exception& e) {
         EndRun("the game scene cannot start", e.what());
         co_return;
+    }
+    if (!kits::fracture::FractureManager::Find()) {
+        rt::Log::Warning("[SceneActiveGame] the game scene holds no kits.fracture.FractureManager: loose pieces run on the "
+                         "built-in debris budget");
     }
     // The developer menu and the controllers' entries in it; no game flow opens it.
     M::MTest::Init();

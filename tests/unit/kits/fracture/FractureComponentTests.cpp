@@ -436,6 +436,41 @@ TEST_F(FractureSceneTest, ManagerDestroysFragmentsEffectsAndTheModel) {
     EXPECT_EQ(World().BodyCount(), 0u);
 }
 
+// A scene's manager is the one (with the budget it was given), and its fragments go under it; a
+// second one changes nothing but says so.
+TEST_F(FractureSceneTest, AManagerPlacedInTheSceneIsTheOneWithItsBudget) {
+    const char* manager = R"({"name": "%s", "components": [
+        {"type": "kits.fracture.FractureManager", "fields": {"budget": {"maxLifetime": 3.5, "maxNewBodiesPerStep": 7}}}]})";
+    auto placed = [manager](const char* name) {
+        char text[512];
+        std::snprintf(text, sizeof text, manager, name);
+        return rt::LoadTemplate(text, "manager test template");
+    };
+    const auto debris = placed("Debris"), debris2 = placed("Debris 2");
+    ASSERT_TRUE(debris && debris2);
+    rt::GameObject* first = rt::Instantiate(*debris);
+    Frames(1);
+    ASSERT_EQ(FractureManager::Find(), first->GetComponent<FractureManager>());
+    EXPECT_EQ(&FractureManager::Instance(), FractureManager::Find()) << "no manager is made while one is placed";
+    EXPECT_FLOAT_EQ(FractureManager::Instance().budget.maxLifetime, 3.5f);
+    EXPECT_EQ(FractureManager::Instance().budget.maxNewBodiesPerStep, 7);
+    EXPECT_EQ(FractureManager::Instance().budget.maxDynamicBodies, 150) << "fields left out keep their defaults";
+
+    rt::LogCapture log;
+    rt::GameObject* second = rt::Instantiate(*debris2);
+    Frames(1);
+    EXPECT_EQ(FractureManager::Find(), first->GetComponent<FractureManager>());
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "'Debris 2' is a second manager and does nothing: 'Debris' stays the manager"), 1);
+
+    Connectivity* model = MakeModel(MakeLatticeAsset({3, 3, 1}));
+    Gun* gun = MakeGun({0.0f, 1.25f, -5.0f}, {0.0f, 1.25f, 0.0f});
+    ASSERT_GT(gun->Shoot(1).piecesBroken, 0u);
+    Frames(1);
+    ASSERT_FALSE(model->LooseClusters().empty());
+    EXPECT_EQ(model->LooseClusters().front()->transform()->parent(), first->transform());
+    EXPECT_EQ(second->transform()->childCount(), 0);
+}
+
 TEST_F(FractureSceneTest, ShotsThatMeetNoPieceBreakNothing) {
     MakeGround();
     Connectivity* model = MakeModel(MakeLatticeAsset({3, 3, 1}));
