@@ -32,10 +32,16 @@ if [ "$build" -eq 1 ]; then
     -DWRECKONING_SANITIZE=ON -DWRECKONING_BENCH=OFF >/dev/null
   cmake --build build-asan --target wreckoning
 fi
-# A 16 MB quarantine (the default is 256 MB) still catches a use of memory freed shortly before,
-# and fills within the first levels: with the default one the resident set grows by the
-# quarantine's filling for 70 levels and hides what the game itself keeps.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:intercept_tls_get_addr=0 # see scripts/test.sh
+# The sanitizer keeps freed memory in a quarantine before it hands it out again, to catch a use
+# after free. Under this build the resident set depends on that quarantine far more than on the
+# game: the game's live heap stays flat from level 15 on (the "heap" column), while the
+# allocator's holding follows whichever block sizes the last freed megabytes happened to be, and
+# its high-water mark per block size creeps up for a hundred levels or more. Measured over 200
+# levels (the highest 10-level window peak after level 20 against the window ending at level 20):
+# 16 MB quarantine +7 to +8 %, 8 MB +3 %, 4 MB +2 %; the default 256 MB fills for 70 levels. 4 MB
+# still holds the last second or two of play's frees, so a use of memory freed shortly before is
+# caught; the unit and scenario runs (scripts/test.sh) keep the default quarantine.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=4:intercept_tls_get_addr=0 # see scripts/test.sh
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 out=build-asan/soak
