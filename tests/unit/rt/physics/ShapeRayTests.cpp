@@ -28,6 +28,19 @@ rt::GameObject* Hull(const std::string& name, const std::vector<glm::vec3>& poin
     return go;
 }
 
+// A dynamic body of two unit cubes side by side along x (a compound), each on a child object.
+rt::GameObject* TwoCubeBody(const glm::vec3& position, rt::GameObject* (&halves)[2]) {
+    rt::GameObject* pair = rt::GameObject::Create("Pair");
+    pair->transform()->SetPosition(position);
+    for (int i = 0; i < 2; ++i) {
+        halves[i] = rt::GameObject::Create("Half", pair->transform());
+        halves[i]->transform()->SetLocalPosition({i == 0 ? -0.5f : 0.5f, 0.0f, 0.0f});
+        halves[i]->AddComponent<ph::ConvexHullCollider>()->SetPoints(PhysicsTest::CubePointsFor(1.0f));
+    }
+    pair->AddComponent<ph::Rigidbody>();
+    return pair;
+}
+
 TEST_F(PhysicsTest, RaysMeetHullFacesExactlyAtAnyPoseAndScale) {
     const float r = std::sqrt(0.5f);
     const glm::quat turned = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
@@ -134,15 +147,8 @@ TEST_F(PhysicsTest, ShrinkingPiecesOfABodyRestLowerAndKeepTheirBody) {
     EXPECT_NEAR(cluster->transform()->position().y, 0.5f, 0.03f);
 
     // A body of two pieces side by side (a compound), whose pieces shrink around their centres.
-    rt::GameObject* pair = rt::GameObject::Create("Pair");
-    pair->transform()->SetPosition({0.0f, 0.5f, 4.0f});
     rt::GameObject* halves[2];
-    for (int i = 0; i < 2; ++i) {
-        halves[i] = rt::GameObject::Create("Half", pair->transform());
-        halves[i]->transform()->SetLocalPosition({i == 0 ? -0.5f : 0.5f, 0.0f, 0.0f});
-        halves[i]->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(1.0f));
-    }
-    pair->AddComponent<ph::Rigidbody>();
+    rt::GameObject* pair = TwoCubeBody({0.0f, 0.5f, 4.0f}, halves);
     Frames(60);
     EXPECT_NEAR(pair->transform()->position().y, 0.5f, 0.03f);
 
@@ -177,15 +183,9 @@ TEST_F(PhysicsTest, ShrinkingPiecesOfABodyRestLowerAndKeepTheirBody) {
 
 // A drifting body keeps its motion while a piece of it shrinks and its centre of mass moves.
 TEST_F(PhysicsTest, ADriftingBodyKeepsItsSpeedWhileOneOfItsPiecesShrinks) {
-    rt::GameObject* pair = rt::GameObject::Create("Pair");
-    pair->transform()->SetPosition({0.0f, 5.0f, 0.0f});
     rt::GameObject* halves[2];
-    for (int i = 0; i < 2; ++i) {
-        halves[i] = rt::GameObject::Create("Half", pair->transform());
-        halves[i]->transform()->SetLocalPosition({i == 0 ? -0.5f : 0.5f, 0.0f, 0.0f});
-        halves[i]->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(1.0f));
-    }
-    auto* body = pair->AddComponent<ph::Rigidbody>();
+    rt::GameObject* pair = TwoCubeBody({0.0f, 5.0f, 0.0f}, halves);
+    auto* body = pair->GetComponent<ph::Rigidbody>();
     body->SetUseGravity(false);
     Frames(1);
     body->SetVelocity({0.0f, 0.0f, 2.0f});
