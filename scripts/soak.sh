@@ -76,7 +76,9 @@ echo "levels  VmHWM kB  VmRSS kB  window peak kB  live heap kB  allocator kB"
 awk '{ printf "%6d  %8d  %8d  %14s  %12s  %12s\n", $1, $2, $3, $4, $5, $6 }' "$out/memory.txt"
 if [ -s "$out/levels.txt" ]; then
   echo "the five highest level peaks (run, level, model, weapon, peak kB):"
-  sort -k6,6nr "$out/levels.txt" | head -5 | awk '{ printf "  run %d  level %d  %s  %s  %d\n", $1, $2, $3, $4, $6 }'
+  # awk reads the whole sorted list: a reader that stops early would end sort with a broken pipe,
+  # which ends this script (pipefail) before its checks.
+  sort -k6,6nr "$out/levels.txt" | awk 'NR <= 5 { printf "  run %d  level %d  %s  %s  %d\n", $1, $2, $3, $4, $6 }'
 fi
 echo "soak: $(grep -c 'result=cleared' "$log" || true) levels cleared in $seconds s, exit status $status"
 
