@@ -52,7 +52,8 @@ struct ScratchGame {
         }
         for (int i = 0; i < weapons; ++i) {
             std::snprintf(id, sizeof id, "%016x%016x", 2u, static_cast<unsigned>(i + 1));
-            weaponRows.push_back({{"id", id}, {"values", {{"name", Name("Gun", i)}, {"id", Name("G", i)},
+            // The first is the starting weapon, which the game requires.
+            weaponRows.push_back({{"id", id}, {"values", {{"name", Name("Gun", i)}, {"id", i == 0 ? std::string("GUN0001") : Name("G", i)},
                                                           {"prefab", "Prefabs/Bench/Gun"}, {"icon", ""}, {"price", i * 10},
                                                           {"grade", i % 3 == 0 ? "C" : i % 3 == 1 ? "R" : "S"}, {"bulletMaxCount", 30},
                                                           {"bulletCount", 10}, {"AudioClip_reload", ""}, {"AudioClip_fire", ""},
