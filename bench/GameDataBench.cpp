@@ -1,19 +1,16 @@
 // The game data's budgets: a setter that saves (the synchronous encrypted write included) and
 // caching tables of 200 models and 200 weapons.
-#include "game/Control/StashHelperControl.h"
+#include "GameBenchWorld.h"
 #include "game/Control/TabulaControl.h"
 #include "game/Control/UserControl.h"
-#include "kits/database/Repository.h"
 #include "rt/core/App.h"
-#include "rt/core/Paths.h"
-#include "rt/core/Resources.h"
-#include "rt/device/LocalStorage.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -33,9 +30,11 @@ void Write(const fs::path& file, const std::string& text) {
 }
 
 // A scratch game: settings, two templates and a database of `models` and `weapons` rows.
+// The game's folders and singletons are set up on it, and put back at the end, as for every game
+// benchmark.
 struct ScratchGame {
     fs::path root = fs::temp_directory_path() / Name("wreckoning-bench-game-", ::getpid());
-    fs::path savedAssets = rt::Paths::AssetsDir(), savedData = rt::Paths::DataDir();
+    std::optional<bench::GameBenchWorld> world;
     ScratchGame(int models, int weapons) {
         fs::remove_all(root);
         const fs::path res = root / "assets" / "Resources";
@@ -77,21 +76,10 @@ struct ScratchGame {
                             col("461fbf2a11d89b2c5240c31ff14efb90", "onlyReward", "bool")}},
                {"rows", weaponRows}}}}};
         Write(res / "Database/GameDatabase.json", db.dump());
-        rt::Paths::SetAssetsDir(root / "assets");
-        rt::Paths::SetDataDir(root / "data");
-        rt::Resources::UnloadAll();
-        rt::LocalStorage::ResetDefault();
+        world.emplace(root / "assets", root / "data");
     }
     ~ScratchGame() {
-        Quarr::Control::UserControl::Reset();
-        Quarr::Control::TabulaControl::Reset();
-        Quarr::Control::StashHelperControl::Close();
-        kits::database::Repository::Default().Clear();
-        rt::App::Shutdown();
-        rt::LocalStorage::ResetDefault();
-        rt::Paths::SetAssetsDir(savedAssets);
-        rt::Paths::SetDataDir(savedData);
-        rt::Resources::UnloadAll();
+        world.reset();
         fs::remove_all(root);
     }
 };
