@@ -9,6 +9,7 @@
 // enums (as integers), rt::Ref<T> to objects or components, rt::AssetRef<T> (by resource path),
 // std::vector of any of these, and structs with their own `void Reflect(rt::FieldVisitor&)`.
 
+#include "rt/core/EnumValues.h"
 #include "rt/core/Object.h"
 
 #include <glm/glm.hpp>
@@ -63,6 +64,7 @@ struct EnumField {
     void* storage;
     size_t size;
     bool isSigned;
+    int64_t valueCount = -1; // the enum's kEnumValueCount (rt/core/EnumValues.h)
     int64_t Get() const;
     void Set(int64_t value) const;
 };
@@ -96,7 +98,7 @@ public:
     template <class T>
     void operator()(std::string_view name, T& value) {
         if constexpr (std::is_enum_v<T>) {
-            Visit(name, EnumField{&value, sizeof(T), std::is_signed_v<std::underlying_type_t<T>>});
+            Visit(name, EnumField{&value, sizeof(T), std::is_signed_v<std::underlying_type_t<T>>, kEnumValueCount<T>});
         } else if constexpr (detail::IsRef<T>::value) {
             using E = typename detail::IsRef<T>::Element;
             Visit(name, RefField{value.IdForReflection(), &detail::Accept<E>, typeid(E).name()});

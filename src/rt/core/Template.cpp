@@ -153,6 +153,16 @@ public:
     void Visit(std::string_view n, int64_t& v) override {
         if (const json* j = Child(n); j && Expect(*j, j->is_number_integer(), "an integer")) v = j->get<int64_t>();
     }
+    void Visit(std::string_view n, EnumField f) override {
+        const json* j = Child(n);
+        if (!j || !Expect(*j, j->is_number_integer(), "an integer")) return;
+        const int64_t value = j->get<int64_t>();
+        const bool known = f.valueCount < 0 ? value >= INT32_MIN && value <= INT32_MAX : value >= 0 && value < f.valueCount;
+        const std::string range = (f.valueCount < 0 ? "a 32-bit integer" : "one of 0 to " + std::to_string(f.valueCount - 1)) +
+                                  ", not " + std::to_string(value);
+        if (!Expect(*j, known, range.c_str())) return;
+        f.Set(value);
+    }
     void Visit(std::string_view n, float& v) override {
         if (const json* j = Child(n); j && Expect(*j, j->is_number(), "a number")) v = j->get<float>();
     }

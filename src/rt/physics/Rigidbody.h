@@ -14,6 +14,7 @@
 // Forces and impulses need a dynamic body; on other kinds they do nothing.
 
 #include "rt/core/Component.h"
+#include "rt/core/EnumValues.h"
 
 #include <glm/glm.hpp>
 
@@ -137,3 +138,7 @@ private:
 };
 
 } // namespace rt::physics
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::physics::BodyType> = 3;

@@ -4,6 +4,7 @@
 // only kind drawn), "color" [r, g, b, a] and "intensity" (a multiplier, 1 by default).
 
 #include "rt/core/Component.h"
+#include "rt/core/EnumValues.h"
 
 #include <glm/glm.hpp>
 
@@ -38,3 +39,7 @@ private:
 };
 
 } // namespace rt
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::LightType> = 3;

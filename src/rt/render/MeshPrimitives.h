@@ -7,6 +7,7 @@
 //   plane     10 × 10 in the XZ plane, centred, facing +Y, 10 × 10 cells
 // Make* return a new mesh; Get returns one shared instance per shape, which nobody may change.
 
+#include "rt/core/EnumValues.h"
 #include "rt/render/Mesh.h"
 
 #include <memory>
@@ -32,3 +33,7 @@ public:
 };
 
 } // namespace rt
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::PrimitiveType> = 5;

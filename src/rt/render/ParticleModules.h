@@ -8,6 +8,7 @@
 //   "colorOverLifetime": {"enabled": true, "start": [1, 1, 1, 1], "end": [1, 1, 1, 0]}
 // Units: seconds, metres, metres per second, degrees; colours 0..1.
 
+#include "rt/core/EnumValues.h"
 #include "rt/core/Reflect.h"
 
 #include <glm/glm.hpp>
@@ -126,3 +127,9 @@ struct ColorOverLifetimeModule {
 };
 
 } // namespace rt::render
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::render::SimulationSpace> = 2;
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::render::ShapeType> = 3;

@@ -28,6 +28,7 @@
 // Main thread only.
 
 #include "rt/core/Component.h"
+#include "rt/core/EnumValues.h"
 #include "rt/core/Reflect.h"
 #include "rt/render/Bounds.h"
 #include "rt/render/Material.h"
@@ -147,3 +148,7 @@ private:
 };
 
 } // namespace rt::render
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::render::ParticleSystemStopBehavior> = 2;

@@ -9,6 +9,7 @@
 // broken between letters); blanks at a wrap point are dropped. Lines are aligned inside the box;
 // text may overflow the box vertically (a caller clips it if it must).
 
+#include "rt/core/EnumValues.h"
 #include "rt/core/MathUtil.h"
 #include "rt/render/Font.h"
 
@@ -73,3 +74,7 @@ glm::vec2 MeasureText(const Font& font, std::string_view text, const TextSetting
 std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
 } // namespace rt
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::TextAnchor> = 9;

@@ -7,6 +7,7 @@
 // (".png"): rt::Resources::Load<rt::Texture>("Textures/Checker"), or from a ".rendertexture"
 // description as an rt::RenderTexture. Main thread only.
 
+#include "rt/core/EnumValues.h"
 #include "rt/core/Resources.h"
 #include "rt/render/Image.h"
 
@@ -69,3 +70,9 @@ private:
 };
 
 } // namespace rt
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::FilterMode> = 2;
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::WrapMode> = 2;

@@ -27,6 +27,7 @@
 // overrideSorting, planeDistance, worldCamera (a Ref to a camera), scaleFactor (without a scaler).
 
 #include "rt/core/Component.h"
+#include "rt/core/EnumValues.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/Object.h"
 #include "rt/render/Camera.h"
@@ -115,3 +116,7 @@ private:
 };
 
 } // namespace rt::ui
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::ui::RenderMode> = 3;

@@ -12,6 +12,7 @@
 // referenceResolution, screenMatchMode (0 match, 1 expand, 2 shrink), matchWidthOrHeight.
 
 #include "rt/core/Component.h"
+#include "rt/core/EnumValues.h"
 
 #include <glm/glm.hpp>
 
@@ -50,3 +51,9 @@ private:
 };
 
 } // namespace rt::ui
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::ui::ScaleMode> = 2;
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::ui::ScreenMatchMode> = 3;

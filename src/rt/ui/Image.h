@@ -15,6 +15,7 @@
 // Template fields: sprite (a texture's resource path), color, type (0 simple, 3 filled),
 // fillMethod (0..4 as above), fillAmount, fillOrigin, fillClockwise, preserveAspect, raycastTarget.
 
+#include "rt/core/EnumValues.h"
 #include "rt/core/Reflect.h"
 #include "rt/render/Texture.h"
 #include "rt/ui/Graphic.h"
@@ -66,3 +67,9 @@ private:
 };
 
 } // namespace rt::ui
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::ui::ImageType> = 4;
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::ui::FillMethod> = 5;

@@ -17,11 +17,12 @@
 // decelerationRate, passDragToParent.
 
 #include "rt/core/Component.h"
+#include "rt/core/EnumValues.h"
+#include "rt/core/Listeners.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/Object.h"
 #include "rt/core/RectTransform.h"
 #include "rt/ui/EventHandlers.h"
-#include "rt/core/Listeners.h"
 
 #include <glm/glm.hpp>
 
@@ -122,3 +123,7 @@ private:
 };
 
 } // namespace rt::ui
+
+// The values content may hold (rt/core/EnumValues.h).
+template <>
+inline constexpr int64_t rt::kEnumValueCount<rt::ui::MovementType> = 3;

@@ -173,6 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadTemplate{R"({"name": "A", "components": [{"type": "NoSuchThing"}]})", "/components/0/type: unknown component type 'NoSuchThing'"},
         BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"cuont": 1}}]})", "unknown field 'cuont' of Linker"},
         BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"count": "x"}}]})", "/components/0/fields/count: expected an integer"},
+        // An enum that declares its values takes only those; any other takes a 32-bit integer.
+        BadTemplate{R"({"name": "A", "components": [{"type": "rt.Canvas", "fields": {"renderMode": 5}}]})",
+                    "/components/0/fields/renderMode: expected one of 0 to 2, not 5"},
+        BadTemplate{R"({"name": "A", "components": [{"type": "rt.Canvas", "fields": {"renderMode": -1}}]})", "expected one of 0 to 2, not -1"},
+        BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"mode": 4294967298}}]})",
+                    "/components/0/fields/mode: expected a 32-bit integer, not 4294967298"},
         BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"partner": "#nobody"}}]})", "no object '#nobody'"},
         BadTemplate{R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Linker", "fields": {"partner": "/"}}]}]})", "is not of the field's type"},
         BadTemplate{R"({"name": "A", "children": [{"nmae": "B"}]})", "/children/0/nmae: unknown key"},
