@@ -57,6 +57,11 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() { rt::StateReport::Unregister("status"); }
 
+void GameManager::OnApplicationFocus(bool hasFocus) {
+    // A phone game goes to the background paused; coming back leaves the pause popup up.
+    if (!hasFocus && m_status == GameStatus::PLAYING) GamePause();
+}
+
 void GameManager::Reflect(rt::FieldVisitor& v) { v("m_timemodifilter", m_timemodifilter); }
 
 VisualGroup* GameManager::GetVisualGroup() const { return m_visualGroup.Get(); }

@@ -49,6 +49,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // Losing focus during play pauses the level (the pause popup stays when focus returns).
+    void OnApplicationFocus(bool hasFocus) override;
     void Reflect(rt::FieldVisitor& v) override;
 
     GameStatus Status() const { return m_status; }

@@ -5,6 +5,7 @@
 #include "game/Manager/SoundManager.h"
 #include "game/Manager/UIManager.h"
 #include "game/View/ScreenTools.h"
+#include "rt/core/Assert.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
@@ -13,6 +14,13 @@
 RT_REGISTER_COMPONENT(Quarr::View::PauseUI, "Quarr.View.PauseUI");
 
 namespace Quarr::View {
+namespace {
+
+// Pause popups whose objects are active. A quick resume and pause again shows a second pooled copy
+// while the first is still closing; the time runs again only when the last of them goes.
+int s_activeCopies = 0;
+
+} // namespace
 
 PauseUI* PauseUI::Instantiate() {
     rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "PauseUI", false);
@@ -39,11 +47,13 @@ void PauseUI::Start() {
 
 void PauseUI::OnEnable() {
     MUIItem::OnEnable();
+    ++s_activeCopies;
     rt::Time::SetTimeScale(0.0f);
 }
 
 void PauseUI::OnDisable() {
-    rt::Time::SetTimeScale(1.0f);
+    WRK_ASSERT(s_activeCopies > 0, "A pause popup is disabled only after it was enabled.");
+    if (--s_activeCopies == 0) rt::Time::SetTimeScale(1.0f);
     MUIItem::OnDisable();
 }
 
