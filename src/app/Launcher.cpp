@@ -146,6 +146,8 @@ std::optional<int> CheckOptions(Run& run) {
         return 2;
     }
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
+    // A sandbox level is content work: whatever it spends or sets stays out of the player's save.
+    Quarr::Control::StashHelperControl::SetWritesStored(!options.sandboxLevel.has_value());
     M::MTest::SetShowOpenButton(options.testMenu);
     RegisterScreenshotCommand();
     RegisterInputCommands();

@@ -16,6 +16,7 @@ std::map<std::string, std::unique_ptr<kits::stash::Container>>& Containers() {
 }
 
 int g_iterations = kits::stash::DefaultIterations;
+bool g_writesStored = true;
 
 // What was read and refused can be moved aside; a failing storage or crypto library cannot be
 // mended that way.
@@ -63,6 +64,7 @@ kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
 }
 
 void StashHelperControl::Write(kits::stash::Container& container) {
+    if (!g_writesStored) return;
     const kits::stash::Result saved = container.Save();
     if (!saved.Ok()) ThrowFor(saved);
 }
@@ -111,6 +113,9 @@ bool StashHelperControl::IsReadable(std::string& reason) {
 }
 
 void StashHelperControl::Close() { Containers().clear(); }
+
+void StashHelperControl::SetWritesStored(bool stored) { g_writesStored = stored; }
+bool StashHelperControl::WritesStored() { return g_writesStored; }
 
 void StashHelperControl::SetIterationsForTests(int iterations) {
     g_iterations = iterations;

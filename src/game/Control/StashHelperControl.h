@@ -82,6 +82,12 @@ public:
     // empty when there was nothing to move. Throws SaveStorageFault when the move itself fails.
     static std::string MoveAsideAndStartNew();
 
+    // A run that must not touch the player's save (the sandbox) reads it as usual and keeps every
+    // later change in the open container only; nothing is written to the storage until this is
+    // set back to true.
+    static void SetWritesStored(bool stored);
+    static bool WritesStored();
+
     // Forgets the open container (tests, and after the storage was re-pointed).
     static void Close();
     // PBKDF2 rounds of the container; lowered only by tests (saves must be read with the count
