@@ -12,12 +12,12 @@
 // not registered (Show, Hide, Dispose) do nothing and never run their completion.
 //
 // A game screen derives from MUIItem, overrides only the screen hooks Init / Release / Refresh,
-// wires its buttons there (or in Awake, calling MUIItem::Awake first) and lists its own fields
-// after the base's in Reflect:
+// wires its buttons once, in Start (Init runs on every show of a pooled copy, so listeners added
+// there would pile up), and lists its own fields after the base's in Reflect:
 //
 //   class StoreUI : public M::MUIItem {
 //   public:
-//       void Init() override { m_close->AddClickListener([this] { Close(); }); }
+//       void Start() override { m_close->AddClickListener([this] { Close(); }); }
 //       void Reflect(rt::FieldVisitor& v) override { MUIItem::Reflect(v); v("m_close", m_close); }
 //   private:
 //       rt::Ref<rt::ui::Button> m_close;

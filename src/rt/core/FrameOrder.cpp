@@ -15,7 +15,6 @@ std::string_view FrameKeyName(FrameKey key) {
     case FrameKey::Tasks: return "Tasks";
     case FrameKey::Ads: return "Ads";
     case FrameKey::Routines: return "Routines";
-    case FrameKey::FrameworkRoutines: return "FrameworkRoutines";
     case FrameKey::Animators: return "Animators";
     case FrameKey::Animations: return "Animations";
     case FrameKey::Tweens: return "Tweens";

@@ -34,7 +34,6 @@ enum class FrameKey : uint16_t {
     Ads = 525,           // ads kit: the provider's answers reach their completion call-backs
     Routines = 530,      // runtime: routines resume; the framework's routine manager (MCoroutineManager)
                          // runs as one of them and steps the in-house routines there
-    FrameworkRoutines = 540, // framework: the slot for in-house routines stepped from a hook of their own
     Animators = 560,     // runtime: animators advance, so tweens started this frame act on top
     Animations = 565,    // runtime: clip animations (rt::Animation) advance, before tweens too
     Tweens = 570,        // tween kit

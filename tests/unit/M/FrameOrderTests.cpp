@@ -74,7 +74,7 @@ TEST_F(FrameOrderTest, EverySystemInstalledTogetherRunsInTheOrderOfTheKeyTable) 
     kits::gesture::GestureKit::SetUiInputModuleEnabled(true);
     rt::ui::EventSystem::Ensure();
 
-    // The framework's routine manager hooks in at FrameworkRoutines once it exists.
+    // The framework's routine manager runs as one of the runtime's routines (Routines), no hook of its own.
     const std::vector<std::string> expected{
         "FocusChanges", "InputEvents", "UiEvents", "Gestures",                                   // 1. input
         "FixedUpdate", "Physics", "Fracture",                                                    // 4. fixed step

@@ -83,7 +83,6 @@ TEST_F(LifecycleTest, HooksRunInKeyOrderWhateverOrderTheyWereAddedIn) {
     Hook(rt::FrameKey::Streams, [&] { rec.Add("Streams"); });
     Hook(rt::FrameKey::Tweens, [&] { rec.Add("Tweens"); });
     Hook(rt::FrameKey::Animators, [&] { rec.Add("Animators"); });
-    Hook(rt::FrameKey::FrameworkRoutines, [&] { rec.Add("FrameworkRoutines"); });
     Hook(rt::FrameKey::Tasks, [&] { rec.Add("Tasks.1"); });
     Hook(rt::FrameKey::Tasks, [&] { rec.Add("Tasks.2"); });
     Hook(rt::FrameKey::Fracture, [&] { rec.Add("Fracture"); });
@@ -96,7 +95,7 @@ TEST_F(LifecycleTest, HooksRunInKeyOrderWhateverOrderTheyWereAddedIn) {
     Frames(1);
     const std::vector<std::string> expected{
         "UiEvents", "Gestures", "p.Start", "p.FixedUpdate", "Physics", "Fracture", "p.Update", "Tasks.1", "Tasks.2",
-        "routine", "FrameworkRoutines", "Animators", "Tweens", "Streams", "p.LateUpdate", "Notifications",
+        "routine", "Animators", "Tweens", "Streams", "p.LateUpdate", "Notifications",
         "StreamOwners"};
     EXPECT_EQ(rec.events, expected);
 }
