@@ -39,7 +39,6 @@ public:
     // Installs the fracture kit's call-backs (start-up).
     static void InstallFractureCallbacks();
     static size_t UnShardCount();
-    static bool IsModelEnd() { return m_isModelEnd; }
 
     static inline int m_modelLevel = 0;
     static inline bool m_isModelEnd = false;

@@ -14,8 +14,6 @@ public:
     rt::AssetRef<rt::AudioClip> m_clip;
     float m_minSpeed = 0.3f; // m/s
 
-    bool HasLanded() const { return m_landed; }
-
     void OnEnable() override { m_landed = false; }
     void OnCollisionEnter(const rt::physics::Collision& collision) override;
     void Reflect(rt::FieldVisitor& v) override;
