@@ -14,6 +14,8 @@
 #include "rt/ui/Button.h"
 #include "rt/ui/CanvasScaler.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 RT_REGISTER_COMPONENT(M::MTest, "M.MTest");

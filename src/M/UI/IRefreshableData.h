@@ -1,7 +1,7 @@
 #pragma once
 // IRefreshableData: a view that can be filled from JSON data, wholly or field by field.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <string>

@@ -1,5 +1,6 @@
 #include "M/UI/MLoading.h"
 
+#include "M/Core/MXMLProperty.h"
 #include "M/Routine/MCoroutineTime.h"
 #include "M/Routine/MCoroutiner.h"
 #include "M/UI/MDim.h"

@@ -1,6 +1,7 @@
 #include "M/UI/MUIManager.h"
 
 #include "M/Core/MAssert.h"
+#include "M/Core/MXMLProperty.h"
 #include "M/Pool/MObjectPool.h"
 #include "M/Pool/ResourceCache.h"
 #include "M/UI/MAlert.h"

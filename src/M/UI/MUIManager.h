@@ -36,7 +36,6 @@
 // The lists only refer to items; items remove themselves (Dispose). Main thread only.
 
 #include "M/Core/MSingletonWithMono.h"
-#include "M/Core/MXMLProperty.h"
 #include "M/UI/MUIDefine.h"
 #include "rt/core/Object.h"
 #include "rt/ui/Canvas.h"
@@ -66,6 +65,7 @@ class MCurtain;
 class MDim;
 class MLoading;
 class MUIItem;
+class MXMLProperty;
 
 class MUIManager : public MSingletonWithMono<MUIManager> {
 public:

@@ -20,6 +20,8 @@
 #include "rt/core/Template.h"
 #include "rt/render/MeshRenderer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <stdexcept>
 

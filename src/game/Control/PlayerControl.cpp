@@ -13,6 +13,8 @@
 #include "rt/core/MathUtil.h"
 #include "rt/core/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 namespace Quarr::Control {

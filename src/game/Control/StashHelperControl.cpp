@@ -1,8 +1,11 @@
 #include "game/Control/StashHelperControl.h"
 
 #include "game/Control/KeyBundle.h"
+#include "kits/stash/Container.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
+
+#include <nlohmann/json.hpp>
 
 #include <map>
 
@@ -67,6 +70,10 @@ void StashHelperControl::Write(kits::stash::Container& container) {
     if (!g_writesStored) return;
     const kits::stash::Result saved = container.Save();
     if (!saved.Ok()) ThrowFor(saved);
+}
+
+std::optional<nlohmann::json> StashHelperControl::Find(const std::string& key, const std::string& filePath) {
+    return Open(filePath).GetJson(key);
 }
 
 std::string StashHelperControl::PlainReason(const char* what) {

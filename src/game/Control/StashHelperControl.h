@@ -10,12 +10,17 @@
 // folder, a database locked by another process) throws SaveStorageFault instead: the save may be
 // sound, and moving it aside would not help. Main thread only.
 
-#include "kits/stash/Container.h"
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+namespace kits::stash {
+class Container;
+struct Settings;
+} // namespace kits::stash
 
 namespace Quarr::Control {
 
@@ -42,32 +47,20 @@ public:
     // A new settings object each call: the container's name, its password as KeyBundle holds it now.
     static kits::stash::Settings GetStashSettings();
 
+    // The typed reads and writes need the JSON library and the container: they are defined in
+    // StashHelperControlJson.h, which the few callers include.
+    //
+    // Stores `value` (any type nlohmann::json converts) under `key` and writes the container.
     template <class T>
-    static void Save(const std::string& key, const T& value, const std::string& filePath = {}) {
-        kits::stash::Container& c = Open(filePath);
-        c.Set(key, value);
-        Write(c);
-    }
+    static void Save(const std::string& key, const T& value, const std::string& filePath = {});
 
     // The value under `key`, or `defalut` when the key is absent. A stored value of the wrong
     // shape throws SaveUnreadable.
     template <class T>
-    static T Load(const std::string& key, T defalut, const std::string& filePath = {}) {
-        kits::stash::Container& c = Open(filePath);
-        std::optional<nlohmann::json> stored = c.GetJson(key);
-        if (!stored) return defalut;
-        try {
-            return stored->get<T>();
-        } catch (const std::exception& e) {
-            throw SaveUnreadable(std::string("the save ") + c.Name() + " holds a broken value under one of its keys: " +
-                                 PlainReason(e.what()));
-        }
-    }
+    static T Load(const std::string& key, T defalut, const std::string& filePath = {});
 
     // The value stored under `key` as it is, or nullopt when the key is absent.
-    static std::optional<nlohmann::json> Find(const std::string& key, const std::string& filePath = {}) {
-        return Open(filePath).GetJson(key);
-    }
+    static std::optional<nlohmann::json> Find(const std::string& key, const std::string& filePath = {});
 
     // Whether the container opens (a missing one counts as readable: it is a new save). When it
     // does not, `reason` names the container and the cause. A storage fault is not an answer:

@@ -1,7 +1,7 @@
 #include "game/Control/UserControl.h"
 
 #include "game/Control/KeyBundle.h"
-#include "game/Control/StashHelperControl.h"
+#include "game/Control/StashHelperControlJson.h"
 #include "game/Control/TabulaControl.h"
 #include "M/Core/MUtils.h"
 #include "M/Test/MTest.h"

@@ -1,5 +1,7 @@
 #include "game/Control/UserData.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Quarr::Control {
 
 UserData::UserData() {

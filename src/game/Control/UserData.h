@@ -1,7 +1,7 @@
 #pragma once
 // The player's saved record: coins, progress, weapons, settings and the trial flag.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>

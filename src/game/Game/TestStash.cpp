@@ -1,7 +1,7 @@
 #include "game/Game/TestStash.h"
 
 #include "M/Test/MTest.h"
-#include "game/Control/StashHelperControl.h"
+#include "game/Control/StashHelperControlJson.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/ui/Text.h"
 

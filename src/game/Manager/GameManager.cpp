@@ -16,6 +16,8 @@
 #include "rt/core/TypeRegistry.h"
 #include "rt/device/Vibration.h"
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 RT_REGISTER_COMPONENT(Quarr::Manager::GameManager, "Quarr.Manager.GameManager");

@@ -9,6 +9,8 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 namespace Quarr::Manager {

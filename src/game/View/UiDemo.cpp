@@ -12,6 +12,8 @@
 #include "rt/ui/Button.h"
 #include "rt/ui/Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <iostream>
 #include <string>
 

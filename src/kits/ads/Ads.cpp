@@ -6,6 +6,8 @@
 #include "rt/core/Log.h"
 #include "rt/core/Time.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <exception>
 #include <mutex>

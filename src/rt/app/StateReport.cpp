@@ -2,6 +2,8 @@
 
 #include "rt/core/Time.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <vector>
 

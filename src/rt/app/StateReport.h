@@ -3,7 +3,7 @@
 // part it owns ("user", "model", "player", ...); a part nobody provides reads as null, so the
 // shape of the state line is fixed from the first frame. Main thread only.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <string>

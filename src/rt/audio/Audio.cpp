@@ -7,6 +7,8 @@
 #include "rt/audio/SdlAudioDevice.h"
 #include "rt/core/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

@@ -7,6 +7,8 @@
 #include "rt/core/Scene.h"
 #include "rt/core/TypeRegistry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <typeindex>
 
 #include <vector>

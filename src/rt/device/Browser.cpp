@@ -4,6 +4,8 @@
 #include "rt/app/StateReport.h"
 #include "rt/core/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 
 #include <algorithm>

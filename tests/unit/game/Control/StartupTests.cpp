@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "game/Control/StashHelperControlJson.h"
 #include "game/Manager/LoadManager.h"
 #include "game/Manager/GameManager.h"
 #include "game/View/Scenes/SceneActiveGame.h"

@@ -15,6 +15,8 @@
 #include "rt/core/Time.h"
 #include "rt/device/Vibration.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace testing_game;
 using Quarr::Control::UserControl;
 using Quarr::Manager::GameManager;

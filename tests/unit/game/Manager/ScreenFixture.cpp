@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "M/Core/MXMLProperty.h"
 #include "rt/core/App.h"
 #include "rt/core/TypeRegistry.h"
 #include "game/Manager/GameManager.h"

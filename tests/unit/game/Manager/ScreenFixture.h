@@ -4,7 +4,6 @@
 
 #include "GameFixture.h"
 
-#include "M/Core/MXMLProperty.h"
 #include "M/Pool/ResourceCache.h"
 #include "M/UI/MUIItem.h"
 #include "M/UI/MUIManager.h"

@@ -4,6 +4,8 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 
+#include <nlohmann/json.hpp>
+
 namespace Quarr::Manager {
 struct UIManagerTestAccess {
     static void Push(UIManager& m, M::MUIItem* item) { m.ADDStackUI(item); }

@@ -14,6 +14,8 @@
 #include "rt/core/RectTransform.h"
 #include "rt/ui/SortingLayers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <stdexcept>
 #include <thread>

@@ -6,6 +6,8 @@
 #include "rt/core/Paths.h"
 #include "rt/device/LocalStorage.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>

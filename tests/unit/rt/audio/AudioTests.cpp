@@ -9,6 +9,8 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Paths.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstring>
 #include <string>
 #include <vector>

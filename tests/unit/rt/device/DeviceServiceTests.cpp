@@ -6,6 +6,8 @@
 #include "rt/device/Browser.h"
 #include "rt/device/Vibration.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using testing_rt::RuntimeTest;

@@ -4,6 +4,8 @@
 #include "rt/core/Paths.h"
 #include "rt/core/Template.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace testing_render;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "rt/ui/Text.h"
 #include "rt/ui/TextInput.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using testing_ui::UiTest;
