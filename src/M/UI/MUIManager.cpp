@@ -1,3 +1,13 @@
+// The UI manager. Sections, in order:
+//   helpers: constants, settings with defaults, layers, layouts, the item lists
+//   settings and class-wide values: the settings store, canvases, the lists shown
+//   start-up: reading the settings, building the canvases, tearing down
+//   creating items: templates, pooled or new, screens, absolute items, popups
+//   alert, confirm, curtain, loading: the framework's own popups and overlays
+//   containers: opening and closing screen containers
+//   closing: items, popups, dropping the popup list
+//   look-ups: a screen's template by its settings name, the dim's click
+
 #include "M/UI/MUIManager.h"
 
 #include "M/Core/MAssert.h"
@@ -31,6 +41,9 @@
 RT_REGISTER_COMPONENT(M::MUIManager, "M.MUIManager");
 
 namespace M {
+
+// --- helpers ----------------------------------------------------------------------------------
+
 namespace {
 
 constexpr const char* kCategory = "MUIManager";

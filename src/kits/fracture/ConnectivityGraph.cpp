@@ -1,3 +1,14 @@
+// One fractured model's live connectivity. Sections, in order:
+//   construction: the bond graph, Reset, pieces the ground does not hold
+//   live state: bonds, anchors, health, the cluster of a piece
+//   breaking: bonds, pieces, damage at a point
+//   resolving: one pass over the pending search starts, cluster by cluster
+//   searches: from each start: to the ground (anchored), until every start is met (loose)
+//   relabelling: a cluster over its search budget, labelled from scratch
+//   new clusters: the parts found leave their cluster and are announced
+//   clusters: pieces, integrity, parent, anchored
+//   reference: the clusters computed from scratch, for tests and benchmarks
+
 #include "kits/fracture/ConnectivityGraph.h"
 
 #include "kits/fracture/FractureAsset.h"
@@ -10,7 +21,7 @@
 
 namespace kits::fracture {
 
-// ----- Construction -----
+// --- construction -----------------------------------------------------------------------------
 
 ConnectivityGraph::ConnectivityGraph(std::shared_ptr<const BondGraph> bonds, const ConnectivitySettings& settings)
     : m_graph(std::move(bonds)), m_settings(settings) {
@@ -88,7 +99,7 @@ void ConnectivityGraph::SeedUnsupportedPieces() {
     for (uint32_t p = 0; p < n; ++p) QueueSeed(p);
 }
 
-// ----- Live state -----
+// --- live state -------------------------------------------------------------------------------
 
 bool ConnectivityGraph::IsBondAlive(uint32_t bond) const {
     return (m_links[m_graph->BondSlots(bond)[0]] & kDeadLink) == 0;
@@ -109,7 +120,7 @@ ClusterId ConnectivityGraph::ClusterOf(uint32_t piece) const {
     return m_pieceCluster[piece];
 }
 
-// ----- Breaking -----
+// --- breaking ---------------------------------------------------------------------------------
 
 void ConnectivityGraph::KillBond(uint32_t bond) {
     const std::span<const uint32_t, 2> slots = m_graph->BondSlots(bond);
@@ -177,7 +188,7 @@ uint32_t ConnectivityGraph::ApplyDamage(ClusterId cluster, glm::vec3 point, cons
     return broken;
 }
 
-// ----- Resolving -----
+// --- resolving --------------------------------------------------------------------------------
 
 std::span<const ClusterId> ConnectivityGraph::Resolve() {
     WRK_ASSERT(!m_resolving, "Resolve must not be called from a connectivity call-back");
@@ -251,6 +262,8 @@ void ConnectivityGraph::BeginPass(size_t searches) {
     m_partPieces.clear();
     m_keepPart = kNoPart;
 }
+
+// --- searches ---------------------------------------------------------------------------------
 
 uint32_t ConnectivityGraph::StartSearch(uint32_t seed) {
     const uint32_t stamp = m_passBase + static_cast<uint32_t>(m_searches.size());
@@ -427,6 +440,8 @@ bool ConnectivityGraph::SearchLoose(ClusterId cluster, std::span<const uint32_t>
     return true;
 }
 
+// --- relabelling ------------------------------------------------------------------------------
+
 uint32_t ConnectivityGraph::Flood(uint32_t head, uint32_t stamp, uint32_t settled, uint32_t& lowest) {
     const uint32_t* offsets = m_graph->LinkOffsets().data();
     const uint32_t* links = m_links.data();
@@ -493,6 +508,8 @@ void ConnectivityGraph::RelabelCluster(ClusterId cluster, std::span<const uint32
         if (i != keeper) AddPart(cluster, m_searches[firstFree + i], m_passBase + static_cast<uint32_t>(firstFree + i));
     }
 }
+
+// --- new clusters -----------------------------------------------------------------------------
 
 void ConnectivityGraph::AddPart(ClusterId from, const Search& search, uint32_t stamp) {
     const auto begin = static_cast<uint32_t>(m_partPieces.size());
@@ -613,7 +630,7 @@ void ConnectivityGraph::RemoveSorted(std::vector<uint32_t>& pieces, std::span<co
     pieces.erase(write, pieces.end());
 }
 
-// ----- Clusters -----
+// --- clusters ---------------------------------------------------------------------------------
 
 std::span<const uint32_t> ConnectivityGraph::ClusterPieces(ClusterId cluster) const {
     WRK_ASSERT(cluster < m_clusters.size(), "ask about a cluster of this model");
@@ -643,7 +660,7 @@ bool ConnectivityGraph::IsAnchoredCluster(ClusterId cluster) const {
     return m_clusters[cluster].anchored;
 }
 
-// ----- Reference -----
+// --- reference --------------------------------------------------------------------------------
 
 std::vector<std::vector<uint32_t>> ConnectivityGraph::FullRecompute() const {
     constexpr uint32_t kNone = 0xFFFFFFFFu;

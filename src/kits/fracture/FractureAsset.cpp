@@ -1,3 +1,13 @@
+// The pre-fractured model and its file. Sections, in order:
+//   CRC-32: the checksum's table
+//   writing: the little-endian writer
+//   reading: the bounds-checked reader, the payload's sections
+//   fault texts: finite checks, hex numbers, faults naming a piece or a bond
+//   finalizing: the checksum; every range and value checked, the neighbour tables built
+//   look-ups: a piece's vertices, triangles, neighbours and anchor
+//   the file form: serializing, parsing
+//   files and resources: reading and writing files, the loader of ".frac.bytes" resources
+
 #include "kits/fracture/FractureAsset.h"
 
 #include "rt/core/Assert.h"
@@ -27,7 +37,7 @@ constexpr size_t kBondSize = 4 + 4 + 4 + 12 + 12;
 constexpr size_t kAnchorSize = 4;
 constexpr uint32_t kMaxPieceVertices = 65535;
 
-// ----- CRC-32 -----
+// --- CRC-32 -----------------------------------------------------------------------------------
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> table{};
@@ -40,7 +50,7 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
-// ----- Writing -----
+// --- writing ----------------------------------------------------------------------------------
 
 class Writer {
 public:
@@ -65,7 +75,7 @@ private:
     std::vector<std::byte> m_bytes;
 };
 
-// ----- Reading -----
+// --- reading ----------------------------------------------------------------------------------
 
 // Bounds-checked little-endian reader. The first failure sticks and names the section it was in.
 class Reader {
@@ -199,6 +209,8 @@ bool ReadPayload(Reader& reader, uint32_t version, FractureAsset& asset) {
     return !reader.Failed();
 }
 
+// --- fault texts ------------------------------------------------------------------------------
+
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const glm::mat3& m) { return Finite(m[0]) && Finite(m[1]) && Finite(m[2]); }
 
@@ -212,6 +224,8 @@ std::string PieceFault(size_t piece, const std::string& what) { return "piece " 
 std::string BondFault(size_t bond, const std::string& what) { return "bond " + std::to_string(bond) + ": " + what; }
 
 } // namespace
+
+// --- finalizing -------------------------------------------------------------------------------
 
 uint32_t Crc32(std::span<const std::byte> bytes) {
     uint32_t c = 0xFFFFFFFFu;
@@ -361,6 +375,8 @@ std::string FractureAsset::Finalize() {
     return {};
 }
 
+// --- look-ups ---------------------------------------------------------------------------------
+
 std::span<const glm::vec3> FractureAsset::PieceVertices(uint32_t piece) const {
     WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     return {vertices.data() + pieces[piece].firstVertex, pieces[piece].vertexCount};
@@ -397,6 +413,8 @@ bool FractureAsset::IsAnchored(uint32_t piece) const {
     WRK_ASSERT(m_finalized && piece < pieces.size(), "ask a finalized asset about one of its pieces");
     return m_anchored[piece] != 0;
 }
+
+// --- the file form ----------------------------------------------------------------------------
 
 std::vector<std::byte> FractureAsset::Serialize() const {
     WRK_ASSERT(m_finalized, "only a finalized asset can be written");
@@ -503,6 +521,8 @@ std::shared_ptr<FractureAsset> FractureAsset::Parse(std::span<const std::byte> b
     if (!fault.empty()) return nullptr;
     return asset;
 }
+
+// --- files and resources ----------------------------------------------------------------------
 
 std::shared_ptr<FractureAsset> FractureAsset::LoadFile(const std::filesystem::path& file) {
     std::string text;

@@ -1,3 +1,10 @@
+// Templates and Instantiate. Sections, in order:
+//   cloning: record the source's fields in visit order, replay them into the clone
+//   loading fields: a template's JSON fields into a component; the load's first error
+//   the template builder: the friend of GameObject that makes template trees and clones
+//   reading object nodes: transforms, layers, one object node and its subtree
+//   templates and instancing: LoadTemplate, Instantiate, the loader of ".json" resources
+
 #include "rt/core/Template.h"
 
 #include "rt/core/Assert.h"
@@ -22,9 +29,7 @@ namespace rt {
 
 using nlohmann::json;
 
-// ---------------------------------------------------------------------------------------------
-// Cloning: record the source's fields in visit order, replay them into the clone.
-// ---------------------------------------------------------------------------------------------
+// --- cloning ----------------------------------------------------------------------------------
 namespace {
 
 enum class SlotKind : uint8_t { Bool, Int32, Int64, Float, Double, String, Vec2, Vec3, Vec4, Quat, Ref, Asset, Enum, Array, Struct };
@@ -116,9 +121,7 @@ private:
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Loading: JSON fields into a component.
-// ---------------------------------------------------------------------------------------------
+// --- loading fields ---------------------------------------------------------------------------
 namespace {
 
 struct LoadError {
@@ -321,9 +324,7 @@ struct TemplateLoadContext {
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// TemplateBuilder: the friend of GameObject that makes template trees and clones.
-// ---------------------------------------------------------------------------------------------
+// --- the template builder ---------------------------------------------------------------------
 class TemplateBuilder {
 public:
     static GameObject* NewObject(std::string name, bool rect, Transform* parent, bool isTemplate) {
@@ -443,6 +444,8 @@ public:
     }
 };
 
+
+// --- reading object nodes ---------------------------------------------------------------------
 
 namespace {
 
@@ -635,6 +638,8 @@ GameObject* TemplateBuilder::BuildNode(const json& node, const std::string& wher
     }
     return go;
 }
+
+// --- templates and instancing -----------------------------------------------------------------
 
 Prefab::~Prefab() {
     if (GameObject* root = m_root.Get()) Lifecycle::DestroyImmediate(root);

@@ -1,9 +1,11 @@
-// The physics world. Sections:
-//   1. the one world, its creation and the frame hook
-//   2. the body table (ids with generations)
-//   3. building and dropping bodies (lazy, from the pending lists)
-//   4. the step: transforms -> Bullet, Bullet step, Bullet -> transforms
-//   5. collision-start events: gathered after the step, then dispatched
+// The physics world. Sections, in order:
+//   the one world: its creation, the frame hook, settings, gravity and counts
+//   the body table: ids with generations; adding to and removing from the Bullet world
+//   building and dropping bodies: lazy, from the pending lists
+//   around the simulation: watching moves and scales, transforms -> Bullet, Bullet -> transforms
+//   collision-start events: gathered after the step, then dispatched
+//   the step: pending bodies, watches, sync, simulation, sync back, events, in that order
+
 #include "rt/physics/PhysicsWorld.h"
 
 #include "rt/core/App.h"
@@ -31,8 +33,7 @@ using detail::Motion;
 using detail::ToBt;
 using detail::ToGlm;
 
-// ---------------------------------------------------------------------------------------------
-// 1. The one world
+// --- the one world ----------------------------------------------------------------------------
 namespace {
 
 // Lives for the whole process (never destroyed at exit, like the object store it refers to).
@@ -183,8 +184,7 @@ size_t PhysicsWorld::AwakeDynamicBodyCount() const {
 
 size_t PhysicsWorld::ContactPairCount() const { return static_cast<size_t>(m_impl->dispatcher->getNumManifolds()); }
 
-// ---------------------------------------------------------------------------------------------
-// 2. The body table
+// --- the body table ---------------------------------------------------------------------------
 
 void WorldInternals::Register(Impl& w, BodyState& state) {
     if (state.id && state.worldEpoch == w.epoch) return;
@@ -263,8 +263,7 @@ void WorldInternals::RemoveFromWorld(Impl* w, BodyState& state) {
     if (state.motion == Motion::Dynamic) --w->dynamicCount;
 }
 
-// ---------------------------------------------------------------------------------------------
-// 3. Building and dropping bodies
+// --- building and dropping bodies -------------------------------------------------------------
 
 void WorldInternals::QueueBody(Impl& w, Rigidbody* rb) {
     if (!rb || rb->m_queued) return;
@@ -591,8 +590,7 @@ void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// 4. The step
+// --- around the simulation --------------------------------------------------------------------
 
 // Lone static colliders: follow their objects' moves; those whose world scale changed are listed
 // in w.scratchColliders for a rebuild.
@@ -737,8 +735,7 @@ void SyncFromBullet(PhysicsWorld::Impl& w) {
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// 5. Collision-start events
+// --- collision-start events -------------------------------------------------------------------
 
 namespace {
 
@@ -851,6 +848,8 @@ void DispatchEvents(PhysicsWorld::Impl& w) {
 }
 
 } // namespace
+
+// --- the step ---------------------------------------------------------------------------------
 
 void PhysicsWorld::Step(float seconds) {
     Impl& w = *m_impl;

@@ -1,3 +1,12 @@
+// The frame plan: what one frame draws, worked out without the GPU. Sections, in order:
+//   frame data: drawables, batches in the making, the lists a frame reuses
+//   collecting: the view frustum, the frame's renderers
+//   2D quads: draw-list items sorted and batched into quads
+//   particles: the systems in view as camera-facing quads, batched by material, farthest first
+//   planning a camera: culling, batching, sorting, image passes
+//   counts and reuse: the frame's draw counts, passes emptied for the next frame
+//   the frame: the light and sky, every camera (texture cameras first), the overlay
+
 #include "rt/render/FramePlan.h"
 
 #include "rt/core/GameObject.h"
@@ -20,6 +29,8 @@
 #include <unordered_map>
 
 namespace rt::render {
+// --- frame data -------------------------------------------------------------------------------
+
 namespace {
 
 // One renderer's frame data, shared by every camera.
@@ -67,6 +78,8 @@ struct detail::PlanScratch {
     // model's list of pieces is a few kB each frame otherwise).
     std::vector<std::vector<const Mesh*>> spareLists;
 };
+
+// --- collecting -------------------------------------------------------------------------------
 
 namespace {
 
@@ -136,6 +149,8 @@ void CollectDrawables(detail::PlanScratch& scratch) {
     }
 }
 
+// --- 2D quads ---------------------------------------------------------------------------------
+
 void AddQuadBatches(const std::vector<const DrawList2D::Item*>& items, std::vector<Vertex2D>& vertices, std::vector<QuadBatch>& batches) {
     for (const DrawList2D::Item* item : items) {
         const uint32_t quad = static_cast<uint32_t>(vertices.size() / 4);
@@ -157,6 +172,8 @@ std::vector<const DrawList2D::Item*> SortedItems(const DrawList2D& list, Space2D
     std::stable_sort(items.begin(), items.end(), [](const auto* a, const auto* b) { return a->sortOrder < b->sortOrder; });
     return items;
 }
+
+// --- particles --------------------------------------------------------------------------------
 
 // A material for systems without one: plain white, alpha-blended, unlit.
 const Material* DefaultParticleMaterial() {
@@ -238,6 +255,8 @@ void PlanParticles(const Camera& camera, const Frustum& frustum, CameraPass& pas
     std::stable_sort(pass.particleBatches.begin(), pass.particleBatches.end(),
                      [](const ParticleBatch& a, const ParticleBatch& b) { return a.farthest > b.farthest; });
 }
+
+// --- planning a camera ------------------------------------------------------------------------
 
 void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawList2D& list2D, CameraPass& pass) {
     const Rect px = camera.pixelRect();
@@ -339,6 +358,8 @@ void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawLi
     }
 }
 
+// --- counts and reuse -------------------------------------------------------------------------
+
 void CountStats(FramePlan& plan) {
     FrameStats& s = plan.stats;
     s = {};
@@ -396,6 +417,8 @@ void ResetPass(CameraPass& pass, detail::PlanScratch& scratch) {
 }
 
 } // namespace
+
+// --- the frame --------------------------------------------------------------------------------
 
 void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
     plan.screen = Screen::size();

@@ -1,10 +1,11 @@
-#include "rt/render/GlRenderer.h"
+// The OpenGL back end: it executes a frame plan and reads back the picture. Sections, in order:
+//   GL helpers: shaders, programs, render targets, uploading vertices, blend modes
+//   the renderer's state: programs and buffers, start-up and release
+//   GPU caches: retired resources, meshes, merged pieces, textures, the instance texture
+//   drawing a frame: sky, meshes, 2D quads, particles, image passes, cameras, presenting, GPU time
+//   the back end and capture: creation, executing a plan, reading back the picture
 
-// Index
-//   1. GL helpers: shaders, programs, render targets
-//   2. GPU caches: meshes, merged pieces, textures, the instance texture
-//   3. Drawing a frame: cameras, image passes, 2D quads, presenting
-//   4. Capture
+#include "rt/render/GlRenderer.h"
 
 #include "rt/core/Assert.h"
 #include "rt/core/Log.h"
@@ -36,9 +37,7 @@ constexpr uint64_t kMergedKeepFrames = 120;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kInstanceTextureUnit = 1;
 
-// ---------------------------------------------------------------------------------------------
-// 1. GL helpers
-// ---------------------------------------------------------------------------------------------
+// --- GL helpers -------------------------------------------------------------------------------
 
 GLuint CompileShader(GLenum type, const std::string& source, std::string& fault) {
     const GLuint shader = glCreateShader(type);
@@ -247,9 +246,7 @@ bool DrawsStraight(const FrameTargetQuery& q) {
     return fb.exists && fb.depthBits >= 24 && q.drawable == q.screen && !q.readsScreen && (fb.keepsPicture || !q.framesCapturable);
 }
 
-// ---------------------------------------------------------------------------------------------
-// 2. GPU caches
-// ---------------------------------------------------------------------------------------------
+// --- the renderer's state ---------------------------------------------------------------------
 
 struct GlRenderer::Impl {
     explicit Impl(GlSurface& s) : surface(s) {}
@@ -394,6 +391,8 @@ struct GlRenderer::Impl {
         WRK_ASSERT(false, "every program source has a program");
         return image;
     }
+
+    // --- GPU caches ---------------------------------------------------------------------------
 
     void FreeRetired() {
         for (uint64_t id : detail::TakeRetiredResources()) {
@@ -541,9 +540,7 @@ struct GlRenderer::Impl {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstanceTextureWidth, rows, GL_RGBA, GL_FLOAT, scratch.data());
     }
 
-    // -----------------------------------------------------------------------------------------
-    // 3. Drawing a frame
-    // -----------------------------------------------------------------------------------------
+    // --- drawing a frame ----------------------------------------------------------------------
 
     // The sky lies on the far plane and is drawn after the opaque batches, depth-tested against
     // them, so only the pixels nothing covers are shaded (software rasterisers pay per pixel).
@@ -907,9 +904,7 @@ struct GlRenderer::Impl {
     }
 };
 
-// ---------------------------------------------------------------------------------------------
-// 4. The back end and capture
-// ---------------------------------------------------------------------------------------------
+// --- the back end and capture -----------------------------------------------------------------
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : m(std::move(impl)) { detail::AddGpuBackEnd(); }
 
