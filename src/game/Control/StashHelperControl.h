@@ -48,7 +48,7 @@ public:
     static kits::stash::Settings GetStashSettings();
 
     // The typed reads and writes need the JSON library and the container: they are defined in
-    // StashHelperControlJson.h, which the few callers include.
+    // StashHelperControlJson.h, which the few callers include (without it a call fails to link).
     //
     // Stores `value` (any type nlohmann::json converts) under `key` and writes the container.
     template <class T>
