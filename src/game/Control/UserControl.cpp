@@ -9,6 +9,7 @@
 #include "rt/core/Log.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Assert.h"
+#include "rt/core/Saturating.h"
 
 #include <algorithm>
 #include <memory>
@@ -107,9 +108,9 @@ void UserControl::TestMode() {
 
 bool UserControl::SetCoin(int value) {
     UserData& d = MyData();
-    const long long total = static_cast<long long>(d.coin) + value;
-    if (total < 0 || total > INT32_MAX) return false;
-    d.coin = static_cast<std::int32_t>(total);
+    const std::int32_t total = rt::SaturatingAdd(d.coin, value); // a gain past the largest count keeps the largest
+    if (total < 0) return false;
+    d.coin = total;
     Save().Forget();
     return true;
 }

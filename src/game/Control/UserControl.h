@@ -15,7 +15,8 @@ public:
     static UserData& MyData();
     static bool IsLoaded();
 
-    // `value` is a change, not a total; refused when the total would fall below 0.
+    // `value` is a change, not a total; refused when the total would fall below 0. A gain past the
+    // largest int32 leaves the largest count (coins saturate, they never wrap).
     static bool SetCoin(int value);
     // Stores min(level, number of models); a negative level is refused (false, nothing saved).
     static bool SetLevel(int level);
