@@ -149,16 +149,22 @@ TEST_F(SaveRecoveryTest, ARefusedRecordIsKeptAsideByTheResetAndANewRecordStarts)
     }
 }
 
-TEST_F(SaveRecoveryTest, AFailedLevelStartEndsAHeadlessRunNamingTheCause) {
+// A save that decrypts but names a weapon the tables no longer hold once locked every level start;
+// it is mended at start-up, said once, and the level starts with the starting weapon.
+TEST_F(SaveRecoveryTest, ASaveEquippingARemovedWeaponStartsLevelsWithTheStartingWeapon) {
     WriteSave({{"GameInfo", Record({{"equipWeapon", "GONE"}, {"weaponDic", {{"GUN0001", 0}, {"GONE", 0}}}})}});
-    const GameRun run = Game("--sandbox 0 --frames 120");
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("level 0 cannot start"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("'GONE'"), std::string::npos) << run.output;
+    const GameRun run = Game("--sandbox 0 --scenario " + Scenario("until status == PLAYING max 10\nexpect player.weapon.id == \"GUN0001\"\n"
+                                                                   "expect user.weapons contains \"GONE\"\nquit\n")
+                                                          .string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("the save equips the weapon 'GONE', which the weapon table has no row for: the starting weapon "
+                              "GUN0001 is equipped instead"),
+              std::string::npos)
+        << run.output;
 
-    const GameRun plain = Game("--frames 60");
-    EXPECT_EQ(plain.status, 0) << "no level was started" << plain.output;
-    EXPECT_NE(plain.output.find("the save equips the weapon 'GONE'"), std::string::npos) << "said at start-up" << plain.output;
+    const GameRun again = Game("--frames 60");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("'GONE'"), std::string::npos) << "mended once, saved mended" << again.output;
 }
 
 TEST_F(SaveRecoveryTest, TheResetOfALockedStorageSaysItCannotHelpAndKeepsTheSave) {
