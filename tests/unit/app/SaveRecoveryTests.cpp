@@ -153,9 +153,11 @@ TEST_F(SaveRecoveryTest, ARefusedRecordIsKeptAsideByTheResetAndANewRecordStarts)
 // it is mended at start-up, said once, and the level starts with the starting weapon.
 TEST_F(SaveRecoveryTest, ASaveEquippingARemovedWeaponStartsLevelsWithTheStartingWeapon) {
     WriteSave({{"GameInfo", Record({{"equipWeapon", "GONE"}, {"weaponDic", {{"GUN0001", 0}, {"GONE", 0}}}})}});
-    const GameRun run = Game("--sandbox 0 --scenario " + Scenario("until status == PLAYING max 10\nexpect player.weapon.id == \"GUN0001\"\n"
-                                                                   "expect user.weapons contains \"GONE\"\nquit\n")
-                                                          .string());
+    // Through the main screen: a sandbox level would not write the mended save.
+    const GameRun run = Game("--scenario " + Scenario("until stack == [\"MainUI\"] max 10\nframes 10\ntap MainUI.m_tapToStart\n"
+                                                      "until status == PLAYING max 10\nexpect player.weapon.id == \"GUN0001\"\n"
+                                                      "expect user.weapons contains \"GONE\"\nquit\n")
+                                             .string());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("the save equips the weapon 'GONE', which the weapon table has no row for: the starting weapon "
                               "GUN0001 is equipped instead"),
