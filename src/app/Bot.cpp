@@ -17,6 +17,7 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/Random.h"
+#include "rt/core/Saturating.h"
 #include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
@@ -52,7 +53,7 @@ kits::fracture::Connectivity* ModelConnectivity() {
 
 int RoundsLeft(const Player* player) {
     const Quarr::Model::Weapon* w = player ? player->Weapon() : nullptr;
-    return w ? w->BulletCount() + w->BulletMaxCount() : 0;
+    return w ? rt::SaturatingAdd(w->BulletCount(), w->BulletMaxCount()) : 0;
 }
 
 float WeaponDamage(const Player* player) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 
 namespace app {
@@ -110,6 +111,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.scenario = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) return fail("--screenshot needs a file path");
+            std::error_code ec;
+            const std::filesystem::file_status target = std::filesystem::status(std::string(v), ec);
+            if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
+                return fail("--screenshot " + std::string(v) + " is not a regular file: give a new file or a file to replace");
+            }
             o.screenshot = std::string(v);
         } else if (arg == "--sandbox") {
             int level = 0;

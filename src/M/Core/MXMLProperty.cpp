@@ -33,6 +33,24 @@ constexpr size_t kHeaderSize = kSaltSize + kNonceSize + kTagSize;
 constexpr int kPbkdf2Iterations = 100'000;
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
+// The document's text as Flush writes it (before any encryption).
+std::string Serialize(const pugi::xml_document& doc) {
+    std::ostringstream xml;
+    doc.save(xml, "  ", pugi::format_default, pugi::encoding_utf8);
+    return std::move(xml).str();
+}
+
+// Finds the first element deeper than the bound, without recursion (the walker is iterative).
+struct DepthCheck : pugi::xml_tree_walker {
+    bool tooDeep = false;
+    bool for_each(pugi::xml_node& node) override {
+        // depth() is 0 for the root element: it is the number of elements above this one.
+        if (node.type() != pugi::node_element || depth() < MXMLProperty::MaxDepth) return true;
+        tooDeep = true;
+        return false;
+    }
+};
+
 std::map<std::string, std::shared_ptr<MXMLProperty>>& Stores() {
     static std::map<std::string, std::shared_ptr<MXMLProperty>> stores;
     return stores;
@@ -236,16 +254,23 @@ std::optional<std::string> MXMLProperty::LoadSource(std::string& sourceName) {
 }
 
 bool MXMLProperty::ParseDocument(const std::string& text, const std::string& sourceName) {
-    const pugi::xml_parse_result result = _xDoc.load_buffer(text.data(), text.size(), kParseOptions);
-    if (!result) {
-        rt::Log::Error("[MXMLProperty] MXMLProperty() xml error in " + sourceName + " at offset " +
-                       std::to_string(result.offset) + " : " + result.description() +
+    const auto refuse = [&](const std::string& fault) {
+        rt::Log::Error("[MXMLProperty] MXMLProperty() xml error in " + sourceName + " " + fault +
                        (_sourceFile.empty() ? std::string() : " (file " + _sourceFile + ", read-only: the defaults are used)"));
         _xDoc.reset();
         _root = pugi::xml_node();
         return false;
+    };
+    if (text.size() > MaxDocumentBytes) {
+        return refuse(": " + std::to_string(text.size()) + " bytes, over the bound of " + std::to_string(MaxDocumentBytes) + " bytes");
     }
+    const pugi::xml_parse_result result = _xDoc.load_buffer(text.data(), text.size(), kParseOptions);
+    if (!result) return refuse("at offset " + std::to_string(result.offset) + " : " + result.description());
+    DepthCheck depth;
+    _xDoc.traverse(depth);
+    if (depth.tooDeep) return refuse(": elements nested deeper than " + std::to_string(MaxDepth) + " elements");
     _root = _xDoc.document_element();
+    if (_root) _inFile = Serialize(_xDoc);
     return static_cast<bool>(_root);
 }
 
@@ -396,9 +421,14 @@ void MXMLProperty::Remove(std::string_view key, bool flush) {
 bool MXMLProperty::Flush() {
     if (_readOnly) return false; // a broken resource: reported once when it was read
     const std::filesystem::path target = TargetPath();
-    std::ostringstream xml;
-    _xDoc.save(xml, "  ", pugi::format_default, pugi::encoding_utf8);
-    std::string bytes = std::move(xml).str();
+    std::string bytes = Serialize(_xDoc);
+    if (bytes == _inFile) return true; // nothing changed since it was read or written
+    if (bytes.size() > MaxDocumentBytes) {
+        rt::Log::Error("[MXMLProperty] Flush() not written : " + target.string() + " would be " + std::to_string(bytes.size()) +
+                       " bytes, over the bound of " + std::to_string(MaxDocumentBytes) + " bytes");
+        return false;
+    }
+    std::string plain = bytes;
     if (_isCrypto) {
         if (CryptoPassword().empty()) {
             rt::Log::Error("[MXMLProperty] Flush() no crypto password set");
@@ -438,6 +468,7 @@ bool MXMLProperty::Flush() {
         std::filesystem::remove(temp, ec);
         return fail(why);
     }
+    _inFile = std::move(plain);
     return true;
 }
 

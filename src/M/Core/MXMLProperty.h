@@ -19,6 +19,11 @@
 // there but does not parse is part of the game and read-only: its one error names the file, the
 // store serves the callers' defaults from memory and never writes it.
 //
+// Bounds: a document nests at most MaxDepth elements (the root and its keys are two) and its
+// text is at most MaxDocumentBytes; a longer or deeper one is refused at load like one that does
+// not parse, and Flush refuses to write one past the byte bound (logged, the file left as it was).
+// Flush writes only when the document differs from what was last read or written.
+//
 // Encrypted stores (isCrypto): files are written as salt(16) | nonce(12) | tag(16) | ciphertext,
 // AES-256-GCM with a key derived from SetCryptoPassword's password by PBKDF2-HMAC-SHA256 (100000
 // iterations), and read back the same way. Without a password nothing is written.
@@ -48,6 +53,8 @@ public:
     static constexpr std::string_view XMLPropertyEditorPath = "/M/MXMLProperty/";
     static constexpr std::string_view XMLPropertyTempPath = "/Temp/";
     static constexpr std::string_view XMLPropertyExtension = ".xml";
+    static constexpr int MaxDepth = 8;
+    static constexpr std::size_t MaxDocumentBytes = 1u << 20;
 
     // The store cached under category + type name ("MUIManagerRESOURCES"), created and loaded on
     // the first request. Later requests return the same store whatever their `isCrypto`.
@@ -110,8 +117,9 @@ public:
     void Create();
 
     // Writes the document to TargetPath(), replacing the file (through a temporary file, so a
-    // failed write leaves the old file whole). False after logging when nothing was written;
-    // false without a word for a broken resource, which is never written.
+    // failed write leaves the old file whole). True without writing when the document is what was
+    // last read or written. False after logging when nothing was written (a write fault, a
+    // document past MaxDocumentBytes); false without a word for a broken resource, never written.
     [[nodiscard]] bool Flush();
 
 private:
@@ -128,6 +136,7 @@ private:
     pugi::xml_document _xDoc;
     pugi::xml_node _root;
     std::string _sourceFile; // the resource's file, for messages; empty for the other types
+    std::optional<std::string> _inFile; // the document's text as last read or written; none before
     bool _readOnly = false;  // a broken resource: Flush writes nothing
 };
 

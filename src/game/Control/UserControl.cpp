@@ -9,6 +9,7 @@
 #include "rt/core/Log.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Assert.h"
+#include "rt/core/Saturating.h"
 
 #include <algorithm>
 #include <memory>
@@ -61,6 +62,31 @@ nlohmann::ordered_json FlagsPart() {
     return {{"firstGuide", UserControl::GetFirstGuide()}, {"firstFailedStage", UserControl::GetFirstFailedStage()}};
 }
 
+// A readable record the cached tables cannot serve is mended, each fault said once: an equipped
+// weapon with no table row gives way to the starting weapon (the owned list is kept, the starting
+// weapon added when missing), a level past the last is taken as the number of levels. True when
+// something changed. Nothing is judged before the tables are cached.
+bool MendAgainstTables(UserData& d) {
+    bool mended = false;
+    const char* starting = TabulaControl::StartingWeaponId;
+    if (!TabulaControl::WeaponDataList().empty() && !TabulaControl::GetWeaponData(d.equipWeapon)) {
+        rt::Log::Warning("[UserControl] the save equips the weapon '" + d.equipWeapon +
+                         "', which the weapon table has no row for: the starting weapon " + starting +
+                         " is equipped instead (the owned weapons are kept)");
+        d.equipWeapon = starting;
+        d.weaponDic.try_emplace(starting, 0);
+        mended = true;
+    }
+    const auto levels = static_cast<std::int32_t>(TabulaControl::ModelDataList().size());
+    if (levels > 0 && d.level > levels) {
+        rt::Log::Warning("[UserControl] the save's level " + std::to_string(d.level) + " is past the last of the " +
+                         std::to_string(levels) + " levels: it is taken as " + std::to_string(levels));
+        d.level = levels;
+        mended = true;
+    }
+    return mended;
+}
+
 } // namespace
 
 UserData& UserControl::MyData() {
@@ -81,7 +107,9 @@ void UserControl::CheckStored() { (void)ReadStored(); }
 
 kits::task::Task<> UserControl::Load() {
     UserData loaded = ReadStored();
+    const bool mended = MendAgainstTables(loaded);
     Record() = std::make_unique<UserData>(std::move(loaded));
+    if (mended) SaveNow();
     rt::StateReport::Register("user", &UserPart);
     rt::StateReport::Register("flags", &FlagsPart);
     co_await kits::task::NextFrame();
@@ -107,9 +135,9 @@ void UserControl::TestMode() {
 
 bool UserControl::SetCoin(int value) {
     UserData& d = MyData();
-    const long long total = static_cast<long long>(d.coin) + value;
-    if (total < 0 || total > INT32_MAX) return false;
-    d.coin = static_cast<std::int32_t>(total);
+    const std::int32_t total = rt::SaturatingAdd(d.coin, value); // a gain past the largest count keeps the largest
+    if (total < 0) return false;
+    d.coin = total;
     Save().Forget();
     return true;
 }

@@ -15,7 +15,8 @@ public:
     static UserData& MyData();
     static bool IsLoaded();
 
-    // `value` is a change, not a total; refused when the total would fall below 0.
+    // `value` is a change, not a total; refused when the total would fall below 0. A gain past the
+    // largest int32 leaves the largest count (coins saturate, they never wrap).
     static bool SetCoin(int value);
     // Stores min(level, number of models); a negative level is refused (false, nothing saved).
     static bool SetLevel(int level);
@@ -40,7 +41,10 @@ public:
     static kits::task::Task<> Save();
     // Reads the record (a new one when none is stored) and checks both flags; fails with
     // SaveUnreadable when the save exists but its container, the record or a flag is refused,
-    // and with SaveStorageFault when the storage cannot be used.
+    // and with SaveStorageFault when the storage cannot be used. A readable record the cached tables
+    // cannot serve is mended with one warning each and saved mended: an equipped weapon with no
+    // table row becomes the starting weapon (owned weapons kept), a level past the last becomes
+    // the number of levels.
     static kits::task::Task<> Load();
     // The same reading and checks as Load, keeping nothing: throws what Load would fail with.
     // wreckoning --reset-save moves aside exactly what this refuses.

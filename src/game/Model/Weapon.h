@@ -34,6 +34,7 @@ public:
 
     bool CheckAutoReload() const { return m_bulletCount <= 0; }
     bool CheckMagazine() const { return m_bulletMaxCount > 0; }
+    // A reload would add bullets: the magazine is not full and there is reserve (the HUD's reload button).
     bool CheckReload() const { return m_data && m_bulletCount < m_data->bulletCount && m_bulletMaxCount > 0; }
     // The retry's one magazine of reserve.
     void SetRetryAddBullet() { m_bulletMaxCount = m_data ? m_data->bulletCount : 0; }

@@ -10,6 +10,7 @@
 #include "kits/rx/FrameSources.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
+#include "rt/core/Saturating.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/ui/Button.h"
 #include "rt/ui/Image.h"
@@ -110,7 +111,7 @@ void GameResultUI::RewardDisplay() {
     SetShown(m_adsCoinBtn, false);
     SetShown(m_notyBtn, false);
     SetShown(m_continueBtn, true);
-    m_getCoin *= m_rewardMultiple;
+    m_getCoin = rt::SaturatingMul(m_getCoin, m_rewardMultiple);
     if (rt::ui::Text* t = m_coin.Get()) t->SetText(CoinText(m_getCoin));
     GameSave();
 }

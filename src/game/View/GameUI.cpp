@@ -43,10 +43,6 @@ std::vector<std::string> GameUI::MissingFields(rt::Component& screen) {
     return missing;
 }
 
-bool GameUI::CanReload(bool reloading, bool canFire, int magazine, int capacity, int reserve) {
-    return !reloading && canFire && magazine < capacity && reserve > 0;
-}
-
 float GameUI::BarAmount(float integrity) { return Tools::QuarrTools::GetPercent(integrity, 100.0f, 1.0f, 0.0f); }
 
 std::string GameUI::AmmoText(int magazine, int reserve) { return std::to_string(magazine) + "/" + std::to_string(reserve); }
@@ -64,11 +60,8 @@ void GameUI::Start() {
 void GameUI::OnReload() {
     Player* player = Control::PlayerControl::GetPlyare();
     Model::Weapon* weapon = player ? player->Weapon() : nullptr;
-    if (!weapon || !weapon->Data()) return;
-    if (!CanReload(player->IsReload(), player->ConfirmWeaponFire(), weapon->BulletCount(), weapon->Data()->bulletCount,
-                   weapon->BulletMaxCount())) {
-        return;
-    }
+    // A reload only when it adds bullets and the weapon can still shoot: the weapon's own rule.
+    if (!weapon || player->IsReload() || !player->ConfirmWeaponFire() || !weapon->CheckReload()) return;
     player->Reload();
 }
 

@@ -52,9 +52,6 @@ public:
     // Fades the controls in and unlocks them when the fade ends, or locks them and fades out.
     void OnInteractionGorup(bool isActive) override;
 
-    // Whether the reload button may reload: not reloading, the weapon can still shoot, the
-    // magazine is not full and there is reserve.
-    static bool CanReload(bool reloading, bool canFire, int magazine, int capacity, int reserve);
     // The bar's fill amount for an integrity in percent: integrity / 100, 0 when negative.
     static float BarAmount(float integrity);
     // "magazine/reserve".

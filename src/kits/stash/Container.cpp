@@ -2,6 +2,7 @@
 
 #include "kits/stash/Aead.h"
 #include "kits/stash/Base64.h"
+#include "kits/stash/RecordShape.h"
 #include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
@@ -117,6 +118,9 @@ Result Container::Load() {
     case OpenOutcome::CryptoFault: return Fail(Status::CryptoFault, "decryption failed in the crypto library");
     }
 
+    if (const std::optional<std::string> fault = RecordShapeFault(plain.bytes)) {
+        return Fail(Status::BadRecord, "the record is refused: " + *fault + " (stored in " + storage.File().string() + ")");
+    }
     nlohmann::json values = nlohmann::json::parse(plain.bytes.begin(), plain.bytes.end(), nullptr, false);
     if (values.is_discarded()) return Fail(Status::BadRecord, "the record is not valid JSON");
     if (!values.is_object()) return Fail(Status::BadRecord, "the record is not a JSON object of keyed values");

@@ -4,7 +4,8 @@
 // Stored form (then Base64):  magic "WSTS" | version 1 | salt 16 | nonce 12 | ciphertext | tag 16
 // The 33 header bytes are the AES-256-GCM additional data, so changing any of them fails
 // authentication just like changing the ciphertext. The plaintext is the values as one JSON
-// object. The key comes from the password by PBKDF2-HMAC-SHA256 over the container's salt and is
+// object, nested at most MaxRecordDepth levels and without a doubled key (RecordShape.h); any other
+// is refused as BadRecord. The key comes from the password by PBKDF2-HMAC-SHA256 over the container's salt and is
 // derived once per process (KeyCache.h): on Load, for a stored container from its salt, for a new
 // one (nothing stored) from a salt drawn then, so that no Save() ever waits for the slow
 // derivation. Every save draws a fresh nonce.

@@ -2,9 +2,21 @@
 
 #include "rt/core/GameObject.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace rt {
+
+std::string detail::NumberText(double value) {
+    char text[32];
+    if (value > -1e15 && value < 1e15 && value == std::trunc(value)) {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    } else {
+        std::snprintf(text, sizeof text, "%.9g", value);
+    }
+    return text;
+}
 
 int64_t EnumField::Get() const {
     switch (size) {

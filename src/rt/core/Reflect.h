@@ -77,6 +77,11 @@ template <class T> struct IsAssetRef<AssetRef<T>> : std::true_type { using Eleme
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
 
+template <class T> struct Scalar { using type = T; };
+template <glm::length_t L, class T, glm::qualifier Q> struct Scalar<glm::vec<L, T, Q>> { using type = T; };
+// A number as content would write it: "12", "-20", "1e+30", "0.5".
+std::string NumberText(double value);
+
 Object* AcceptGameObject(Object* candidate);
 Object* ComponentOf(Object* candidate, std::type_index type, bool (*isT)(Object*));
 
@@ -123,6 +128,26 @@ public:
         } else {
             Visit(name, value);
         }
+    }
+
+    // A number whose meaning bounds it (a count, a size, a font size): content may set it only
+    // within [min, max], for a vector each component. The template loader refuses any other value
+    // with one error naming the field and the value; other visitors see a plain field.
+    template <class T>
+    void operator()(std::string_view name, T& value, typename detail::Scalar<T>::type min, typename detail::Scalar<T>::type max) {
+        (*this)(name, value);
+        if constexpr (std::is_arithmetic_v<T>) {
+            if (!(value >= min && value <= max)) OutOfRange(name, detail::NumberText(value), min, max);
+        } else {
+            for (int i = 0; i < T::length(); ++i) {
+                if (!(value[i] >= min && value[i] <= max)) return OutOfRange(name, detail::NumberText(value[i]), min, max);
+            }
+        }
+    }
+    // Called after a bounded field was visited with a value outside [min, max]. Does nothing
+    // unless overridden (the template loader overrides it).
+    virtual void OutOfRange(std::string_view name, const std::string& value, double min, double max) {
+        (void)name, (void)value, (void)min, (void)max;
     }
 
     virtual void Visit(std::string_view name, bool& v) = 0;

@@ -225,6 +225,9 @@ public:
         m_deps.push_back(asset);
         f.asset = std::move(asset);
     }
+    void OutOfRange(std::string_view n, const std::string& value, double min, double max) override {
+        Fail(Where(n), "expected a value from " + detail::NumberText(min) + " to " + detail::NumberText(max) + ", not " + value);
+    }
     bool BeginStruct(std::string_view n) override {
         const json* j = Child(n);
         if (!j || !Expect(*j, j->is_object(), "an object")) return false;
@@ -462,6 +465,10 @@ int TreeHeight(const GameObject* root) {
     return height;
 }
 
+// Every number of a transform (m, px, degrees, scale factors) lies within this many units either
+// way; beyond it layout and physics lose all precision (a size of 1e30 cannot be drawn or hit).
+constexpr double kMaxTransformNumber = 1e6;
+
 bool ReadVecKey(const json& obj, const char* key, float* out, size_t n, const std::string& where, TemplateLoadContext& ctx) {
     auto it = obj.find(key);
     if (it == obj.end()) return false;
@@ -469,6 +476,13 @@ bool ReadVecKey(const json& obj, const char* key, float* out, size_t n, const st
     for (size_t i = 0; ok && i < n; ++i) ok = (*it)[i].is_number();
     if (!ok) {
         ctx.Fail(where + "/" + key, "expected an array of " + std::to_string(n) + " numbers");
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const double value = (*it)[i].get<double>();
+        if (value >= -kMaxTransformNumber && value <= kMaxTransformNumber) continue;
+        ctx.Fail(where + "/" + key, "expected values from " + detail::NumberText(-kMaxTransformNumber) + " to " +
+                                        detail::NumberText(kMaxTransformNumber) + ", not " + detail::NumberText(value));
         return false;
     }
     for (size_t i = 0; i < n; ++i) out[i] = (*it)[i].get<float>();

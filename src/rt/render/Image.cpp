@@ -1,5 +1,6 @@
 #include "rt/render/Image.h"
 
+#include "rt/core/OutputFile.h"
 #include "rt/core/Resources.h"
 
 #include <stb_image.h>
@@ -68,8 +69,6 @@ bool WritePng(const std::filesystem::path& file, const Image& image, std::string
         fault = "there is no image to write";
         return false;
     }
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     // Encode to memory first so a failed encoding leaves no file behind.
     std::vector<uint8_t> png;
     const auto append = [](void* context, void* data, int size) {
@@ -82,23 +81,7 @@ bool WritePng(const std::filesystem::path& file, const Image& image, std::string
         fault = "the image could not be encoded";
         return false;
     }
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    bool ok = f != nullptr;
-    int error = ok ? 0 : errno;
-    if (f) {
-        ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-        if (!ok) error = errno;
-        if (std::fclose(f) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-    }
-    if (!ok) {
-        fault = std::string("cannot write the file (") + std::strerror(error) + ")";
-        std::filesystem::remove(file, ec);
-        return false;
-    }
-    return true;
+    return WriteOutputFile(file, png, fault);
 }
 
 } // namespace rt

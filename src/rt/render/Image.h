@@ -29,7 +29,8 @@ constexpr int kMaxImageSide = 8192;
 [[nodiscard]] bool DecodePng(std::span<const uint8_t> bytes, Image& out, std::string& fault);
 // Reads a PNG file. On failure returns false and sets `fault` (which names the problem, not the file).
 [[nodiscard]] bool ReadPng(const std::filesystem::path& file, Image& out, std::string& fault);
-// Writes `image` as a PNG file, creating missing parent folders. On failure returns false and sets `fault`.
+// Writes `image` as a PNG file, creating missing parent folders; the target must be a regular file
+// or new (rt/core/OutputFile.h). On failure returns false and sets `fault`.
 [[nodiscard]] bool WritePng(const std::filesystem::path& file, const Image& image, std::string& fault);
 
 } // namespace rt

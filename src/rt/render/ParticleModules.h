@@ -43,7 +43,10 @@ struct MainModule {
     FloatRange startSize{1.0f, 1.0f};     // m, edge of the particle's square
     glm::vec4 startColor{1.0f};
     float gravityModifier = 0.0f; // × the physics world's gravity
-    int32_t maxParticles = 1000;  // live particles never exceed this; emission beyond it is dropped
+    // Live particles never exceed this; emission beyond it is dropped. Content sets 0 to
+    // MaxParticlesLimit: the pool of that many slots is allocated when the system wakes.
+    int32_t maxParticles = 1000;
+    static constexpr int32_t MaxParticlesLimit = 100000;
     SimulationSpace simulationSpace = SimulationSpace::Local;
 
     void Reflect(FieldVisitor& v) {
@@ -56,7 +59,7 @@ struct MainModule {
         v("startSize", startSize);
         v("startColor", startColor);
         v("gravityModifier", gravityModifier);
-        v("maxParticles", maxParticles);
+        v("maxParticles", maxParticles, 0, MaxParticlesLimit);
         v("simulationSpace", simulationSpace);
     }
 };

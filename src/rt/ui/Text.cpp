@@ -70,7 +70,7 @@ void Text::Populate(UiMesh& out) const {
 void Text::Reflect(FieldVisitor& v) {
     v("text", m_text);
     v("font", m_font);
-    v("fontSize", m_fontSize);
+    v("fontSize", m_fontSize, 1, MaxFontSize);
     v("alignment", m_alignment);
     v("color", m_color);
     v("wrap", m_wrap);

@@ -26,6 +26,8 @@ public:
     // The font in use: the one set, or the default font (nullptr only when that is missing).
     std::shared_ptr<Font> font() const;
     void SetFont(std::shared_ptr<Font> font) { m_font = AssetRef<Font>(std::move(font)); }
+    // Pixels of the reference resolution; content sets 1 to MaxFontSize.
+    static constexpr int32_t MaxFontSize = 1000;
     int fontSize() const { return m_fontSize; }
     void SetFontSize(int size) { m_fontSize = size; }
     TextAnchor alignment() const { return m_alignment; }

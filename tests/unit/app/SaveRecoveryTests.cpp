@@ -1,6 +1,8 @@
 // The save's way out through the real executable: a save that start-up refuses stops the game with
 // the fault and the advice, `--reset-save` keeps it aside, and the next start begins a new
 // record; faults that no reset can mend say what is wrong instead.
+#include "kits/stash/Aead.h"
+#include "kits/stash/Base64.h"
 #include "kits/stash/Container.h"
 #include "rt/device/LocalStorage.h"
 
@@ -57,6 +59,22 @@ protected:
         for (const auto& [key, value] : values.items()) container.SetJson(key, value);
         ASSERT_TRUE(container.Save().Ok());
     }
+    // An earlier run's save whose decrypted text is exactly `payload`, sealed as the container
+    // seals, so that only what it holds is wrong.
+    void WriteSavePayload(const std::string& payload) {
+        std::vector<std::uint8_t> sealed = {'W', 'S', 'T', 'S', 1};
+        std::array<std::uint8_t, kits::stash::SaltSize> salt{};
+        std::array<std::uint8_t, kits::stash::NonceSize> nonce{};
+        ASSERT_TRUE(kits::stash::RandomBytes(salt) && kits::stash::RandomBytes(nonce));
+        sealed.insert(sealed.end(), salt.begin(), salt.end());
+        sealed.insert(sealed.end(), nonce.begin(), nonce.end());
+        const std::vector<std::uint8_t> header = sealed;
+        const auto key = kits::stash::DeriveKey(kPassword, salt, kits::stash::DefaultIterations);
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(kits::stash::Seal(*key, nonce, header, std::vector<std::uint8_t>(payload.begin(), payload.end()), sealed));
+        rt::LocalStorage storage(StorageFile());
+        ASSERT_TRUE(storage.Set(kContainer, kits::stash::Base64Encode(sealed)));
+    }
     std::optional<std::string> Stored(const std::string& key) {
         rt::LocalStorage storage(StorageFile());
         return storage.Get(key);
@@ -94,14 +112,22 @@ nlohmann::json Record(nlohmann::json changes) {
 }
 
 TEST_F(SaveRecoveryTest, ARefusedRecordIsKeptAsideByTheResetAndANewRecordStarts) {
-    const nlohmann::json broken[] = {
-        {{"GameInfo", Record({{"level", -1}})}},
-        {{"GameInfo", nullptr}},
-        {{"GameInfo", Record({})}, {"FirstGuide", 1}},
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string record = Record({}).dump();
+    const std::string broken[] = {
+        nlohmann::json{{"GameInfo", Record({{"level", -1}})}}.dump(),
+        nlohmann::json{{"GameInfo", nullptr}}.dump(),
+        nlohmann::json{{"GameInfo", Record({})}, {"FirstGuide", 1}}.dump(),
+        "{\"GameInfo\": " + deep + "}",
+        "{\"GameInfo\": " + record + ", \"Unrelated\": " + deep + "}",
+        "{\"GameInfo\": " + record.substr(0, record.size() - 1) + ", \"coin\": 7}}",
+        "{\"GameInfo\": " + record + ", \"GameInfo\": " + record + "}",
     };
-    for (const nlohmann::json& values : broken) {
+    for (const std::string& values : broken) {
+        SCOPED_TRACE(values.substr(0, 80));
         fs::remove_all(m_dir / "data");
-        WriteSave(values);
+        fs::create_directories(m_dir / "data");
+        WriteSavePayload(values);
         const std::optional<std::string> spoiled = Stored(kContainer);
         ASSERT_TRUE(spoiled);
 
@@ -113,26 +139,34 @@ TEST_F(SaveRecoveryTest, ARefusedRecordIsKeptAsideByTheResetAndANewRecordStarts)
         const GameRun reset = Game("--reset-save --frames 1");
         EXPECT_EQ(reset.status, 0) << reset.output;
         EXPECT_NE(reset.output.find("moved the unreadable save aside as Quarrs/SaveFile.stash.unreadable-1"), std::string::npos)
-            << values.dump() << "\n" << reset.output;
+            << reset.output;
         EXPECT_EQ(Stored("Quarrs/SaveFile.stash.unreadable-1"), spoiled) << "kept, byte for byte";
 
         const GameRun fresh = Game("--scenario " + Scenario("until status == READY max 5\nexpect user.coin == 0\n"
                                                         "expect user.level == 0\nexpect flags.firstGuide == false\nquit\n")
                                                    .string());
-        EXPECT_EQ(fresh.status, 0) << values.dump() << "\n" << fresh.output;
+        EXPECT_EQ(fresh.status, 0) << fresh.output;
     }
 }
 
-TEST_F(SaveRecoveryTest, AFailedLevelStartEndsAHeadlessRunNamingTheCause) {
+// A save that decrypts but names a weapon the tables no longer hold once locked every level start;
+// it is mended at start-up, said once, and the level starts with the starting weapon.
+TEST_F(SaveRecoveryTest, ASaveEquippingARemovedWeaponStartsLevelsWithTheStartingWeapon) {
     WriteSave({{"GameInfo", Record({{"equipWeapon", "GONE"}, {"weaponDic", {{"GUN0001", 0}, {"GONE", 0}}}})}});
-    const GameRun run = Game("--sandbox 0 --frames 120");
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("level 0 cannot start"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("'GONE'"), std::string::npos) << run.output;
+    // Through the main screen: a sandbox level would not write the mended save.
+    const GameRun run = Game("--scenario " + Scenario("until stack == [\"MainUI\"] max 10\nframes 10\ntap MainUI.m_tapToStart\n"
+                                                      "until status == PLAYING max 10\nexpect player.weapon.id == \"GUN0001\"\n"
+                                                      "expect user.weapons contains \"GONE\"\nquit\n")
+                                             .string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("the save equips the weapon 'GONE', which the weapon table has no row for: the starting weapon "
+                              "GUN0001 is equipped instead"),
+              std::string::npos)
+        << run.output;
 
-    const GameRun plain = Game("--frames 60");
-    EXPECT_EQ(plain.status, 0) << "no level was started" << plain.output;
-    EXPECT_NE(plain.output.find("the save equips the weapon 'GONE'"), std::string::npos) << "said at start-up" << plain.output;
+    const GameRun again = Game("--frames 60");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(again.output.find("'GONE'"), std::string::npos) << "mended once, saved mended" << again.output;
 }
 
 TEST_F(SaveRecoveryTest, TheResetOfALockedStorageSaysItCannotHelpAndKeepsTheSave) {

@@ -1,7 +1,6 @@
 #include "game/View/Scenes/SceneActiveInit.h"
 
 #include "game/Control/StashHelperControl.h"
-#include "game/Control/TabulaControl.h"
 #include "game/Control/UserControl.h"
 #include "game/Manager/LoadManager.h"
 #include "kits/task/LoadAsync.h"
@@ -20,12 +19,6 @@ kits::task::Task<> Steps() {
     co_await data;
     kits::task::Task<> user = Control::UserControl::Load();
     co_await user;
-    // Said at once, not only when the first level fails to start with it.
-    const std::string& equipped = Control::UserControl::MyData().equipWeapon;
-    if (!Control::TabulaControl::GetWeaponData(equipped)) {
-        rt::Log::Warning("[Startup] the save equips the weapon '" + equipped +
-                         "', which the weapon table has no row for: no level can start with it");
-    }
     kits::task::Task<> scene = kits::task::LoadSceneAsync(SceneActiveInit::NextScene);
     co_await scene;
 }

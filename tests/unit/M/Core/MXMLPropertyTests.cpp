@@ -264,6 +264,64 @@ TEST_F(MXMLPropertyTest, ABrokenResourceGivesTheDefaultsWithOneMessageAndIsNever
     EXPECT_NE(log.Entries()[0].text.find(ResourceFile("Broken").string()), std::string::npos) << log.Entries()[0].text;
 }
 
+// Deep nesting made the written file grow with the square of the depth (a 700 KB resource asked
+// for gigabytes); such a document is refused at load, a resource stays read-only and unwritten.
+TEST_F(MXMLPropertyTest, DocumentsNestedTooDeepAreRefusedNamingTheFileAndNeverWrittenBack) {
+    const auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += "<n>";
+            close += "</n>";
+        }
+        return "<Root><MUICameraDistance>1500</MUICameraDistance>" + open + "1" + close + "</Root>";
+    };
+    const std::string deep = nested(3000);
+    WriteFile(ResourceFile("Broken"), deep);
+    WriteFile(PersistentFile("Prefs"), deep);
+    rt::LogCapture log;
+    const auto resource = MXMLProperty::Get("Broken", Type::RESOURCES, false);
+    EXPECT_EQ(resource->GetInt("MUICameraDistance", 2000), 2000) << "refused whole: the defaults are served";
+    EXPECT_EQ(resource->GetInt("MUIPlaneDistance", 1000), 1000);
+    EXPECT_EQ(ReadFile(ResourceFile("Broken")), deep) << "a missing key never writes a refused resource";
+    EXPECT_TRUE(Prefs()->getKeys().empty());
+    fs::path aside = PersistentFile("Prefs");
+    aside += ".unreadable";
+    EXPECT_EQ(ReadFile(aside), deep);
+    EXPECT_LT(fs::file_size(PersistentFile("Prefs")), 100u);
+    const std::string limit = "nested deeper than " + std::to_string(MXMLProperty::MaxDepth) + " elements";
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, ResourceFile("Broken").string()), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, PersistentFile("Prefs").string()), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, limit), 2);
+
+    Forget();
+    WriteFile(PersistentFile("Prefs"), nested(MXMLProperty::MaxDepth - 1)); // Root, then the nest: exactly the limit
+    EXPECT_EQ(Prefs()->GetInt("MUICameraDistance"), 1500);
+}
+
+TEST_F(MXMLPropertyTest, ADocumentIsWrittenOnlyWhenItChangedAndNeverPastItsBound) {
+    const auto store = Prefs();
+    store->setProperty("Volume", 3, true);
+    const std::string marker = "<Root><Volume>3</Volume></Root><!-- as written -->";
+    WriteFile(PersistentFile("Prefs"), marker);
+    store->setProperty("Volume", 3, true);
+    EXPECT_EQ(store->GetInt("Volume", 4), 3);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(ReadFile(PersistentFile("Prefs")), marker) << "nothing changed, nothing written";
+
+    rt::LogCapture log;
+    store->setProperty("Name", std::string(MXMLProperty::MaxDocumentBytes, 'x'), true);
+    EXPECT_FALSE(store->Flush());
+    EXPECT_EQ(ReadFile(PersistentFile("Prefs")), marker) << "an oversized document leaves the file as it was";
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "over the bound of " + std::to_string(MXMLProperty::MaxDocumentBytes) + " bytes"), 2);
+    store->Remove("Name", true);
+    store->setProperty("Volume", 5, true);
+    EXPECT_NE(ReadFile(PersistentFile("Prefs")).find("<Volume>5</Volume>"), std::string::npos);
+
+    Forget();
+    WriteFile(PersistentFile("Prefs"), "<Root><Name>" + std::string(MXMLProperty::MaxDocumentBytes, 'x') + "</Name></Root>");
+    EXPECT_TRUE(Prefs()->getKeys().empty()) << "an oversized file is refused when read";
+}
+
 TEST_F(MXMLPropertyTest, ASecondUnreadableFileDoesNotReplaceTheFirstBackup) {
     const std::string first = "<Root><volume>0.8</volume><a>1</b></Root>";
     const std::string second = "<Root><volume>0.3</volume><c>";

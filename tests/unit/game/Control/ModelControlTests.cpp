@@ -8,6 +8,7 @@
 #include "kits/fracture/LatticeAsset.h"
 #include "kits/fracture/RigidRoot.h"
 #include "game/Manager/GameManager.h"
+#include "game/Manager/LoadManager.h"
 #include "game/Tools/QuarrTools.h"
 #include "rt/core/GameObject.h"
 #include "rt/render/MeshRenderer.h"
@@ -35,7 +36,8 @@ protected:
     }
     rt::GameObject* Piece(const char* name) {
         rt::GameObject* go = rt::GameObject::Create(name);
-        go->AddComponent<rt::MeshRenderer>();
+        // A piece of the model wears its own lit material until it breaks loose.
+        go->AddComponent<rt::MeshRenderer>()->SetMaterial(rt::Material::Create(rt::MaterialShader::Lit));
         go->SetTag(Quarr::Manager::GameManager::Tag_DemolitionModel);
         return go;
     }
@@ -56,7 +58,10 @@ TEST_F(ModelControlTest, ALoosePieceIsMarkedOnceThenShrinksAfterTwoSeconds) {
     ModelControl::AddUnSards(piece->transform());
     EXPECT_EQ(ModelControl::UnShardCount(), before + 1) << "reported twice, marked once";
     EXPECT_EQ(piece->tag(), "UnDemolitionModel");
-    EXPECT_TRUE(piece->GetComponent<rt::MeshRenderer>()->material()) << "the glow material";
+    const auto& glow = Quarr::Manager::LoadManager::instance()->m_glowMat;
+    ASSERT_TRUE(glow.Get());
+    EXPECT_EQ(glow->shader, rt::MaterialShader::Glow);
+    EXPECT_EQ(piece->GetComponent<rt::MeshRenderer>()->material(), glow.Get()) << "the loose pieces' glow material";
     Frames(114); // 1.9 s
     EXPECT_NEAR(piece->transform()->localScale().x, 1.0f, 1e-4f) << "full size for 2 s";
     Frames(126); // 4.0 s in all

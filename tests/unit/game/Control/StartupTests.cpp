@@ -204,6 +204,58 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A readable save the tables cannot serve (its weapon was removed, its level is past the last) is
+// mended at start-up with one message and saved mended, so that every level can start with it.
+TEST_F(StartupTest, ASaveTheTablesCannotServeIsMendedAtStartUpWithOneMessage) {
+    using Owned = std::map<std::string, int>;
+    const struct {
+        const char* what;
+        nlohmann::json changes;
+        const char* equip;
+        int level;
+        Owned owned;
+        const char* message;
+    } cases[] = {
+        {"removed weapon", {{"equipWeapon", "GONE"}, {"weaponDic", {{"GUN0001", 0}, {"GONE", 0}, {"R1", 0}}}}, "GUN0001", 1,
+         Owned{{"GUN0001", 0}, {"GONE", 0}, {"R1", 0}},
+         "the save equips the weapon 'GONE', which the weapon table has no row for: the starting weapon GUN0001 is equipped"},
+        {"only a removed weapon", {{"equipWeapon", "GONE"}, {"weaponDic", {{"GONE", 0}}}}, "GUN0001", 1,
+         Owned{{"GUN0001", 0}, {"GONE", 0}}, "the starting weapon GUN0001 is equipped"},
+        {"level past the last", {{"level", 999}}, "GUN0001", 3, Owned{{"GUN0001", 0}},
+         "the save's level 999 is past the last of the 3 levels: it is taken as 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CacheTables();
+        LoadUser();
+        nlohmann::json record = UserControl::MyData();
+        record["level"] = 1;
+        record.update(c.changes);
+        StashHelperControl::Save<nlohmann::json>("GameInfo", record);
+        Restart();
+        Quarr::Control::TabulaControl::Reset();
+        {
+            rt::LogCapture log;
+            Start();
+            EXPECT_FALSE(rt::App::QuitRequested());
+            EXPECT_EQ(rt::SceneManager::ActiveScene().name(), "GameScene");
+            EXPECT_EQ(log.Count(rt::LogLevel::Warning, c.message), 1);
+        }
+        ASSERT_TRUE(UserControl::IsLoaded());
+        EXPECT_EQ(UserControl::MyData().equipWeapon, c.equip);
+        EXPECT_EQ(UserControl::MyData().level, c.level);
+        EXPECT_EQ(UserControl::MyData().weaponDic, c.owned) << "owned weapons are kept";
+        Restart();
+        const nlohmann::json saved = StashHelperControl::Find("GameInfo").value_or(nullptr);
+        EXPECT_EQ(saved["equipWeapon"], c.equip) << "saved mended";
+        EXPECT_EQ(saved["level"], c.level);
+        rt::App::Shutdown();
+        Restart();
+        ASSERT_TRUE(rt::LocalStorage::Default().Remove(StashHelperControl::ContainerName));
+        Quarr::Control::TabulaControl::Reset();
+    }
+}
+
 TEST_F(StartupTest, ContentThatCannotBePlayedStopsStartUpNamingTheFile) {
     const std::pair<std::vector<ModelRow>, const char*> cases[] = {
         {{}, "the model table holds no rows"},

@@ -40,6 +40,17 @@ TEST_F(UserControlTest, CoinChangesThatWouldGoNegativeAreRefused) {
     EXPECT_EQ(UserControl::MyData().coin, 0);
 }
 
+TEST_F(UserControlTest, CoinGainsStopAtTheLargestCountInsteadOfWrapping) {
+    ASSERT_TRUE(UserControl::SetCoin(INT32_MAX - 1));
+    EXPECT_TRUE(UserControl::SetCoin(INT32_MAX));
+    EXPECT_EQ(UserControl::MyData().coin, INT32_MAX);
+    Restart();
+    LoadUser();
+    EXPECT_EQ(UserControl::MyData().coin, INT32_MAX) << "the saturated total is what was saved";
+    EXPECT_TRUE(UserControl::SetCoin(-INT32_MAX));
+    EXPECT_EQ(UserControl::MyData().coin, 0);
+}
+
 TEST_F(UserControlTest, LevelIsCappedAtTheNumberOfModelsAndNegativeModelsCountAsCleared) {
     EXPECT_TRUE(UserControl::SetLevel(10));
     EXPECT_EQ(UserControl::MyData().level, 3);

@@ -82,6 +82,19 @@ TEST_F(PopupFlowTest, AFirstClearWithAWatchedVideoPaysTheMultipliedRewardOnceAnd
     EXPECT_EQ(UserControl::MyData().level, 1);
 }
 
+TEST_F(PopupFlowTest, AMultipliedRewardAndThePaymentStopAtTheLargestCoinCount) {
+    UseDatabase({{"A", "M1", "Prefabs/Test/Model", INT32_MAX}}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C", 0}});
+    CacheTables();
+    LoadUser();
+    ASSERT_TRUE(UserControl::SetCoin(5));
+    GameResultUI* result = Open<GameResultUI>(UITYPE::GameResultUI);
+    ASSERT_TRUE(result);
+    result->SetReward(800); // x3
+    Click(result->m_adsCoinBtn);
+    EXPECT_EQ(result->m_coin->text(), "+ 2147483647");
+    EXPECT_EQ(UserControl::MyData().coin, INT32_MAX);
+}
+
 TEST_F(PopupFlowTest, AnUnwatchedVideoPaysNothingAndKeepsTheOffer) {
     UseGame();
     GameResultUI* result = Open<GameResultUI>(UITYPE::GameResultUI);

@@ -131,25 +131,6 @@ TEST_F(LevelScreenTest, HudTexts) {
     EXPECT_EQ(GameUI::AmmoText(0, 0), "0/0");
 }
 
-TEST_F(LevelScreenTest, TheReloadButtonReloadsOnlyAPartlyEmptyMagazineWithReserveWhileNotReloading) {
-    struct Case {
-        const char* what;
-        bool reloading, canFire;
-        int magazine, capacity, reserve;
-        bool reloads;
-    };
-    const Case cases[] = {
-        {"partly empty magazine with reserve", false, true, 3, 7, 21, true},
-        {"full magazine", false, true, 7, 7, 21, false},
-        {"empty reserve", false, true, 3, 7, 0, false},
-        {"during a reload", true, true, 3, 7, 21, false},
-        {"a weapon that cannot shoot any more", false, false, 0, 7, 0, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(GameUI::CanReload(c.reloading, c.canFire, c.magazine, c.capacity, c.reserve), c.reloads) << c.what;
-    }
-}
-
 TEST_F(LevelScreenTest, TheIntegrityBarMovesItsFrontAtOnceItsTrailTenFramesLaterAndTheEndSegmentOnlyBelowTheThreshold) {
     struct Case {
         float integrity;

@@ -5,6 +5,7 @@
 #include "kits/stash/Base64.h"
 #include "kits/stash/Container.h"
 #include "kits/stash/KeyCache.h"
+#include "kits/stash/RecordShape.h"
 #include "rt/core/Log.h"
 #include "rt/core/Paths.h"
 #include "rt/device/LocalStorage.h"
@@ -267,6 +268,41 @@ TEST_F(ContainerTest, RecordOfTheWrongShapeIsReported) {
         const kits::stash::Result result = container.Load();
         EXPECT_EQ(result.status, Status::BadRecord) << result.error;
         EXPECT_NE(result.error.find("record"), std::string::npos);
+        EXPECT_EQ(container.Save().status, Status::NotLoaded);
+        EXPECT_EQ(Stored(), stored);
+    }
+}
+
+TEST_F(ContainerTest, RecordsNestedTooDeepOrWithADoubledKeyAreRefusedWhole) {
+    const auto nested = [](int depth, const std::string& inner) {
+        return std::string(static_cast<size_t>(depth), '[') + inner + std::string(static_cast<size_t>(depth), ']');
+    };
+    const int limit = kits::stash::MaxRecordDepth;
+    const struct {
+        std::string payload;
+        const char* fault; // empty: the record is taken in
+    } cases[] = {
+        {"{\"deep\": " + nested(200000, "1") + "}", "nested deeper than 64 levels"},
+        {"{\"coin\": 1, \"other\": " + nested(limit, "{}") + "}", "nested deeper than 64 levels"},
+        {"{\"coin\": 1, \"coin\": 2}", "the key \"coin\" appears twice"},
+        {"{\"r\": {\"a\": {\"x\": 1}, \"b\": {\"x\": 2, \"x\": 3}}}", "the key \"x\" appears twice"},
+        {"{\"r\": {\"x\": 1}, \"s\": {\"x\": 1}, \"deep\": " + nested(limit - 1, "1") + "}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload.substr(0, 60));
+        StoreSealedPayload(c.payload);
+        const std::optional<std::string> stored = Stored();
+        Container container(Settings());
+        const kits::stash::Result result = container.Load();
+        if (*c.fault == '\0') {
+            EXPECT_TRUE(result.Ok()) << result.error;
+            continue;
+        }
+        EXPECT_EQ(result.status, Status::BadRecord) << result.error;
+        EXPECT_NE(result.error.find(c.fault), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(kName), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(m_storage->File().string()), std::string::npos) << result.error;
+        EXPECT_FALSE(container.Has("coin"));
         EXPECT_EQ(container.Save().status, Status::NotLoaded);
         EXPECT_EQ(Stored(), stored);
     }

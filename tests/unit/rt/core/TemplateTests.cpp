@@ -185,7 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadTemplate{R"({"name": "A", "layer": "Nope"})", "/layer: unknown layer"},
         BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"path": [{"at": [1, 2]}]}}]})", "/path/0/at: expected an array of 3 numbers"},
         BadTemplate{R"({"name": "A", "components": [{"type": "Linker", "fields": {"target": "Prefabs/Missing/Thing"}}]})", "no template at 'Prefabs/Missing/Thing'"},
-        BadTemplate{R"({"name": "A", "transform": {"position": [1e999, 0, 0]}})", "not valid JSON: number overflow"}));
+        BadTemplate{R"({"name": "A", "transform": {"position": [1e999, 0, 0]}})", "not valid JSON: number overflow"},
+        // Numbers whose meaning bounds them: a count that sizes a pool, a font size, a layout size.
+        BadTemplate{R"({"name": "A", "components": [{"type": "rt.ParticleSystem", "fields": {"main": {"maxParticles": 2000000000}}}]})",
+                    "/components/0/fields/main/maxParticles: expected a value from 0 to 100000, not 2000000000"},
+        BadTemplate{R"({"name": "A", "components": [{"type": "rt.ParticleSystem", "fields": {"main": {"maxParticles": -1}}}]})",
+                    "maxParticles: expected a value from 0 to 100000, not -1"},
+        BadTemplate{R"({"name": "A", "rectTransform": {}, "components": [{"type": "rt.Text", "fields": {"fontSize": -20}}]})",
+                    "/components/0/fields/fontSize: expected a value from 1 to 1000, not -20"},
+        BadTemplate{R"({"name": "A", "rectTransform": {"sizeDelta": [100, 1e30]}})",
+                    "/rectTransform/sizeDelta: expected values from -1000000 to 1000000, not 1e+30"},
+        BadTemplate{R"({"name": "A", "rectTransform": {"anchoredPosition": [-1e30, 0]}})", "not -1e+30"}));
 
 // An object with `levels` levels of "children" below and including the root.
 std::string NestedTemplate(int levels) {
