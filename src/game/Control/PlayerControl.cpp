@@ -44,9 +44,13 @@ nlohmann::ordered_json PlayerPart() {
     constexpr float kSlack = 0.5f; // pixels
     const bool inside = framed && box && box->x >= framed->xMin() - kSlack && box->y >= framed->yMin() - kSlack &&
                         box->z <= framed->xMax() + kSlack && box->w <= framed->yMax() + kSlack;
+    // The fire hint never covers the model.
+    const std::optional<rt::Rect> hint = p->FireGuideScreenRect();
+    const bool hintClear = box && (!hint || hint->xMax() <= box->x || hint->xMin() >= box->z || hint->yMax() <= box->y ||
+                                   hint->yMin() >= box->w);
     return {{"yaw", p->Yaw()}, {"pitch", p->Pitch()}, {"reload", p->IsReload()}, {"dragOn", p->IsDragOn()},
             {"aimAlpha", p->AimAlpha()}, {"aimOnModel", p->AimOnModel()}, {"weapon", weapon},
-            {"framing", {{"playArea", area}, {"model", bounds}, {"inside", inside}}}};
+            {"framing", {{"playArea", area}, {"model", bounds}, {"inside", inside}, {"hintClear", hintClear}}}};
 }
 
 } // namespace

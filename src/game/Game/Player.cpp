@@ -144,14 +144,9 @@ bool Player::FrameView() {
     const float scale = scaler ? scaler->ScaleFactorFor(screen) : 1.0f;
     const float margin = std::max(m_playAreaMargin, 0.0f) * scale;
     float bottom = hudArea->yMin();
-    if (rt::GameObject* hint = m_fireGuideGO.Get()) {
-        const rt::RectTransform* r = hint->rectTransform();
-        const rt::Transform* parent = hint->transform()->parent();
-        if (r && parent && parent->gameObject()->rectTransform()) {
-            // The hint's parent is the rig's full-screen canvas.
-            const rt::Rect rect = Quarr::View::RectInParent(*r, rt::Rect{0.0f, 0.0f, screen.x / scale, screen.y / scale});
-            if (rect.center().y * scale < hudArea->center().y) bottom = std::max(bottom, rect.yMax() * scale);
-        }
+    // A fire hint in the lower half of the play area keeps the model above it.
+    if (const std::optional<rt::Rect> hint = FireGuideScreenRect(); hint && hint->center().y < hudArea->center().y) {
+        bottom = std::max(bottom, hint->yMax());
     }
     rt::Rect area{hudArea->xMin() + margin, bottom + margin, hudArea->width - 2.0f * margin, hudArea->yMax() - bottom - 2.0f * margin};
     if (area.width <= 0.0f || area.height <= 0.0f) area = *hudArea;
@@ -200,6 +195,19 @@ bool Player::FrameView() {
     PlaceCrosshair();
     m_framedArea = area;
     return true;
+}
+
+std::optional<rt::Rect> Player::FireGuideScreenRect() const {
+    const rt::GameObject* hint = m_fireGuideGO.Get();
+    const rt::RectTransform* r = hint ? hint->rectTransform() : nullptr;
+    const rt::Transform* parent = hint ? hint->transform()->parent() : nullptr;
+    if (!r || !parent || !parent->gameObject()->rectTransform()) return std::nullopt;
+    const glm::vec2 screen(rt::Screen::size());
+    const rt::ui::CanvasScaler* scaler = hint->GetComponentInParent<rt::ui::CanvasScaler>();
+    const float scale = scaler ? scaler->ScaleFactorFor(screen) : 1.0f;
+    // The hint's parent is the rig's full-screen canvas.
+    const rt::Rect rect = Quarr::View::RectInParent(*r, rt::Rect{0.0f, 0.0f, screen.x / scale, screen.y / scale});
+    return rt::Rect{rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale};
 }
 
 void Player::PlaceCrosshair() {

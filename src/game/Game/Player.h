@@ -69,6 +69,9 @@ public:
     // The screen box (pixels: min x, min y, max x, max y) of the model as the camera sees it now;
     // none without a model or a camera, or when part of the model is behind the camera.
     std::optional<glm::vec4> ModelScreenBounds() const;
+    // Where the fire hint (m_fireGuideGO) sits on the screen, pixels, whether shown or not; none
+    // when it is not laid out on the rig's canvas.
+    std::optional<rt::Rect> FireGuideScreenRect() const;
 
     // The per-frame step: the view ray, the aim point, the hold and automatic fire. The per-frame
     // stream runs it once a frame while the status is PLAYING.
