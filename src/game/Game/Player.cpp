@@ -244,6 +244,11 @@ std::optional<glm::vec4> Player::ModelScreenBounds() const {
 void Player::TransformStartedHandler(const kits::gesture::TransformEventArgs& e) {
     if (!Playing()) return;
     _currentPointerPosition = e.position;
+    if (!m_isDragOn) {
+        // Pressed while play was paused: the hold starts with the drag instead.
+        m_isDragOn = true;
+        m_touchLateTime = 0.0f;
+    }
 }
 
 void Player::TransformedHandler(const kits::gesture::TransformEventArgs& e) {
