@@ -9,8 +9,8 @@
 #include "rt/render/Camera.h"
 #include "rt/render/Screen.h"
 
-#include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
