@@ -55,10 +55,10 @@ bool Audio::OpenDevice() {
     std::string error;
     std::unique_ptr<SdlAudioDevice> device = SdlAudioDevice::Open(error);
     if (!device) {
-        Log::Warning("[Audio] " + error + "; sounds are recorded, not heard");
+        Log::Warning("[Audio] no sound: " + error + "; the game plays on silently");
         return false;
     }
-    Log::Debug("[Audio] playing through " + std::string(device->Name()));
+    Log::Debug("[Audio] sound plays through " + std::string(device->Name()));
     device->SetMasterVolume(s.master);
     s.device = std::move(device);
     return true;
@@ -71,6 +71,14 @@ NullAudioDevice& Audio::UseNullDevice() {
     ref.SetMasterVolume(s.master);
     s.device = std::move(device);
     return ref;
+}
+
+void Audio::OutputRemoved(uint32_t sdlDeviceId) {
+    AudioState& s = State();
+    auto* output = dynamic_cast<SdlAudioDevice*>(s.device.get());
+    if (!output || output->id() != sdlDeviceId) return;
+    Log::Warning("[Audio] the sound output (" + std::string(output->Name()) + ") went away; the game plays on silently");
+    UseNullDevice();
 }
 
 AudioDevice& Audio::Device() { return *State().device; }

@@ -3,10 +3,21 @@
 #include <SDL.h>
 
 namespace rt {
+namespace {
+
+// The drivers SDL tries: the one SDL_AUDIODRIVER names, else every driver it was built with.
+std::string DriverNames() {
+    if (const char* asked = SDL_getenv("SDL_AUDIODRIVER"); asked && *asked) return std::string("SDL_AUDIODRIVER=") + asked;
+    std::string names = "tried";
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) names += std::string(i ? ", " : " ") + SDL_GetAudioDriver(i);
+    return names;
+}
+
+} // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("SDL audio is unavailable: ") + SDL_GetError();
+        error = "no audio driver starts (" + DriverNames() + "): " + SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
@@ -22,7 +33,8 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
     // The rate may differ (the mixer resamples); format and channels are converted by SDL if needed.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
-        error = std::string("cannot open an audio device: ") + SDL_GetError();
+        const char* driver = SDL_GetCurrentAudioDriver();
+        error = std::string("the default output of the '") + (driver ? driver : "?") + "' audio driver does not open: " + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

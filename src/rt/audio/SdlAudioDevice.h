@@ -21,6 +21,8 @@ public:
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     std::string_view Name() const override { return m_name; }
+    // SDL's id of the open device (an SDL_AudioDeviceID), as its device events name it.
+    uint32_t id() const { return m_device; }
     VoiceId Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) override {
         return m_mixer->Play(std::move(clip), volume, loop);
     }
