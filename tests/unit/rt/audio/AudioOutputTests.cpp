@@ -1,0 +1,83 @@
+// The desktop's output and its faults: no output opens, or the open one goes away mid-run. Each
+// is one warning naming the driver, then the game plays on silently with nothing more logged.
+#include "RuntimeFixture.h"
+
+#include "rt/audio/Audio.h"
+#include "rt/audio/AudioClip.h"
+#include "rt/audio/NullAudioDevice.h"
+#include "rt/audio/SdlAudioDevice.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_rt;
+
+namespace {
+
+class AudioOutputTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        if (const char* driver = std::getenv("SDL_AUDIODRIVER")) m_savedDriver = driver;
+    }
+    void TearDown() override {
+        rt::Audio::UseNullDevice();
+        if (m_savedDriver.empty()) {
+            ::unsetenv("SDL_AUDIODRIVER");
+        } else {
+            ::setenv("SDL_AUDIODRIVER", m_savedDriver.c_str(), 1);
+        }
+        RuntimeTest::TearDown();
+    }
+    // Plays a short clip `count` times, as frames of a game would.
+    void PlayMany(int count) {
+        auto clip = std::make_shared<rt::AudioClip>("tick", 8000, 1, std::vector<int16_t>(80, 1000));
+        for (int i = 0; i < count; ++i) {
+            rt::Audio::Play(clip, 1.0f);
+            Frames(1);
+        }
+    }
+
+private:
+    std::string m_savedDriver;
+};
+
+TEST_F(AudioOutputTest, NoOutputIsOneWarningNamingTheDriverThenSilence) {
+    ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    rt::LogCapture log;
+    EXPECT_FALSE(rt::Audio::OpenDevice());
+    EXPECT_FALSE(rt::Audio::OpenDevice()) << "a second try fails the same way";
+    PlayMany(30);
+    ASSERT_GE(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[Audio] no sound: "), 2) << "once per try, never once a play";
+    EXPECT_TRUE(log.Contains("no_such_driver")) << log.Entries()[0].text;
+    EXPECT_TRUE(log.Contains("the game plays on silently"));
+    EXPECT_EQ(log.Entries().size(), 2u);
+    ASSERT_NE(rt::Audio::Recorder(), nullptr) << "the null device plays on";
+    EXPECT_EQ(rt::Audio::PlayedCount(), 30u);
+}
+
+TEST_F(AudioOutputTest, AnOutputThatGoesAwayIsOneWarningThenSilence) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(rt::Audio::OpenDevice()) << "SDL's dummy driver always opens";
+    auto* output = dynamic_cast<rt::SdlAudioDevice*>(&rt::Audio::Device());
+    ASSERT_NE(output, nullptr);
+    const uint32_t id = output->id();
+    rt::LogCapture log;
+    PlayMany(5);
+    rt::Audio::OutputRemoved(id + 1);
+    EXPECT_EQ(&rt::Audio::Device(), output) << "another device going away changes nothing";
+    rt::Audio::OutputRemoved(id);
+    PlayMany(30);
+    rt::Audio::OutputRemoved(id);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[Audio] the sound output (SDL dummy"), 1) << log.Entries()[0].text;
+    ASSERT_NE(rt::Audio::Recorder(), nullptr) << "the game plays on silently";
+    EXPECT_EQ(rt::Audio::PlayedCount(), 35u);
+}
+
+} // namespace
