@@ -14,7 +14,8 @@ namespace rt {
 
 class SdlAudioDevice final : public AudioDevice {
 public:
-    // Opens the default output; on failure returns nullptr with the reason in `error`.
+    // Opens the default output of the first audio driver that has one (SDL_AUDIODRIVER names the
+    // only one to try); on failure returns nullptr with each driver's fault in `error`.
     static std::unique_ptr<SdlAudioDevice> Open(std::string& error);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
@@ -34,6 +35,8 @@ public:
 
 private:
     SdlAudioDevice() = default;
+    // Opens the default output of the driver SDL's driver hint names.
+    static std::unique_ptr<SdlAudioDevice> OpenWith(std::string& error);
     static void Callback(void* self, uint8_t* stream, int length);
 
     uint32_t m_device = 0; // SDL_AudioDeviceID
