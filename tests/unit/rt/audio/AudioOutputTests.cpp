@@ -2,6 +2,7 @@
 // is one warning naming the driver, then the game plays on silently with nothing more logged.
 #include "RuntimeFixture.h"
 
+#include "rt/app/Window.h"
 #include "rt/audio/Audio.h"
 #include "rt/audio/AudioClip.h"
 #include "rt/audio/NullAudioDevice.h"
@@ -61,23 +62,39 @@ TEST_F(AudioOutputTest, NoOutputIsOneWarningNamingTheDriverThenSilence) {
     EXPECT_EQ(rt::Audio::PlayedCount(), 30u);
 }
 
+// SDL tells the window's event loop that an output went away (unplugged, its server gone).
 TEST_F(AudioOutputTest, AnOutputThatGoesAwayIsOneWarningThenSilence) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    rt::WindowSettings settings;
+    settings.offscreen = true;
+    std::string fault;
+    std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
+    if (!window) GTEST_SKIP() << "no offscreen window here: " << fault;
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_TRUE(rt::Audio::OpenDevice()) << "SDL's dummy driver always opens";
     auto* output = dynamic_cast<rt::SdlAudioDevice*>(&rt::Audio::Device());
     ASSERT_NE(output, nullptr);
-    const uint32_t id = output->id();
+    auto removed = [&](uint32_t which, bool capture) {
+        SDL_Event e{};
+        e.type = SDL_AUDIODEVICEREMOVED;
+        e.adevice.which = which;
+        e.adevice.iscapture = capture ? 1 : 0;
+        SDL_PushEvent(&e);
+        window->PollEvents();
+    };
     rt::LogCapture log;
     PlayMany(5);
-    rt::Audio::OutputRemoved(id + 1);
-    EXPECT_EQ(&rt::Audio::Device(), output) << "another device going away changes nothing";
-    rt::Audio::OutputRemoved(id);
+    removed(output->id() + 1, false);
+    removed(output->id(), true);
+    EXPECT_EQ(&rt::Audio::Device(), output) << "another device, or a microphone, going away changes nothing";
+    removed(output->id(), false);
     PlayMany(30);
-    rt::Audio::OutputRemoved(id);
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[Audio] the sound output (SDL dummy"), 1) << log.Entries()[0].text;
     ASSERT_NE(rt::Audio::Recorder(), nullptr) << "the game plays on silently";
     EXPECT_EQ(rt::Audio::PlayedCount(), 35u);
+    rt::Audio::UseNullDevice();
+    window.reset();
 }
 
 } // namespace
