@@ -24,8 +24,9 @@ public:
     // Goes back to a fresh null device (closing an open output).
     static NullAudioDevice& UseNullDevice();
     // The desktop's output `sdlDeviceId` went away (SDL_AUDIODEVICEREMOVED for an output): when it
-    // is the open one, one warning naming it and the run goes on silently on the null device.
-    // Any other id is ignored.
+    // is the open one, its voices end and the default output is opened again; one warning names
+    // the lost output and what plays now (the new output, or silence on the null device when none
+    // opens). Any other id is ignored.
     static void OutputRemoved(uint32_t sdlDeviceId);
     static AudioDevice& Device();
     // The null device when it is in use, else nullptr.

@@ -62,38 +62,53 @@ TEST_F(AudioOutputTest, NoOutputIsOneWarningNamingTheDriverThenSilence) {
     EXPECT_EQ(rt::Audio::PlayedCount(), 30u);
 }
 
-// SDL tells the window's event loop that an output went away (unplugged, its server gone).
-TEST_F(AudioOutputTest, AnOutputThatGoesAwayIsOneWarningThenSilence) {
+// SDL tells the window's event loop that an output went away (unplugged, its server gone): the
+// default output is opened again when there is one, else the game plays on silently.
+TEST_F(AudioOutputTest, AnOutputThatGoesAwayIsOneWarningThenTheNextOutputOrSilence) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     rt::WindowSettings settings;
     settings.offscreen = true;
     std::string fault;
     std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
     if (!window) GTEST_SKIP() << "no offscreen window here: " << fault;
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_TRUE(rt::Audio::OpenDevice()) << "SDL's dummy driver always opens";
-    auto* output = dynamic_cast<rt::SdlAudioDevice*>(&rt::Audio::Device());
-    ASSERT_NE(output, nullptr);
-    auto removed = [&](uint32_t which, bool capture) {
-        SDL_Event e{};
-        e.type = SDL_AUDIODEVICEREMOVED;
-        e.adevice.which = which;
-        e.adevice.iscapture = capture ? 1 : 0;
-        SDL_PushEvent(&e);
-        window->PollEvents();
+    struct Case {
+        const char* driverAfter; // what SDL_AUDIODRIVER names when the output goes away
+        const char* warning;
+        bool silent;
     };
-    rt::LogCapture log;
-    PlayMany(5);
-    removed(output->id() + 1, false);
-    removed(output->id(), true);
-    EXPECT_EQ(&rt::Audio::Device(), output) << "another device, or a microphone, going away changes nothing";
-    removed(output->id(), false);
-    PlayMany(30);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[Audio] the sound output (SDL dummy"), 1) << log.Entries()[0].text;
-    ASSERT_NE(rt::Audio::Recorder(), nullptr) << "the game plays on silently";
-    EXPECT_EQ(rt::Audio::PlayedCount(), 35u);
-    rt::Audio::UseNullDevice();
+    const Case cases[] = {
+        {"dummy", "went away; sound plays on through SDL dummy", false},
+        {"no_such_driver", "went away; the game plays on silently (no audio output opens (no_such_driver: ", true},
+    };
+    for (const Case& c : cases) {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_TRUE(rt::Audio::OpenDevice()) << "SDL's dummy driver always opens";
+        auto* output = dynamic_cast<rt::SdlAudioDevice*>(&rt::Audio::Device());
+        ASSERT_NE(output, nullptr);
+        auto removed = [&](uint32_t which, bool capture) {
+            SDL_Event e{};
+            e.type = SDL_AUDIODEVICEREMOVED;
+            e.adevice.which = which;
+            e.adevice.iscapture = capture ? 1 : 0;
+            SDL_PushEvent(&e);
+            window->PollEvents();
+        };
+        rt::LogCapture log;
+        rt::App::Shutdown();
+        PlayMany(5);
+        removed(output->id() + 1, false);
+        removed(output->id(), true);
+        EXPECT_EQ(&rt::Audio::Device(), output) << "another device, or a microphone, going away changes nothing";
+        ::setenv("SDL_AUDIODRIVER", c.driverAfter, 1);
+        removed(output->id(), false);
+        PlayMany(30);
+        ASSERT_EQ(log.Entries().size(), 1u) << c.driverAfter;
+        EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[Audio] the sound output (SDL dummy"), 1) << log.Entries()[0].text;
+        EXPECT_TRUE(log.Contains(c.warning)) << log.Entries()[0].text;
+        EXPECT_EQ(rt::Audio::Recorder() != nullptr, c.silent) << c.driverAfter;
+        EXPECT_EQ(rt::Audio::PlayedCount(), 35u) << "the game plays on";
+        rt::Audio::UseNullDevice();
+    }
     window.reset();
 }
 
