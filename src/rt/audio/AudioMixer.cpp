@@ -47,7 +47,7 @@ VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bo
         ReplaceOldest([](const Voice&) { return true; });
     }
     Voice v;
-    v.id = m_nextId++;
+    v.id = NextVoiceId();
     v.step = static_cast<double>(clip->frequency()) / static_cast<double>(m_rate);
     v.volume = SafeGain(volume) * clip->mix().volume;
     v.clip = std::move(clip);

@@ -72,7 +72,6 @@ private:
     int m_channels;
     mutable std::mutex m_mutex;
     std::vector<Voice> m_voices; // oldest first
-    VoiceId m_nextId = 1;
     float m_master = 1.0f;
     float m_gain = 1.0f;         // the limiter's gain
     float m_release = 0.0f;      // the share of the way back to 1 the gain goes each frame

@@ -255,6 +255,20 @@ TEST_F(AudioTest, MutedDisabledOrClipLessSourcesPlayNothingAudible) {
     EXPECT_EQ(log.Count(rt::LogLevel::Warning, "disabled audio source of 'Speaker'"), 1);
 }
 
+// An output replaced mid-run (it went away, another opened): the voices a source started on the old
+// one are gone, and stopping them leaves the new output's voices alone.
+TEST_F(AudioTest, ASourceNeverStopsAVoiceOfTheNextDevice) {
+    source->PlayOneShot(click);
+    source->SetClip(click);
+    source->Play();
+    rt::NullAudioDevice& next = rt::Audio::UseNullDevice();
+    const rt::VoiceId a = rt::Audio::Play(click, 1.0f);
+    const rt::VoiceId b = rt::Audio::Play(click, 1.0f);
+    source->Stop();
+    EXPECT_TRUE(next.IsPlaying(a));
+    EXPECT_TRUE(next.IsPlaying(b));
+}
+
 TEST_F(AudioTest, ShutdownStartsTheCountAgain) {
     source->PlayOneShot(click);
     rt::App::Shutdown();
