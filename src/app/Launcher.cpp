@@ -18,6 +18,7 @@
 #include "game/View/UiDemo.h"
 #include "kits/ads/Ads.h"
 #include "kits/ads/LocalAdProvider.h"
+#include "rt/audio/Audio.h"
 #include "rt/core/App.h"
 #include "rt/app/Window.h"
 #include "rt/core/Log.h"
@@ -214,6 +215,10 @@ std::optional<int> SetUpBackEnds(Run& run) {
         rt::Vibration::UseDevices();
         rt::Browser::UseSystem();
     }
+    // A window, and an offscreen run that is not headless, is heard (SDL_AUDIODRIVER picks the
+    // output; "disk" records it). Without an output the game plays on silently; headless runs
+    // keep the null device, which only counts the plays.
+    if (!options.headless) rt::Audio::OpenDevice();
     return std::nullopt;
 }
 
@@ -282,6 +287,7 @@ int ShutDown(Run& run, int status) {
     }
     if (options.frameTimes) run.frameTimes.Print(std::cout);
     rt::App::Shutdown();
+    rt::Audio::UseNullDevice(); // closes the output, so a recording is complete before the run ends
     rt::render::RenderSystem::Uninstall(); // GL objects go while the window's context lives
     run.window.reset();
     return status;

@@ -248,21 +248,23 @@ uint64_t SeedOf(const std::string& text) {
     return h;
 }
 
+// Volumes put the shots on top and keep the casings, taps and crumbles under them; the voice limits
+// let a fast gun's shots overlap their tails and keep a collapse from piling up crumbles.
 const std::vector<Sound>& AllSounds() {
     static const std::vector<Sound> sounds = {
-        {"Gun", "pistol_fire", "pistol shot (M1911, Glock 17)", &PistolFire},
-        {"Gun", "smg_fire", "submachine-gun shot (MP5)", &SmgFire},
-        {"Gun", "rifle_fire", "rifle shot (AK-47, M249)", &RifleFire},
-        {"Gun", "shotgun_fire", "shotgun blast (sawed-off, SPAS-12, Benelli M4)", &ShotgunFire},
-        {"Gun", "magnum_fire", "magnum pistol shot (Desert Eagle)", &MagnumFire},
-        {"Gun", "sniper_fire", "anti-materiel rifle shot (Barrett M82)", &SniperFire},
-        {"Gun", "magazine_reload", "magazine change: out, in, slide racked", &MagazineReload},
-        {"Gun", "shell_reload", "one cartridge loaded (sound manager effect 0)", &ShellReload},
-        {"Gun", "shell_drop", "a spent shell casing bouncing on the floor", &ShellDrop},
-        {"UI", "button_click", "confirming tap (sound manager effect 1)", &ButtonClick},
-        {"UI", "button_back", "closing tap (sound manager effect 2)", &ButtonBack},
-        {"UI", "button_buy", "purchase in the store", &ButtonBuy},
-        {"World", "break_crumble", "a model piece breaking loose and crumbling", &BreakCrumble},
+        {"Gun", "pistol_fire", "pistol shot (M1911, Glock 17)", &PistolFire, 0.85f, 3},
+        {"Gun", "smg_fire", "submachine-gun shot (MP5)", &SmgFire, 0.7f, 4},
+        {"Gun", "rifle_fire", "rifle shot (AK-47, M249)", &RifleFire, 0.75f, 4},
+        {"Gun", "shotgun_fire", "shotgun blast (sawed-off, SPAS-12, Benelli M4)", &ShotgunFire, 0.9f, 2},
+        {"Gun", "magnum_fire", "magnum pistol shot (Desert Eagle)", &MagnumFire, 0.9f, 2},
+        {"Gun", "sniper_fire", "anti-materiel rifle shot (Barrett M82)", &SniperFire, 1.0f, 2},
+        {"Gun", "magazine_reload", "magazine change: out, in, slide racked", &MagazineReload, 0.7f, 1},
+        {"Gun", "shell_reload", "one cartridge loaded (sound manager effect 0)", &ShellReload, 0.7f, 2},
+        {"Gun", "shell_drop", "a spent shell casing bouncing on the floor", &ShellDrop, 0.45f, 3},
+        {"UI", "button_click", "confirming tap (sound manager effect 1)", &ButtonClick, 0.6f, 2},
+        {"UI", "button_back", "closing tap (sound manager effect 2)", &ButtonBack, 0.6f, 2},
+        {"UI", "button_buy", "purchase in the store", &ButtonBuy, 0.7f, 1},
+        {"World", "break_crumble", "a model piece breaking loose and crumbling", &BreakCrumble, 0.55f, 4},
     };
     return sounds;
 }

@@ -14,6 +14,10 @@ struct Sound {
     std::string name;   // file stem; the resource path is "Sounds/<folder>/<name>"
     std::string role;   // what the game plays it for
     Samples (*make)(Rng& rng);
+    // How the game mixes it (the mixing table's row): its gain, 0 to 1, and how many of its voices
+    // may sound at once.
+    float volume = 1.0f;
+    int voices = 4;
 };
 
 const std::vector<Sound>& AllSounds();

@@ -1,5 +1,7 @@
 // soundgen: synthesises the game's sound effects and writes each as
 //   <assets>/Resources/Sounds/<folder>/<name>.wav      16-bit PCM, mono, 44.1 kHz
+// and the mixing table of them all (each clip's volume and voice limit) as
+//   <assets>/Resources/Sounds/Mixing.json
 // Deterministic: the same build writes byte-identical files every run. See README.md.
 
 #include "Sounds.h"
@@ -7,6 +9,7 @@
 #include "Wav.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +66,35 @@ bool WriteFile(const fs::path& file, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
+// Writes `bytes` to `file` unless it already holds them (or, checking, compares only). The status
+// to print; `ok` turns false when a checked file differs. Exits on a write that fails.
+const char* Emit(const fs::path& file, const std::string& bytes, const Options& options, bool& ok) {
+    std::string existing;
+    const bool same = ReadFile(file, existing) && existing == bytes;
+    if (options.check) {
+        if (!same) ok = false;
+        return same ? "up to date" : "OUT OF DATE";
+    }
+    if (!same && !WriteFile(file, bytes)) {
+        std::fprintf(stderr, "soundgen: cannot write %s\n", file.string().c_str());
+        std::exit(1);
+    }
+    return same ? "unchanged" : "written";
+}
+
+// The mixing table the game reads when it loads a clip: {"clips": {"Sounds/..": {"volume", "voices"}}}.
+std::string MixingTable() {
+    std::string out = "{\n  \"clips\": {\n";
+    const auto& sounds = AllSounds();
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        char row[200];
+        std::snprintf(row, sizeof row, "    \"Sounds/%s/%s\": {\"volume\": %.2f, \"voices\": %d}%s\n", sounds[i].folder.c_str(),
+                      sounds[i].name.c_str(), static_cast<double>(sounds[i].volume), sounds[i].voices, i + 1 < sounds.size() ? "," : "");
+        out += row;
+    }
+    return out + "  }\n}\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -87,18 +119,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "soundgen: %s lasts %.3f s, outside %.1f to %.1f s\n", resource.c_str(), seconds, kMinSeconds, kMaxSeconds);
             ok = false;
         }
-        std::string existing;
-        const bool same = ReadFile(file, existing) && existing == bytes;
-        const char* status = same ? "unchanged" : "written";
-        if (options.check) {
-            status = same ? "up to date" : "OUT OF DATE";
-            if (!same) ok = false;
-        } else if (!same && !WriteFile(file, bytes)) {
-            std::fprintf(stderr, "soundgen: cannot write %s\n", file.string().c_str());
-            return 1;
+        if (sound.volume < 0.0f || sound.volume > 1.0f || sound.voices < 1 || sound.voices > 64) {
+            std::fprintf(stderr, "soundgen: %s mixes at volume %.2f with %d voices (0 to 1, 1 to 64)\n", resource.c_str(),
+                         static_cast<double>(sound.volume), sound.voices);
+            ok = false;
         }
+        const char* status = Emit(file, bytes, options, ok);
         std::printf("%-28s %5.3f s %7zu bytes  %-11s %s\n", resource.c_str(), seconds, bytes.size(), status, sound.role.c_str());
     }
+    std::printf("%-28s %s\n", "Sounds/Mixing.json", Emit(root / "Mixing.json", MixingTable(), options, ok));
     std::printf("total %zu bytes\n", totalBytes);
     if (totalBytes >= kMaxTotalBytes) {
         std::fprintf(stderr, "soundgen: the set takes %zu bytes, the budget is %zu\n", totalBytes, kMaxTotalBytes);

@@ -89,7 +89,7 @@ const std::shared_ptr<rt::AudioClip>& DemolitionFeedback::PitchedCrumble() {
             char name[160];
             std::snprintf(name, sizeof name, "%s pitch %.2f", clip->name().c_str(), pitch);
             const int frequency = std::max(1000, static_cast<int>(static_cast<float>(clip->frequency()) * pitch));
-            m_pitched.push_back(std::make_shared<rt::AudioClip>(name, frequency, clip->channels(), clip->samples()));
+            m_pitched.push_back(rt::AudioClip::Repitched(*clip, name, frequency));
         }
     }
     return m_pitched[static_cast<size_t>(rt::Random::Range(0, kPitchSteps))];

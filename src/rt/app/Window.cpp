@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "rt/audio/Audio.h"
 #include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/render/DriverLeakGuard.h"
@@ -149,6 +150,9 @@ void Window::PollEvents() {
         switch (e.type) {
         case SDL_QUIT:
             m_closeRequested = true;
+            break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (!e.adevice.iscapture) Audio::OutputRemoved(e.adevice.which);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_closeRequested = true;

@@ -57,10 +57,10 @@ bool Audio::OpenDevice() {
     std::string error;
     std::unique_ptr<SdlAudioDevice> device = SdlAudioDevice::Open(error);
     if (!device) {
-        Log::Warning("[Audio] " + error + "; sounds are recorded, not heard");
+        Log::Warning("[Audio] no sound: " + error + "; the game plays on silently");
         return false;
     }
-    Log::Debug("[Audio] playing through " + std::string(device->Name()));
+    Log::Debug("[Audio] sound plays through " + std::string(device->Name()));
     device->SetMasterVolume(s.master);
     s.device = std::move(device);
     return true;
@@ -73,6 +73,25 @@ NullAudioDevice& Audio::UseNullDevice() {
     ref.SetMasterVolume(s.master);
     s.device = std::move(device);
     return ref;
+}
+
+void Audio::OutputRemoved(uint32_t sdlDeviceId) {
+    AudioState& s = State();
+    auto* output = dynamic_cast<SdlAudioDevice*>(s.device.get());
+    if (!output || output->id() != sdlDeviceId) return;
+    const std::string gone = "[Audio] the sound output (" + std::string(output->Name()) + ") went away; ";
+    // Its voices are lost with it; what plays next goes to the default output if there is one now
+    // (headphones pulled out: the speakers), else nowhere.
+    UseNullDevice();
+    std::string error;
+    std::unique_ptr<SdlAudioDevice> device = SdlAudioDevice::Open(error);
+    if (!device) {
+        Log::Warning(gone + "the game plays on silently (" + error + ")");
+        return;
+    }
+    Log::Warning(gone + "sound plays on through " + std::string(device->Name()));
+    device->SetMasterVolume(s.master);
+    s.device = std::move(device);
 }
 
 AudioDevice& Audio::Device() { return *State().device; }

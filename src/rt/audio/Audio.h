@@ -7,6 +7,7 @@
 
 #include "rt/audio/AudioDevice.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace rt {
@@ -16,11 +17,17 @@ class NullAudioDevice;
 
 class Audio {
 public:
-    // Opens the desktop's output (SDL). On failure logs a warning naming the reason, keeps the null
-    // device and returns false. Opening again once open does nothing.
+    // Opens the desktop's output (SDL). On failure logs one warning naming the driver and the
+    // reason, keeps the null device (the game plays on silently) and returns false. Opening again
+    // once open does nothing.
     static bool OpenDevice();
     // Goes back to a fresh null device (closing an open output).
     static NullAudioDevice& UseNullDevice();
+    // The desktop's output `sdlDeviceId` went away (SDL_AUDIODEVICEREMOVED for an output): when it
+    // is the open one, its voices end and the default output is opened again; one warning names
+    // the lost output and what plays now (the new output, or silence on the null device when none
+    // opens). Any other id is ignored.
+    static void OutputRemoved(uint32_t sdlDeviceId);
     static AudioDevice& Device();
     // The null device when it is in use, else nullptr.
     static NullAudioDevice* Recorder();

@@ -1,6 +1,8 @@
 #pragma once
 // The audio output behind rt::Audio: the SDL device in a window, the null device headless and in
-// tests. A voice is one playing clip; ids are never reused within a run and 0 is never a voice.
+// tests. A voice is one playing clip; ids are never reused within a run, not even by the next
+// device when one replaces another (so a source holding an old id never stops a new voice), and 0
+// is never a voice.
 // Called on the main thread only (a device mixes on its own thread behind this interface).
 
 #include <cstdint>
@@ -28,5 +30,8 @@ public:
     // Gain applied to everything (the listener's volume), 0 to 1.
     virtual void SetMasterVolume(float volume) = 0;
 };
+
+// The id of the next voice any device starts (one count for the run). Any thread.
+VoiceId NextVoiceId();
 
 } // namespace rt

@@ -13,19 +13,44 @@ float SafeGain(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
 
 } // namespace
 
-AudioMixer::AudioMixer(int outputRate, int outputChannels) : m_rate(outputRate), m_channels(outputChannels) {
+AudioMixer::AudioMixer(int outputRate, int outputChannels)
+    : m_rate(outputRate),
+      m_channels(outputChannels),
+      m_release(1.0f - std::exp(-1.0f / (static_cast<float>(outputRate) * kReleaseSeconds))) {
     WRK_ASSERT(outputRate > 0 && (outputChannels == 1 || outputChannels == 2), "The mixer writes mono or stereo.");
+}
+
+template <class Match>
+void AudioMixer::ReplaceOldest(Match match) {
+    for (Voice& v : m_voices) {
+        if (!v.replaced && match(v)) {
+            v.replaced = true;
+            v.fadeLeft = kFadeFrames;
+            return;
+        }
+    }
 }
 
 VoiceId AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) {
     WRK_ASSERT(clip, "Play needs a clip.");
     std::lock_guard lock(m_mutex);
-    if (m_voices.size() >= kMaxVoices) m_voices.erase(m_voices.begin());
+    const void* family = clip->family();
+    size_t same = 0, playing = 0;
+    for (const Voice& v : m_voices) {
+        if (v.replaced) continue;
+        ++playing;
+        if (v.clip->family() == family) ++same;
+    }
+    if (same >= static_cast<size_t>(clip->mix().voices)) {
+        ReplaceOldest([&](const Voice& v) { return v.clip->family() == family; });
+    } else if (playing >= kMaxVoices) {
+        ReplaceOldest([](const Voice&) { return true; });
+    }
     Voice v;
-    v.id = m_nextId++;
+    v.id = NextVoiceId();
     v.step = static_cast<double>(clip->frequency()) / static_cast<double>(m_rate);
+    v.volume = SafeGain(volume) * clip->mix().volume;
     v.clip = std::move(clip);
-    v.volume = SafeGain(volume);
     v.loop = loop;
     m_voices.push_back(std::move(v));
     return m_voices.back().id;
@@ -44,13 +69,13 @@ void AudioMixer::StopAll() {
 
 bool AudioMixer::IsPlaying(VoiceId voice) const {
     std::lock_guard lock(m_mutex);
-    return std::any_of(m_voices.begin(), m_voices.end(), [&](const Voice& v) { return v.id == voice; });
+    return std::any_of(m_voices.begin(), m_voices.end(), [&](const Voice& v) { return v.id == voice && !v.replaced; });
 }
 
 void AudioMixer::SetVolume(VoiceId voice, float volume) {
     std::lock_guard lock(m_mutex);
     for (Voice& v : m_voices) {
-        if (v.id == voice) v.volume = SafeGain(volume);
+        if (v.id == voice) v.volume = SafeGain(volume) * v.clip->mix().volume;
     }
 }
 
@@ -61,7 +86,12 @@ void AudioMixer::SetMasterVolume(float volume) {
 
 size_t AudioMixer::VoiceCount() const {
     std::lock_guard lock(m_mutex);
-    return m_voices.size();
+    return static_cast<size_t>(std::count_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return !v.replaced; }));
+}
+
+float AudioMixer::LimiterGain() const {
+    std::lock_guard lock(m_mutex);
+    return m_gain;
 }
 
 void AudioMixer::Mix(float* out, size_t frames) {
@@ -73,11 +103,17 @@ void AudioMixer::Mix(float* out, size_t frames) {
         const auto& s = clip.samples();
         const size_t clipFrames = clip.frames();
         const int inChannels = clip.channels();
-        const float gain = v.volume * m_master * kScale;
+        const float gain = v.volume * m_master * kHeadroom * kScale;
         for (size_t f = 0; f < frames; ++f) {
             if (v.position >= static_cast<double>(clipFrames)) {
-                if (!v.loop) break;
+                if (!v.loop || clipFrames == 0) break;
                 v.position = std::fmod(v.position, static_cast<double>(clipFrames));
+            }
+            float fade = 1.0f;
+            if (v.replaced) {
+                if (v.fadeLeft == 0) break;
+                fade = static_cast<float>(v.fadeLeft) / static_cast<float>(kFadeFrames);
+                --v.fadeLeft;
             }
             const size_t i0 = static_cast<size_t>(v.position);
             size_t i1 = i0 + 1;
@@ -91,19 +127,33 @@ void AudioMixer::Mix(float* out, size_t frames) {
                 left = l0 + (l1 - l0) * t;
                 right = r0 + (r1 - r0) * t;
             }
+            const float g = gain * fade;
             if (m_channels == 1) {
-                out[f] += (left + right) * 0.5f * gain;
+                out[f] += (left + right) * 0.5f * g;
             } else {
-                out[2 * f] += left * gain;
-                out[2 * f + 1] += right * gain;
+                out[2 * f] += left * g;
+                out[2 * f + 1] += right * g;
             }
             v.position += v.step;
         }
     }
     m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(),
-                                  [](const Voice& v) { return !v.loop && v.position >= static_cast<double>(v.clip->frames()); }),
+                                  [](const Voice& v) {
+                                      const bool ended = !v.loop && v.position >= static_cast<double>(v.clip->frames());
+                                      return ended || (v.replaced && v.fadeLeft == 0);
+                                  }),
                    m_voices.end());
-    for (size_t i = 0; i < frames * static_cast<size_t>(m_channels); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    // The limiter: the gain comes back towards 1 each frame and drops at once where a sample would
+    // pass the ceiling, so no sample does.
+    const size_t channels = static_cast<size_t>(m_channels);
+    for (size_t f = 0; f < frames; ++f) {
+        float* frame = out + f * channels;
+        float peak = 0.0f;
+        for (size_t c = 0; c < channels; ++c) peak = std::max(peak, std::abs(frame[c]));
+        m_gain += (1.0f - m_gain) * m_release;
+        if (peak * m_gain > kCeiling) m_gain = kCeiling / peak;
+        for (size_t c = 0; c < channels; ++c) frame[c] *= m_gain;
+    }
 }
 
 } // namespace rt

@@ -15,7 +15,7 @@ VoiceId NullAudioDevice::Play(std::shared_ptr<const AudioClip> clip, float volum
     // Ended voices are dropped here so the list stays as long as what plays.
     m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(), [&](const Voice& v) { return !v.loop && v.endTime <= now; }),
                    m_voices.end());
-    const VoiceId id = m_nextId++;
+    const VoiceId id = NextVoiceId();
     m_voices.push_back({id, now + (clip ? clip->length() : 0.0f), loop, volume});
     return id;
 }

@@ -52,7 +52,6 @@ private:
     std::vector<PlayRecord> m_plays; // at most kMaxRecords
     size_t m_playCount = 0;
     std::vector<Voice> m_voices;
-    VoiceId m_nextId = 1;
     float m_master = 1.0f;
 };
 

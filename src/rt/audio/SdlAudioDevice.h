@@ -14,13 +14,16 @@ namespace rt {
 
 class SdlAudioDevice final : public AudioDevice {
 public:
-    // Opens the default output; on failure returns nullptr with the reason in `error`.
+    // Opens the default output of the first audio driver that has one (SDL_AUDIODRIVER names the
+    // only one to try); on failure returns nullptr with each driver's fault in `error`.
     static std::unique_ptr<SdlAudioDevice> Open(std::string& error);
     ~SdlAudioDevice() override;
     SdlAudioDevice(const SdlAudioDevice&) = delete;
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     std::string_view Name() const override { return m_name; }
+    // SDL's id of the open device (an SDL_AudioDeviceID), as its device events name it.
+    uint32_t id() const { return m_device; }
     VoiceId Play(std::shared_ptr<const AudioClip> clip, float volume, bool loop) override {
         return m_mixer->Play(std::move(clip), volume, loop);
     }
@@ -32,6 +35,8 @@ public:
 
 private:
     SdlAudioDevice() = default;
+    // Opens the default output of the driver SDL's driver hint names.
+    static std::unique_ptr<SdlAudioDevice> OpenWith(std::string& error);
     static void Callback(void* self, uint8_t* stream, int length);
 
     uint32_t m_device = 0; // SDL_AudioDeviceID

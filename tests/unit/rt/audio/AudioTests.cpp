@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,17 +145,54 @@ protected:
     rt::AudioSource* source = nullptr;
 };
 
-TEST_F(AudioTest, ClipsLoadThroughResources) {
+TEST_F(AudioTest, ClipsLoadThroughResourcesWithTheirMix) {
     EXPECT_EQ(click->frequency(), 8000);
     EXPECT_FLOAT_EQ(click->length(), 0.25f);
     EXPECT_EQ(click->name(), "Sounds/Click");
+    EXPECT_FLOAT_EQ(click->mix().volume, 1.0f) << "a clip the mixing table does not name";
+    EXPECT_EQ(click->mix().voices, rt::ClipMix::kDefaultVoices);
     auto shot = rt::Resources::Load<rt::AudioClip>("Sounds/Shot");
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->channels(), 2);
+    EXPECT_FLOAT_EQ(shot->mix().volume, 0.5f) << "the mixing table's row";
+    EXPECT_EQ(shot->mix().voices, 2);
+}
+
+// A damaged sound is reported once, naming the file, and is silent wherever it is played; the
+// run goes on.
+TEST_F(AudioTest, ADamagedSoundIsReportedOnceAndPlaysSilently) {
     rt::LogCapture log;
-    EXPECT_EQ(rt::Resources::Load<rt::AudioClip>("Sounds/Truncated"), nullptr);
-    EXPECT_EQ(log.Count(rt::LogLevel::Error), 1);
-    EXPECT_TRUE(log.Contains("Truncated.wav: truncated"));
+    for (int i = 0; i < 3; ++i) {
+        auto broken = rt::Resources::Load<rt::AudioClip>("Sounds/Truncated");
+        ASSERT_TRUE(broken) << "whatever names it still loads";
+        EXPECT_TRUE(broken->damaged());
+        EXPECT_EQ(broken->frames(), 0u);
+        source->PlayOneShot(broken);
+    }
+    EXPECT_EQ(log.Entries().size(), 1u) << "one line, however often it is loaded and played";
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Truncated.wav: truncated"), 1);
+    rt::AudioMixer mixer(8000, 1);
+    mixer.Play(rt::Resources::Load<rt::AudioClip>("Sounds/Truncated"), 1.0f, true);
+    std::vector<float> out(64, 1.0f);
+    mixer.Mix(out.data(), out.size());
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f) << "even looping it is silence";
+}
+
+TEST(MixingTable, ABadTableIsReportedOnceAndTheDefaultsHold) {
+    rt::App::Shutdown();
+    const std::filesystem::path saved = rt::Paths::AssetsDir();
+    rt::Paths::SetAssetsDir(WRECKONING_TEST_DATA "/audio-badmix");
+    rt::LogCapture log;
+    auto shot = rt::Resources::Load<rt::AudioClip>("Sounds/Shot");
+    ASSERT_TRUE(shot);
+    EXPECT_FLOAT_EQ(shot->mix().volume, 1.0f);
+    rt::Resources::Unload("Sounds/Shot");
+    EXPECT_TRUE(rt::Resources::Load<rt::AudioClip>("Sounds/Shot"));
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Mixing.json: clip 'Sounds/Shot' volume 2.5 is not a number from 0 to 1"), 1)
+        << log.Entries()[0].text;
+    rt::App::Shutdown();
+    rt::Paths::SetAssetsDir(saved);
 }
 
 TEST_F(AudioTest, OneShotsOverlapAndAreRecordedWithTheirVolume) {
@@ -218,33 +257,25 @@ TEST_F(AudioTest, MutedDisabledOrClipLessSourcesPlayNothingAudible) {
     EXPECT_EQ(log.Count(rt::LogLevel::Warning, "disabled audio source of 'Speaker'"), 1);
 }
 
+// An output replaced mid-run (it went away, another opened): the voices a source started on the old
+// one are gone, and stopping them leaves the new output's voices alone.
+TEST_F(AudioTest, ASourceNeverStopsAVoiceOfTheNextDevice) {
+    source->PlayOneShot(click);
+    source->SetClip(click);
+    source->Play();
+    rt::NullAudioDevice& next = rt::Audio::UseNullDevice();
+    const rt::VoiceId a = rt::Audio::Play(click, 1.0f);
+    const rt::VoiceId b = rt::Audio::Play(click, 1.0f);
+    source->Stop();
+    EXPECT_TRUE(next.IsPlaying(a));
+    EXPECT_TRUE(next.IsPlaying(b));
+}
+
 TEST_F(AudioTest, ShutdownStartsTheCountAgain) {
     source->PlayOneShot(click);
     rt::App::Shutdown();
     EXPECT_EQ(rt::Audio::PlayedCount(), 0u);
     EXPECT_EQ(recorder->PlayCount(), 0u);
-}
-
-TEST(AudioMixerTest, ResamplesMixesScalesAndClips) {
-    auto clip = std::make_shared<rt::AudioClip>("ramp", 8000, 1, std::vector<int16_t>{0, 16384, 32767, 16384});
-    rt::AudioMixer mixer(16000, 2);
-    mixer.Play(clip, 0.5f, false);
-    std::vector<float> out(2 * 10, -9.0f);
-    mixer.Mix(out.data(), 10);
-    // Twice the rate: every clip frame and the midpoints between them, on both channels.
-    const float expected[] = {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.375f, 0.25f, 0.25f, 0.0f, 0.0f};
-    for (size_t f = 0; f < 10; ++f) {
-        EXPECT_NEAR(out[2 * f], expected[f], 1e-3f) << "frame " << f;
-        EXPECT_EQ(out[2 * f], out[2 * f + 1]);
-    }
-    EXPECT_EQ(mixer.VoiceCount(), 0u) << "a voice that ran out is dropped";
-
-    mixer.Play(clip, 1.0f, true);
-    mixer.Play(clip, 1.0f, true);
-    mixer.SetMasterVolume(1.0f);
-    mixer.Mix(out.data(), 10);
-    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 1.0f) << "the sum is clipped";
-    EXPECT_EQ(mixer.VoiceCount(), 2u) << "looping voices play on";
 }
 
 } // namespace

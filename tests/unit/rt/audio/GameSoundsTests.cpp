@@ -65,6 +65,14 @@ void ExpectGameClip(const std::string& path) {
     int peak = 0;
     for (int16_t s : clip->samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 3000) << path << " is (nearly) silent";
+    // Every game sound has its row in the mixing table: nothing plays at the defaults by accident.
+    const auto table = rt::Resources::Load<rt::TextAsset>(rt::AudioClip::kMixingTable);
+    ASSERT_TRUE(table) << "the mixing table is missing";
+    const auto row = nlohmann::json::parse(table->Text()).at("clips").value(path, nlohmann::json());
+    ASSERT_TRUE(row.is_object()) << path << " has no row in the mixing table";
+    EXPECT_FLOAT_EQ(clip->mix().volume, row.at("volume").get<float>()) << path;
+    EXPECT_EQ(clip->mix().voices, row.at("voices").get<int>()) << path;
+    EXPECT_GT(clip->mix().volume, 0.0f) << path << " mixes silently";
 }
 
 TEST_F(GameSoundsTest, EveryClipTheWeaponTableNamesLoads) {
