@@ -136,7 +136,8 @@ TEST_F(PopupFlowTest, TheWeaponOfferShowsOneStarPerGradeStepAndWithEveryWeaponOw
     ASSERT_TRUE(offer);
     ASSERT_TRUE(offer->m_tryWeaponData);
     EXPECT_NE(offer->m_tryWeaponData->id, "GUN0001");
-    EXPECT_EQ(offer->m_weaponName->text(), "TestGun") << "the name of the weapon's template object";
+    EXPECT_NE(offer->m_tryWeaponData->name, "TestGun");
+    EXPECT_EQ(offer->m_weaponName->text(), offer->m_tryWeaponData->name) << "the database's name, not the template's";
     int stars = 0;
     for (const auto& star : offer->m_stars) stars += star->gameObject()->activeSelf() ? 1 : 0;
     EXPECT_EQ(stars, static_cast<int>(offer->m_tryWeaponData->grade) + 1);
