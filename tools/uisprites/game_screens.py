@@ -48,6 +48,7 @@ HP_END_TRAIL = [1.0, 0.70, 0.45, 1]
 
 BUTTON = (440, 120)      # the big green / orange buttons
 BUTTON_SMALL = (320, 84) # the no-thanks buttons
+START = (540, 130)       # the main screen's start button
 ROUND = 120              # the main screen's and the HUD's small round buttons
 FIRE = 220
 RELOAD = 150
@@ -241,6 +242,7 @@ def icons():
 
 def sprites():
     button("ButtonGreen", BUTTON, "green", 36)
+    button("ButtonStart", START, "green", 65, shine=0.45)
     button("ButtonOrange", BUTTON, "orange", 36)
     button("ButtonGrey", BUTTON_SMALL, "grey", 30, shine=0.2)
     round_button("ButtonRound", ROUND, "round")
@@ -309,8 +311,8 @@ def sprite_button(name, sprite, size, pos, anchor=(0.5, 0.5), children=()):
     return node(name, rect(anchor, size, pos), [image(sprite, raycast=True), {"type": "rt.Button"}], children)
 
 
-def wide_button(name, sprite, caption, pos, icon=None, dark_text=False, size=BUTTON):
-    kids = []
+def wide_button(name, sprite, caption, pos, icon=None, dark_text=False, size=BUTTON, extra=()):
+    kids = list(extra)
     color = TEXT_DARK if dark_text else TEXT
     if icon:
         kids.append(node("Icon", rect((0, 0.5), (64, 64), (58, 0)), [image(icon, color)]))
@@ -351,8 +353,10 @@ def main_ui():
         node("TapToStart", rect((0, 0), (0, 620), (0, 400), pivot=(0.5, 0), anchor_max=(1, 0)),
              [image(None, (1, 1, 1, 0), raycast=True), {"type": "rt.Button"}]),
         label("Level", "LEVEL 1", 96, TEXT, rect((0.5, 0.5), (680, 130), (0, 90))),
-        node("StartPrompt", rect((0.5, 0.5), (520, 90), (0, -110)), [image("CoinPanel", (1, 1, 1, 1))], [
-            label("Label", "TAP TO START", 44, TEXT),
+        # The main action: the brightest thing on the page, a green button with a play mark.
+        node("StartPrompt", rect((0.5, 0.5), START, (0, -110)), [image("ButtonStart")], [
+            node("Icon", rect((0, 0.5), (72, 72), (72, 0)), [image("IconPlay", TEXT)]),
+            label("Label", "TAP TO START", 44, TEXT, rect((0, 0), (-130, 0), (50, 0), anchor_max=(1, 1))),
         ]),
         round_icon_button("Option", "ButtonRound", ROUND, "IconGear", (90, -90), (0, 1)),
         node("CoinPanel", rect((1, 1), (280, 88), (-170, -90)), [image("CoinPanel")], [
@@ -445,9 +449,10 @@ def game_retry_ui():
             node("Icon", rect((0, 0.5), (90, 90), (70, 0)), [image("IconBullet", TEXT_GOLD)]),
             label("Ammo", "+ 0", 68, TEXT, rect((0, 0), (-140, 0), (70, 0), anchor_max=(1, 1)), alignment=3),
         ]),
-        node("Caption", rect((0.5, 0.5), (540, 90), (0, -65)),
-             [text("Watch a video for one more magazine", 30, TEXT_MUTED, wrap=True)]),
-        wide_button("Retry", "ButtonGreen", "RETRY", (0, -180), icon="IconVideo"),
+        # The offer's caption belongs to the retry button, so a retry run (no button) shows neither.
+        wide_button("Retry", "ButtonGreen", "RETRY", (0, -180), icon="IconVideo", extra=[
+            node("Caption", rect((0.5, 1), (540, 90), (0, 70)),
+                 [text("Watch a video for one more magazine", 30, TEXT_MUTED, wrap=True)])]),
         wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -305), size=BUTTON_SMALL),
     ])
 
