@@ -390,7 +390,7 @@ def hp_bar():
 def game_ui():
     fields = {"m_attackBtn": "/Controls/Attack", "m_pause": "/Controls/Pause", "m_reload": "/Controls/Reload",
               "m_level": "/Level", "m_hpBar": "/HPBar", "m_interactionCanvasGroup": "/Controls",
-              "m_bulletCount": "/Controls/Ammo/Count"}
+              "m_bulletCount": "/Controls/Ammo/Count", "m_reloading": "/Controls/Ammo/Reloading"}
     return node("GameUI", STRETCH, [{"type": "Quarr.View.GameUI", "fields": fields}], [
         label("Level", "LEVEL 1", 44, TEXT, rect((0.5, 1), (400, 60), (0, -70))),
         hp_bar(),
@@ -401,6 +401,10 @@ def game_ui():
             node("Ammo", rect((1, 0), (250, 80), (-150, 450)), [image("AmmoPanel")], [
                 node("Icon", rect((0, 0.5), (56, 56), (40, 0)), [image("IconBullet", TEXT_GOLD)]),
                 label("Count", "0/0", 44, TEXT, rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1))),
+                # In place of the count while the rig reloads.
+                node("Reloading", rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1)), [], [
+                    label("Label", "RELOADING", 28, TEXT_GOLD),
+                ]),
             ]),
         ]),
     ])
