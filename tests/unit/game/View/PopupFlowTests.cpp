@@ -60,6 +60,8 @@ TEST_F(PopupFlowTest, AFirstClearWithAWatchedVideoPaysTheMultipliedRewardOnceAnd
     GameResultUI* result = Open<GameResultUI>(UITYPE::GameResultUI);
     ASSERT_TRUE(result);
     result->SetReward(800); // x3
+    EXPECT_NE(result->m_coin->text(), "+ 100") << "the coins count up from 0";
+    Seconds(GameResultUI::CountUpSeconds);
     EXPECT_EQ(result->m_coin->text(), "+ 100");
     EXPECT_TRUE(Shown(result->m_adsCoinBtn));
     EXPECT_FALSE(Shown(result->m_continueBtn));
@@ -68,6 +70,8 @@ TEST_F(PopupFlowTest, AFirstClearWithAWatchedVideoPaysTheMultipliedRewardOnceAnd
     EXPECT_EQ(UserControl::MyData().coin, 300);
     EXPECT_EQ(UserControl::MyData().level, 1);
     EXPECT_TRUE(UserControl::GetFirstGuide());
+    EXPECT_NE(result->m_coin->text(), "+ 300") << "the multiplied coins count up from the plain reward";
+    Seconds(GameResultUI::CountUpSeconds);
     EXPECT_EQ(result->m_coin->text(), "+ 300");
     EXPECT_FALSE(Shown(result->m_adsCoinBtn));
     EXPECT_FALSE(Shown(result->m_notyBtn));
@@ -114,8 +118,8 @@ TEST_F(PopupFlowTest, AReplayedLevelPaysFourTenthsOnceThroughTheNoThanksButtonSh
         GameResultUI* result = Open<GameResultUI>(UITYPE::GameResultUI);
         ASSERT_TRUE(result);
         EXPECT_TRUE(result->m_isClearStage);
-        EXPECT_EQ(result->m_coin->text(), "+ " + std::to_string(c.pays));
         Seconds(1.9f);
+        EXPECT_EQ(result->m_coin->text(), "+ " + std::to_string(c.pays));
         EXPECT_FALSE(Shown(result->m_notyBtn)) << c.level;
         Seconds(0.2f);
         ASSERT_TRUE(Shown(result->m_notyBtn)) << c.level;
