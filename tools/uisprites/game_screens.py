@@ -53,6 +53,7 @@ ROUND = 120              # the main screen's and the HUD's small round buttons
 FIRE = 220
 RELOAD = 150
 ICON = 96
+AMMO = (280, 80)         # the HUD's ammunition counter
 BAR = (480, 44)
 BAR_FILL = (468, 32)
 POPUP_W = 620
@@ -252,7 +253,7 @@ def sprites():
     panel("PanelRetry", POPUP_W, RETRY_H)
     panel("PanelWeaponTry", POPUP_W, TRY_H)
     soft_panel("CoinPanel", 280, 88)
-    soft_panel("AmmoPanel", 250, 80)
+    soft_panel("AmmoPanel", *AMMO)
     coin("Coin", ICON)
     star("Star", 84, True)
     star("StarSlot", 84, False)
@@ -398,9 +399,10 @@ def game_ui():
             round_icon_button("Pause", "ButtonRound", 110, "IconPause", (-80, -80), (1, 1)),
             round_icon_button("Attack", "ButtonFire", FIRE, "IconFire", (-150, 270), (1, 0), icon_size=120),
             round_icon_button("Reload", "ButtonReload", RELOAD, "IconReload", (-350, 200), (1, 0), icon_size=84),
-            node("Ammo", rect((1, 0), (250, 80), (-150, 450)), [image("AmmoPanel")], [
+            node("Ammo", rect((1, 0), AMMO, (-30 - AMMO[0] / 2, 450)), [image("AmmoPanel")], [
                 node("Icon", rect((0, 0.5), (56, 56), (40, 0)), [image("IconBullet", TEXT_GOLD)]),
-                label("Count", "0/0", 44, TEXT, rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1))),
+                # room for the largest magazine and reserve ("100/200")
+                label("Count", "0/0", 42, TEXT, rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1))),
                 # In place of the count while the rig reloads.
                 node("Reloading", rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1)), [], [
                     label("Label", "RELOADING", 28, TEXT_GOLD),
@@ -445,16 +447,17 @@ def game_result_ui():
 
 def game_retry_ui():
     top = RETRY_H / 2
-    fields = {"m_level": "/Level", "m_nextLevelBtn": "/Retry", "m_nothnaksBtn": "/NoThanks", "m_retryAmmo": "/AmmoRow/Ammo"}
+    fields = {"m_level": "/Level", "m_nextLevelBtn": "/Retry", "m_nothnaksBtn": "/NoThanks", "m_retryAmmo": "/Retry/AmmoRow/Ammo"}
     return popup("GameRetryUI", "Quarr.View.GameRetryUI", fields, "PanelRetry", RETRY_H, [
         label("Title", "OUT OF AMMO", 56, TEXT_GOLD, rect((0.5, 0.5), (560, 80), (0, top - 75))),
         label("Level", "LEVEL 1", 40, TEXT_MUTED, rect((0.5, 0.5), (560, 56), (0, top - 145))),
-        node("AmmoRow", rect((0.5, 0.5), (400, 110), (0, 140)), [], [
-            node("Icon", rect((0, 0.5), (90, 90), (70, 0)), [image("IconBullet", TEXT_GOLD)]),
-            label("Ammo", "+ 0", 68, TEXT, rect((0, 0), (-140, 0), (70, 0), anchor_max=(1, 1)), alignment=3),
-        ]),
-        # The offer's caption belongs to the retry button, so a retry run (no button) shows neither.
+        # The offer (the bonus bullets and its caption) belongs to the retry button, so a retry run,
+        # which offers no second retry, shows none of it.
         wide_button("Retry", "ButtonGreen", "RETRY", (0, -180), icon="IconVideo", extra=[
+            node("AmmoRow", rect((0.5, 1), (400, 110), (0, 260)), [], [
+                node("Icon", rect((0, 0.5), (90, 90), (70, 0)), [image("IconBullet", TEXT_GOLD)]),
+                label("Ammo", "+ 0", 68, TEXT, rect((0, 0), (-140, 0), (70, 0), anchor_max=(1, 1)), alignment=3),
+            ]),
             node("Caption", rect((0.5, 1), (540, 90), (0, 70)),
                  [text("Watch a video for one more magazine", 30, TEXT_MUTED, wrap=True)])]),
         wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -305), size=BUTTON_SMALL),
