@@ -447,7 +447,8 @@ def game_result_ui():
 
 def game_retry_ui():
     top = RETRY_H / 2
-    fields = {"m_level": "/Level", "m_nextLevelBtn": "/Retry", "m_nothnaksBtn": "/NoThanks", "m_retryAmmo": "/Retry/AmmoRow/Ammo"}
+    fields = {"m_level": "/Level", "m_nextLevelBtn": "/Retry", "m_nothnaksBtn": "/NoThanks", "m_retryAmmo": "/Retry/AmmoRow/Ammo",
+              "m_noRetry": "/NoRetry"}
     return popup("GameRetryUI", "Quarr.View.GameRetryUI", fields, "PanelRetry", RETRY_H, [
         label("Title", "OUT OF AMMO", 56, TEXT_GOLD, rect((0.5, 0.5), (560, 80), (0, top - 75))),
         label("Level", "LEVEL 1", 40, TEXT_MUTED, rect((0.5, 0.5), (560, 56), (0, top - 145))),
@@ -460,6 +461,12 @@ def game_retry_ui():
             ]),
             node("Caption", rect((0.5, 1), (540, 90), (0, 70)),
                  [text("Watch a video for one more magazine", 30, TEXT_MUTED, wrap=True)])]),
+        # In the offer's place on a retry run, which has no second retry.
+        node("NoRetry", rect((0.5, 0.5), (540, 200), (0, 40)), [], [
+            node("Icon", rect((0.5, 1), (90, 90), (0, -45)), [image("IconBullet", TEXT_MUTED)]),
+            node("Caption", rect((0.5, 0), (540, 90), (0, 45)),
+                 [text("The retry for this level is spent", 30, TEXT_MUTED, wrap=True)]),
+        ]),
         wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -305), size=BUTTON_SMALL),
     ])
 

@@ -52,6 +52,7 @@ std::string PathOf(const rt::Transform* t, const rt::Transform* root) {
 // Objects a screen shows one at a time, in the same place: each is checked with the others hidden.
 const std::map<std::string, std::vector<std::string>> kAlternatives{
     {"GameResultUI", {"/AdsCoin", "/Continue"}},
+    {"GameRetryUI", {"/Retry", "/NoRetry"}},
 };
 
 // The longest texts the game writes into each screen, by template and path.
