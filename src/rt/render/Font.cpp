@@ -46,7 +46,7 @@ std::shared_ptr<Font> Font::Default() {
     // Texts ask for it every frame; a resource look-up builds a key string each time, so the font
     // is remembered for as long as anyone holds it. A font that cannot be loaded is reported once
     // (by its loader when the file is damaged, here when it is missing) and not looked for again
-    // until the resources' folder changes: until then every ask gets the fallback, no font, and
+    // until the assets' folder changes: until then every ask gets the fallback, no font, and
     // texts draw no letters.
     struct Remembered {
         std::filesystem::path folder;
@@ -54,7 +54,7 @@ std::shared_ptr<Font> Font::Default() {
         bool failed = false;
     };
     static Remembered remembered;
-    const std::filesystem::path folder = Paths::ResourcesDir();
+    const std::filesystem::path& folder = Paths::AssetsDir(); // a reference: no copy once a frame
     if (folder != remembered.folder) remembered = Remembered{folder, {}, false};
     if (std::shared_ptr<Font> font = remembered.font.lock()) return font;
     if (remembered.failed) return nullptr;

@@ -42,7 +42,7 @@ public:
     static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> ttf, std::string_view sourceName, float bakeSize = 64.0f);
     static std::shared_ptr<Font> LoadFile(const std::filesystem::path& file);
     // "Fonts/DejaVuSans" from the resources, or nullptr when it is missing or damaged: one error,
-    // then nullptr without a look-up until the resources' folder changes (texts draw no letters).
+    // then nullptr without a look-up until the assets' folder changes (texts draw no letters).
     // While anyone holds the default font, the same one comes back without a resource look-up.
     static std::shared_ptr<Font> Default();
 
