@@ -100,7 +100,9 @@ std::string CheckArguments(const ScenarioLine& l) {
     }
     if (c == "type") return a.size() >= 2 ? "" : "usage: type TARGET TEXT";
     if (c == "menu") return !a.empty() ? "" : "usage: menu PATH [TEXT]";
-    if (c == "key") return count(1) && (a[0] == "escape" || a[0] == "r" || a[0] == "space") ? "" : "usage: key escape|r|space";
+    if (c == "key") {
+        return count(1) && (a[0] == "escape" || a[0] == "r" || a[0] == "space" || a[0] == "f3") ? "" : "usage: key escape|r|space|f3";
+    }
     if (c == "ad") {
         const bool outcome = !a.empty() && (a[0] == "watched" || a[0] == "closed" || a[0] == "unavailable");
         return outcome && (count(1) || (count(2) && IsCount(a[1]))) ? "" : "usage: ad watched|closed|unavailable [COUNT]";

@@ -2,11 +2,12 @@
 // renderer, offscreen, into the icons the records load:
 //   assets/Resources/Icons/Gun/<weapon template name>.png
 //   assets/Resources/Icons/DemolitionModel/<model template name>_icon.png
-// Each template is placed alone in an empty scene, lit by one light, and framed by an
-// orthographic camera around the bounds of everything it draws (weapons from the side, barrel to
-// the right; models from the front and a little above, as the player first sees them). The
-// background is keyed out to transparency. Same content, same pictures: a rerun writes identical
-// files.
+// Each template is placed alone in an empty scene and framed by an orthographic camera around the
+// bounds of everything it draws (weapons from the side, barrel to the right; models from the front
+// and a little above, as the player first sees them). It is lit from over the camera's shoulder
+// with a strong ambient term, so even the dark gun metal reads on the store's navy tiles, and the
+// background is keyed out to transparency with a thin pale rim left round the silhouette. Same
+// content, same pictures: a rerun writes identical files.
 //
 // Run from the repository root after a build:
 //   SDL_VIDEODRIVER=offscreen ./build/icons [--assets assets] [--size 256]
@@ -72,7 +73,44 @@ bool ViewBounds(rt::GameObject* root, const glm::quat& rotation, glm::vec3& lo, 
     return any;
 }
 
-bool Shoot(const Job& job, rt::render::Renderer& renderer, std::string& fault) {
+// Light travelling along the view, turned 35 degrees down and 30 to the side: the faces the camera
+// sees are the lit ones.
+constexpr glm::vec3 kLightFromView{35.0f, 30.0f, 0.0f};
+// The rim round the silhouette: pixels this many pixels from the picture (Chebyshev) ...
+constexpr int kRimPixels = 2;
+// ... take this colour at this alpha.
+constexpr glm::u8vec4 kRim{235, 240, 255, 150};
+
+// Keys out the background and rings what is left with the pale rim.
+void KeyOut(rt::Image& image) {
+    const int w = image.width, h = image.height;
+    std::vector<uint8_t> solid(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < solid.size(); ++i) {
+        const uint8_t* p = &image.rgba[i * 4];
+        solid[i] = !(p[0] == kKey.r && p[1] == kKey.g && p[2] == kKey.b);
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (solid[i]) continue;
+            bool near = false;
+            for (int dy = -kRimPixels; dy <= kRimPixels && !near; ++dy) {
+                for (int dx = -kRimPixels; dx <= kRimPixels && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = nx >= 0 && ny >= 0 && nx < w && ny < h && solid[static_cast<size_t>(ny) * w + nx];
+                }
+            }
+            uint8_t* p = &image.rgba[i * 4];
+            if (near) {
+                p[0] = kRim.r, p[1] = kRim.g, p[2] = kRim.b, p[3] = kRim.a;
+            } else {
+                std::memset(p, 0, 4);
+            }
+        }
+    }
+}
+
+bool Shoot(const Job& job, rt::render::Renderer& renderer, rt::GameObject* light, std::string& fault) {
     auto prefab = rt::Resources::Load<rt::Prefab>(job.templatePath);
     if (!prefab || !prefab->root()) {
         fault = "no template at '" + job.templatePath + "'";
@@ -94,6 +132,7 @@ bool Shoot(const Job& job, rt::render::Renderer& renderer, std::string& fault) {
     rt::GameObject* cameraObject = rt::GameObject::Create("IconCamera");
     cameraObject->transform()->SetEulerAngles(euler);
     const glm::quat rotation = cameraObject->transform()->rotation();
+    light->transform()->SetRotation(rotation * glm::quat(glm::radians(kLightFromView)));
     glm::vec3 lo(0.0f), hi(0.0f);
     if (!ViewBounds(object, rotation, lo, hi)) {
         fault = "template '" + job.templatePath + "' draws nothing";
@@ -119,9 +158,7 @@ bool Shoot(const Job& job, rt::render::Renderer& renderer, std::string& fault) {
     rt::Destroy(cameraObject);
     rt::App::Step(1.0f / 60.0f);
     if (!captured) return false;
-    for (size_t i = 0; i < image.rgba.size(); i += 4) {
-        if (image.rgba[i] == kKey.r && image.rgba[i + 1] == kKey.g && image.rgba[i + 2] == kKey.b) std::memset(&image.rgba[i], 0, 4);
-    }
+    KeyOut(image);
     std::filesystem::create_directories(job.output.parent_path());
     return rt::WritePng(job.output, image, fault);
 }
@@ -170,10 +207,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    rt::RenderSettings::ambientLight = {0.45f, 0.45f, 0.5f, 1.0f};
+    rt::RenderSettings::ambientLight = {0.62f, 0.62f, 0.66f, 1.0f};
     rt::GameObject* light = rt::GameObject::Create("IconLight");
-    light->transform()->SetEulerAngles({35.0f, -40.0f, 0.0f});
-    light->AddComponent<rt::Light>();
+    light->AddComponent<rt::Light>()->SetIntensity(1.35f);
 
     std::vector<Job> jobs;
     auto nameOf = [](const std::string& path) {
@@ -194,7 +230,7 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        if (!Shoot(job, *renderer, fault)) {
+        if (!Shoot(job, *renderer, light, fault)) {
             std::cerr << "icons: " << job.output.string() << ": " << fault << "\n";
             ++failures;
             continue;

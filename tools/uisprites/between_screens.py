@@ -18,17 +18,29 @@ from game_screens import (PALETTE, TEXT, TEXT_DARK, TEXT_GOLD, TEXT_MUTED, BUTTO
 ANIMATORS = pathlib.Path("assets/Resources/Animators")
 RENDER_TEXTURES = pathlib.Path("assets/Resources/RenderTextures")
 
-STORE_W, STORE_H = 680, 1180
-SELECT_H = 1100
+STORE_W, STORE_H = 680, 1120
+SELECT_H = 1040
+# The tall popups stand between the top of the reference canvas and the banner along its bottom
+# (100 units), each 20 units clear: centred on that band, not on the canvas.
+BANNER = 100
+TALL_POPUP_Y = BANNER / 2
 OPTION_H, PAUSE_H, LOADING_H = 720, 740, 320
 POPUP_W = 620
 TILE = (196, 232)
 MODEL_TILE = (196, 196)
 TOGGLE = (150, 76)
 CLOSE = 92
+DETAIL = (640, 360)       # the store's details panel
+DETAIL_MARGIN = 30        # what its texts and buttons keep clear of its right edge
+STATS_X = 300             # the stats column's left edge on it
+STAT_ROW = 48
+EQUIP = (280, 84)
 PREVIEW = 256             # the preview's render texture, square
 PREVIEW_SHOWN = 230       # its size on the details panel
 STORE_LAYER_MASK = 1 << 8 # "StoreUI"
+# A tile's price: the palette's green when the coins cover it, its warm red when they do not.
+PRICE_AFFORDABLE = PALETTE["greenTop"] + (1,)
+PRICE_TOO_DEAR = PALETTE["fireTop"] + (1,)
 
 
 # --- sprites -----------------------------------------------------------------------------------
@@ -40,8 +52,12 @@ def tile_sprites():
     iw, ih = w - 14, h - 14
     save("TileInner", iw, ih, r.shaded(lambda x, y: r.rounded_box(x, y, iw / 2 - 1, ih / 2 - 1, 20),
                                        PALETTE["panelTop"], PALETTE["panelBottom"], PALETTE["panelBottom"], ih, rim_width=1))
+    # The grade mark in the tile's top-left corner: a triangle cut to the tile's rounded outline,
+    # so nothing of it shows outside the tile (the sprite sits flush with that corner).
     c = 64
-    save("TileCorner", c, c, r.mask(lambda x, y: r.polygon(x, y, [(-c / 2, -c / 2), (c / 2, -c / 2), (-c / 2, c / 2)])))
+    tile = lambda x, y: r.rounded_box(x - w / 2 + c / 2, y - h / 2 + c / 2, w / 2 - 1, h / 2 - 1, 26)
+    triangle = lambda x, y: r.polygon(x, y, [(-c / 2, -c / 2), (c / 2, -c / 2), (-c / 2, c / 2)])
+    save("TileCorner", c, c, r.mask(lambda x, y: max(triangle(x, y), tile(x, y))))
     save("TileBlind", w, h, lambda x, y: (0.02, 0.03, 0.05, 0.62 * r.coverage(r.rounded_box(x, y, w / 2 - 1, h / 2 - 1, 26))))
     mw, mh = MODEL_TILE
     # A frame 8 pixels wide round the tile.
@@ -125,17 +141,17 @@ def sprites():
     panel("PanelOptions", POPUP_W, OPTION_H)
     panel("PanelPause", POPUP_W, PAUSE_H)
     panel("PanelLoading", POPUP_W, LOADING_H)
-    dw, dh = 640, 360
+    dw, dh = DETAIL
     save("DetailPanel", dw, dh, lambda x, y: (0.05, 0.06, 0.10, r.coverage(r.rounded_box(x, y, dw / 2 - 1, dh / 2 - 1, 28))))
     soft_panel("RowPanel", 540, 110)
 
 
 # --- templates ---------------------------------------------------------------------------------
 
-def popup(name, component, fields, panel_sprite, width, height, children):
+def popup(name, component, fields, panel_sprite, width, height, children, y=0):
     fields = dict({"transitionType": 2, "transitionDuration": 0.25, "transitionEase": 27,  # out-back
                    "transitionStartVector": [0, 0, 0], "transitionEndVector": [1, 1, 1], "useDimClick": False}, **fields)
-    return node(name, rect((0.5, 0.5), (width, height), pivot=(0.5, 0.5)),
+    return node(name, rect((0.5, 0.5), (width, height), (0, y), pivot=(0.5, 0.5)),
                 [{"type": component, "fields": fields}, image(panel_sprite, raycast=True)], children)
 
 
@@ -159,7 +175,8 @@ def scroll_view(name, size, pos, cell, columns, spacing=16):
 
 def weapon_tile():
     fields = {"m_clickBtn": "/", "m_anim": "/", "m_bg": "/Body/Bg", "m_bgconer": "/Body/Corner", "m_icon": "/Body/Icon",
-              "m_blindGO": "/Body/Blind", "m_adsGO": "/Body/Ads", "m_price": "/Body/Price", "m_equipGO": "/Body/Equipped"}
+              "m_blindGO": "/Body/Blind", "m_adsGO": "/Body/Ads", "m_price": "/Body/Price", "m_equipGO": "/Body/Equipped",
+              "m_affordableColor": list(PRICE_AFFORDABLE), "m_tooDearColor": list(PRICE_TOO_DEAR)}
     w, h = TILE
     return node("StoreUIWeaponItem", rect((0, 1), TILE, pivot=(0, 1)), [
         {"type": "Quarr.View.StoreUIWeaponItem", "fields": fields},
@@ -177,7 +194,10 @@ def weapon_tile():
             node("Ads", rect((0.5, 0), (150, 44), (0, 34)), [image("TagPanel", PALETTE["greenBottom"] + (1,))], [
                 node("Icon", rect((0.5, 0.5), (44, 44)), [image("IconVideo", TEXT)]),
             ]),
-            node("Price", rect((0.5, 0), (180, 50), (0, 34)), [text("$0", 40, TEXT)]),
+            # The price: the coin, then the number; the coin is the text's child, so it hides with it.
+            node("Price", rect((0, 0), (104, 50), (84 + 52, 34)), [text("0", 38, TEXT, alignment=3)], [
+                node("Coin", rect((0, 0.5), (40, 40), (-26, 0)), [image("Coin")]),
+            ]),
             node("Equipped", rect((0.5, 0), (150, 44), (0, 34)), [image("TagPanel", PALETTE["goldBottom"] + (1,))], [
                 node("Icon", rect((0, 0.5), (34, 34), (26, 0)), [image("IconCheck", TEXT_DARK)]),
                 label("Label", "IN USE", 26, TEXT_DARK, rect((0, 0), (-44, 0), (22, 0), anchor_max=(1, 1))),
@@ -205,12 +225,16 @@ def store_ui():
               "m_selectImage": "/Details/Icon", "m_weaponName": "/Details/Name", "m_fireInterval": "/Details/Stats/Fire/Value",
               "m_ammo": "/Details/Stats/Ammo/Value", "m_totalAmmo": "/Details/Stats/Total/Value",
               "m_previewTemplate": "Prefabs/UI/StoreWeaponPreview", "m_previewImage": "/Details/Preview"}
+    # The details panel (DETAIL wide): the preview on the left, the name along the top right of
+    # the icon, the stats in a column STATS_X .. DETAIL_W - DETAIL_MARGIN and EQUIP under them.
+    dw, dh = DETAIL
+    column = dw - DETAIL_MARGIN - STATS_X
     def stat(name, caption, y):
-        return node(name, rect((0, 1), (250, 56), (125, y)), [], [
-            label("Caption", caption, 28, TEXT_MUTED, rect((0, 0), (150, 0), (75, 0), anchor_max=(0, 1)), alignment=3),
-            label("Value", "0", 36, TEXT, rect((1, 0), (110, 0), (-55, 0), anchor_max=(1, 1)), alignment=5),
+        return node(name, rect((0, 1), (column, STAT_ROW), (column / 2, y)), [], [
+            label("Caption", caption, 28, TEXT_MUTED, rect((0, 0), (170, 0), (85, 0), anchor_max=(0, 1)), alignment=3),
+            label("Value", "0", 36, TEXT, rect((1, 0), (130, 0), (-65, 0), anchor_max=(1, 1)), alignment=5),
         ])
-    details_y = top - 362  # under the title and the coin row
+    details_y = top - 366  # under the title and the coin row
     return popup("StoreUI", "Quarr.View.StoreUI", fields, "PanelStore", STORE_W, STORE_H, [
         label("Title", "STORE", 56, TEXT_GOLD, rect((0.5, 0.5), (400, 80), (0, top - 70))),
         close_button(STORE_W, STORE_H),
@@ -219,18 +243,22 @@ def store_ui():
             label("Coin", "0", 38, TEXT_GOLD, rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1)), alignment=5),
         ]),
         label("Hint", "Tap a weapon you own to look at it", 30, TEXT_MUTED, rect((0.5, 0.5), (600, 60), (0, details_y))),
-        node("Details", rect((0.5, 0.5), (640, 360), (0, details_y)), [image("DetailPanel")], [
+        node("Details", rect((0.5, 0.5), DETAIL, (0, details_y)), [image("DetailPanel")], [
             node("Preview", rect((0, 0.5), (PREVIEW_SHOWN, PREVIEW_SHOWN), (20 + PREVIEW_SHOWN / 2, 10)),
                  [{"type": "rt.RawImage", "fields": {"texture": "RenderTextures/StoreWeaponPreview", "raycastTarget": False}}]),
             node("Icon", rect((0, 1), (96, 60), (60, -36)), [image(None, preserveAspect=True)]),
-            label("Name", "", 40, TEXT, rect((0, 1), (340, 60), (440, -40)), alignment=3),
-            node("Stats", rect((0, 1), (260, 180), (400, -90), pivot=(0, 1)), [], [
-                stat("Fire", "FIRE (S)", -28), stat("Ammo", "AMMO", -88), stat("Total", "TOTAL", -148),
+            label("Name", "", 40, TEXT, rect((0, 1), (dw - DETAIL_MARGIN - 124, 60), ((124 + dw - DETAIL_MARGIN) / 2, -40)),
+                  alignment=3),
+            node("Stats", rect((0, 1), (column, 3 * STAT_ROW + 8), (STATS_X, -80), pivot=(0, 1)), [], [
+                stat("Fire", "FIRE (S)", -STAT_ROW / 2), stat("Ammo", "AMMO", -STAT_ROW * 1.5 - 4),
+                stat("Total", "TOTAL", -STAT_ROW * 2.5 - 8),
             ]),
-            wide_button("Equip", "ButtonGreen", "EQUIP", (150, -120), size=(280, 90)),
+            # 20 units clear of the TOTAL row and of the panel's bottom edge
+            wide_button("Equip", "ButtonGreen", "EQUIP", (dw / 2 - DETAIL_MARGIN - EQUIP[0] / 2, -dh / 2 + 20 + EQUIP[1] / 2),
+                        size=EQUIP),
         ]),
-        scroll_view("Tiles", (640, 590), (0, -255), TILE, 3),
-    ])
+        scroll_view("Tiles", (640, 570), (0, -250), TILE, 3),
+    ], y=TALL_POPUP_Y)
 
 
 def model_tile():
@@ -256,9 +284,9 @@ def model_select_ui():
         label("Title", "LEVELS", 56, TEXT_GOLD, rect((0.5, 0.5), (400, 80), (0, top - 70))),
         close_button(STORE_W, SELECT_H),
         label("Caption", "Play any level you have reached again", 30, TEXT_MUTED, rect((0.5, 0.5), (600, 50), (0, top - 140))),
-        scroll_view("Tiles", (640, 740), (0, 10), MODEL_TILE, 3),
+        scroll_view("Tiles", (640, 680), (0, 5), MODEL_TILE, 3),
         wide_button("Start", "ButtonGreen", "PLAY", (0, -top + 110), icon="IconPlay"),
-    ])
+    ], y=TALL_POPUP_Y)
 
 
 def option_ui():

@@ -48,10 +48,12 @@ HP_END_TRAIL = [1.0, 0.70, 0.45, 1]
 
 BUTTON = (440, 120)      # the big green / orange buttons
 BUTTON_SMALL = (320, 84) # the no-thanks buttons
+START = (540, 130)       # the main screen's start button
 ROUND = 120              # the main screen's and the HUD's small round buttons
 FIRE = 220
 RELOAD = 150
 ICON = 96
+AMMO = (280, 80)         # the HUD's ammunition counter
 BAR = (480, 44)
 BAR_FILL = (468, 32)
 POPUP_W = 620
@@ -241,6 +243,7 @@ def icons():
 
 def sprites():
     button("ButtonGreen", BUTTON, "green", 36)
+    button("ButtonStart", START, "green", 65, shine=0.45)
     button("ButtonOrange", BUTTON, "orange", 36)
     button("ButtonGrey", BUTTON_SMALL, "grey", 30, shine=0.2)
     round_button("ButtonRound", ROUND, "round")
@@ -250,7 +253,7 @@ def sprites():
     panel("PanelRetry", POPUP_W, RETRY_H)
     panel("PanelWeaponTry", POPUP_W, TRY_H)
     soft_panel("CoinPanel", 280, 88)
-    soft_panel("AmmoPanel", 250, 80)
+    soft_panel("AmmoPanel", *AMMO)
     coin("Coin", ICON)
     star("Star", 84, True)
     star("StarSlot", 84, False)
@@ -309,8 +312,8 @@ def sprite_button(name, sprite, size, pos, anchor=(0.5, 0.5), children=()):
     return node(name, rect(anchor, size, pos), [image(sprite, raycast=True), {"type": "rt.Button"}], children)
 
 
-def wide_button(name, sprite, caption, pos, icon=None, dark_text=False, size=BUTTON):
-    kids = []
+def wide_button(name, sprite, caption, pos, icon=None, dark_text=False, size=BUTTON, extra=()):
+    kids = list(extra)
     color = TEXT_DARK if dark_text else TEXT
     if icon:
         kids.append(node("Icon", rect((0, 0.5), (64, 64), (58, 0)), [image(icon, color)]))
@@ -351,8 +354,10 @@ def main_ui():
         node("TapToStart", rect((0, 0), (0, 620), (0, 400), pivot=(0.5, 0), anchor_max=(1, 0)),
              [image(None, (1, 1, 1, 0), raycast=True), {"type": "rt.Button"}]),
         label("Level", "LEVEL 1", 96, TEXT, rect((0.5, 0.5), (680, 130), (0, 90))),
-        node("StartPrompt", rect((0.5, 0.5), (520, 90), (0, -110)), [image("CoinPanel", (1, 1, 1, 1))], [
-            label("Label", "TAP TO START", 44, TEXT),
+        # The main action: the brightest thing on the page, a green button with a play mark.
+        node("StartPrompt", rect((0.5, 0.5), START, (0, -110)), [image("ButtonStart")], [
+            node("Icon", rect((0, 0.5), (72, 72), (72, 0)), [image("IconPlay", TEXT)]),
+            label("Label", "TAP TO START", 44, TEXT, rect((0, 0), (-130, 0), (50, 0), anchor_max=(1, 1))),
         ]),
         round_icon_button("Option", "ButtonRound", ROUND, "IconGear", (90, -90), (0, 1)),
         node("CoinPanel", rect((1, 1), (280, 88), (-170, -90)), [image("CoinPanel")], [
@@ -386,7 +391,7 @@ def hp_bar():
 def game_ui():
     fields = {"m_attackBtn": "/Controls/Attack", "m_pause": "/Controls/Pause", "m_reload": "/Controls/Reload",
               "m_level": "/Level", "m_hpBar": "/HPBar", "m_interactionCanvasGroup": "/Controls",
-              "m_bulletCount": "/Controls/Ammo/Count"}
+              "m_bulletCount": "/Controls/Ammo/Count", "m_reloading": "/Controls/Ammo/Reloading"}
     return node("GameUI", STRETCH, [{"type": "Quarr.View.GameUI", "fields": fields}], [
         label("Level", "LEVEL 1", 44, TEXT, rect((0.5, 1), (400, 60), (0, -70))),
         hp_bar(),
@@ -394,9 +399,14 @@ def game_ui():
             round_icon_button("Pause", "ButtonRound", 110, "IconPause", (-80, -80), (1, 1)),
             round_icon_button("Attack", "ButtonFire", FIRE, "IconFire", (-150, 270), (1, 0), icon_size=120),
             round_icon_button("Reload", "ButtonReload", RELOAD, "IconReload", (-350, 200), (1, 0), icon_size=84),
-            node("Ammo", rect((1, 0), (250, 80), (-150, 450)), [image("AmmoPanel")], [
+            node("Ammo", rect((1, 0), AMMO, (-30 - AMMO[0] / 2, 450)), [image("AmmoPanel")], [
                 node("Icon", rect((0, 0.5), (56, 56), (40, 0)), [image("IconBullet", TEXT_GOLD)]),
-                label("Count", "0/0", 44, TEXT, rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1))),
+                # room for the largest magazine and reserve ("100/200")
+                label("Count", "0/0", 42, TEXT, rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1))),
+                # In place of the count while the rig reloads.
+                node("Reloading", rect((0, 0), (-80, 0), (30, 0), anchor_max=(1, 1)), [], [
+                    label("Label", "RELOADING", 28, TEXT_GOLD),
+                ]),
             ]),
         ]),
     ])
@@ -437,17 +447,26 @@ def game_result_ui():
 
 def game_retry_ui():
     top = RETRY_H / 2
-    fields = {"m_level": "/Level", "m_nextLevelBtn": "/Retry", "m_nothnaksBtn": "/NoThanks", "m_retryAmmo": "/AmmoRow/Ammo"}
+    fields = {"m_level": "/Level", "m_nextLevelBtn": "/Retry", "m_nothnaksBtn": "/NoThanks", "m_retryAmmo": "/Retry/AmmoRow/Ammo",
+              "m_noRetry": "/NoRetry"}
     return popup("GameRetryUI", "Quarr.View.GameRetryUI", fields, "PanelRetry", RETRY_H, [
         label("Title", "OUT OF AMMO", 56, TEXT_GOLD, rect((0.5, 0.5), (560, 80), (0, top - 75))),
         label("Level", "LEVEL 1", 40, TEXT_MUTED, rect((0.5, 0.5), (560, 56), (0, top - 145))),
-        node("AmmoRow", rect((0.5, 0.5), (400, 110), (0, 140)), [], [
-            node("Icon", rect((0, 0.5), (90, 90), (70, 0)), [image("IconBullet", TEXT_GOLD)]),
-            label("Ammo", "+ 0", 68, TEXT, rect((0, 0), (-140, 0), (70, 0), anchor_max=(1, 1)), alignment=3),
+        # The offer (the bonus bullets and its caption) belongs to the retry button, so a retry run,
+        # which offers no second retry, shows none of it.
+        wide_button("Retry", "ButtonGreen", "RETRY", (0, -180), icon="IconVideo", extra=[
+            node("AmmoRow", rect((0.5, 1), (400, 110), (0, 260)), [], [
+                node("Icon", rect((0, 0.5), (90, 90), (70, 0)), [image("IconBullet", TEXT_GOLD)]),
+                label("Ammo", "+ 0", 68, TEXT, rect((0, 0), (-140, 0), (70, 0), anchor_max=(1, 1)), alignment=3),
+            ]),
+            node("Caption", rect((0.5, 1), (540, 90), (0, 70)),
+                 [text("Watch a video for one more magazine", 30, TEXT_MUTED, wrap=True)])]),
+        # In the offer's place on a retry run, which has no second retry.
+        node("NoRetry", rect((0.5, 0.5), (540, 200), (0, 40)), [], [
+            node("Icon", rect((0.5, 1), (90, 90), (0, -45)), [image("IconBullet", TEXT_MUTED)]),
+            node("Caption", rect((0.5, 0), (540, 90), (0, 45)),
+                 [text("The retry for this level is spent", 30, TEXT_MUTED, wrap=True)]),
         ]),
-        node("Caption", rect((0.5, 0.5), (540, 90), (0, -65)),
-             [text("Watch a video for one more magazine", 30, TEXT_MUTED, wrap=True)]),
-        wide_button("Retry", "ButtonGreen", "RETRY", (0, -180), icon="IconVideo"),
         wide_button("NoThanks", "ButtonGrey", "NO THANKS", (0, -305), size=BUTTON_SMALL),
     ])
 

@@ -11,10 +11,14 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
 #include "rt/core/Saturating.h"
+#include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/ui/Button.h"
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
+
+#include <algorithm>
+#include <string>
 
 RT_REGISTER_COMPONENT(Quarr::View::GameResultUI, "Quarr.View.GameResultUI");
 
@@ -81,7 +85,7 @@ void GameResultUI::Init() {
     m_modelData = Control::TabulaControl::GetCurrentModelData();
     m_getCoin = RewardCoin(m_modelData ? m_modelData->rewardCoin : 0, m_isClearStage);
     if (rt::ui::Text* t = m_level.Get()) t->SetText(ScreenTools::LevelText(level));
-    if (rt::ui::Text* t = m_coin.Get()) t->SetText(CoinText(m_getCoin));
+    CountCoins(0);
     SetReward(rt::Random::Range(0, 1000));
 }
 
@@ -111,8 +115,9 @@ void GameResultUI::RewardDisplay() {
     SetShown(m_adsCoinBtn, false);
     SetShown(m_notyBtn, false);
     SetShown(m_continueBtn, true);
+    const int32_t plain = m_getCoin;
     m_getCoin = rt::SaturatingMul(m_getCoin, m_rewardMultiple);
-    if (rt::ui::Text* t = m_coin.Get()) t->SetText(CoinText(m_getCoin));
+    CountCoins(plain);
     GameSave();
 }
 
@@ -148,7 +153,31 @@ void GameResultUI::OnNextGame() {
     UIManager::instance()->CloseUI(this, false);
 }
 
+int32_t GameResultUI::CountedCoins(int32_t from, int32_t to, double elapsed) {
+    if (elapsed >= CountUpSeconds) return to;
+    const double t = std::max(0.0, elapsed) / CountUpSeconds;
+    const double eased = 1.0 - (1.0 - t) * (1.0 - t) * (1.0 - t); // cubic out: fast, then settling
+    const double step = (static_cast<double>(to) - static_cast<double>(from)) * eased; // no 32-bit overflow
+    return static_cast<int32_t>(static_cast<double>(from) + step);
+}
+
+void GameResultUI::CountCoins(int32_t from) {
+    m_countUp = kits::rx::CompositeDisposable{};
+    rt::ui::Text* text = m_coin.Get();
+    if (text) text->SetText(CoinText(from));
+    const rt::Ref<rt::ui::Text> coin = m_coin;
+    const int32_t to = m_getCoin;
+    const double start = rt::Time::unscaledTime();
+    m_countUp.Add(kits::rx::EveryUpdate().Subscribe([coin, from, to, start] {
+        rt::ui::Text* t = coin.Get();
+        if (!t) return;
+        std::string now = CoinText(CountedCoins(from, to, rt::Time::unscaledTime() - start));
+        if (now != t->text()) t->SetText(std::move(now));
+    }));
+}
+
 void GameResultUI::OnDestroy() {
+    m_countUp.Dispose();
     m_rxdisable.Dispose();
     MUIItem::OnDestroy();
 }

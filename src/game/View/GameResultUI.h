@@ -5,6 +5,8 @@
 //   coins paid) or -> closing (paid after the interstitial)
 // The payment runs exactly once per opening, and the next step (next level, or the main screen
 // in one-time mode) at most once, whatever the taps and however late an advertisement reports.
+// The coin text counts up to the coins to be paid (from 0 when the popup opens, from the plain
+// reward after a watched video) over CountUpSeconds of unscaled time; payment does not wait for it.
 // Template references: m_level, m_coin, m_rewardCoin (texts), m_adsCoinBtn, m_notyBtn,
 // m_continueBtn (buttons), m_rewardBG (image), m_x2Sprite ... m_x10Sprite (pictures); all required.
 
@@ -31,6 +33,11 @@ public:
     static constexpr const char* Path = "Prefabs/UI/GameResultUI";
     // Milliseconds before the no-thanks button shows.
     static constexpr double NoThanksRevealMs = 2000.0;
+    // Seconds the coin text takes to count up to the coins to be paid.
+    static constexpr double CountUpSeconds = 0.8;
+    // The number the count shows `elapsed` seconds into a count from `from` to `to`: eased out,
+    // `to` from CountUpSeconds on.
+    static int32_t CountedCoins(int32_t from, int32_t to, double elapsed);
 
     // Places the popup (pooled, with dim); null, after one error, for a missing or incomplete
     // template.
@@ -62,6 +69,7 @@ public:
     rt::AssetRef<rt::Texture> m_x5Sprite;
     rt::AssetRef<rt::Texture> m_x10Sprite;
     kits::rx::CompositeDisposable m_rxdisable;
+    kits::rx::CompositeDisposable m_countUp;
     int32_t m_rewardMultiple = 2;
     int32_t m_getCoin = 0;
     std::shared_ptr<Control::TabulaControl::ModelRecord> m_modelData;
@@ -75,6 +83,8 @@ private:
     void RewardDisplay();
     // Raises the level (first clear), pays m_getCoin and sets the first-guide flag; once.
     void GameSave();
+    // Counts m_coin up from `from` to m_getCoin.
+    void CountCoins(int32_t from);
     // The next level, or the main screen in one-time mode; closes the popup. Once.
     void OnNextGame();
 

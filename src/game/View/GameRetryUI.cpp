@@ -53,7 +53,9 @@ void GameRetryUI::Init() {
     m_reveal = kits::rx::CompositeDisposable{};
     SetShown(m_nextLevelBtn, false);
     SetShown(m_nothnaksBtn, false);
-    if (Manager::GameManager::instance()->IsRetry()) {
+    const bool retryRun = Manager::GameManager::instance()->IsRetry();
+    if (rt::GameObject* line = m_noRetry.Get()) line->SetActive(retryRun);
+    if (retryRun) {
         SetShown(m_nothnaksBtn, true);
     } else {
         SetShown(m_nextLevelBtn, true);
@@ -98,6 +100,7 @@ void GameRetryUI::Reflect(rt::FieldVisitor& v) {
     v("m_nextLevelBtn", m_nextLevelBtn);
     v("m_nothnaksBtn", m_nothnaksBtn);
     v("m_retryAmmo", m_retryAmmo);
+    v("m_noRetry", m_noRetry);
 }
 
 } // namespace Quarr::View

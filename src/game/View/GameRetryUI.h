@@ -2,8 +2,9 @@
 // The popup after a failed level: one retry per level run, with one magazine of reserve, for a
 // watched rewarded video; on a retry run it offers only the way out. The retry and the way out
 // each act at most once per opening, whatever the taps.
-// Template references: m_level, m_retryAmmo (texts), m_nextLevelBtn, m_nothnaksBtn (buttons);
-// all required.
+// On a retry run m_noRetry (a line saying so) shows where the offer stands on the first run.
+// Template references: m_level, m_retryAmmo (texts), m_nextLevelBtn, m_nothnaksBtn (buttons),
+// m_noRetry; all required.
 
 #include "M/UI/MUIItem.h"
 #include "kits/rx/CompositeDisposable.h"
@@ -34,6 +35,7 @@ public:
     rt::Ref<rt::ui::Button> m_nextLevelBtn;
     rt::Ref<rt::ui::Button> m_nothnaksBtn;
     rt::Ref<rt::ui::Text> m_retryAmmo;
+    rt::Ref<rt::GameObject> m_noRetry;
 
 private:
     void OnRetry();

@@ -68,6 +68,8 @@ void GameUI::OnReload() {
 void GameUI::Init() {
     m_ending = false;
     m_rxdisable = kits::rx::CompositeDisposable{};
+    m_reloadShown = true; // a pooled screen may have been left mid-reload: the count shows again
+    ShowReloading(false);
     if (rt::ui::Text* t = m_level.Get()) t->SetText(ScreenTools::LevelText(Control::ModelControl::m_modelLevel));
 
     DemolitionModel* model = Control::ModelControl::GetModel();
@@ -80,11 +82,13 @@ void GameUI::Init() {
     m_rxdisable.Add(kits::rx::EveryLateUpdate()
                         .Where([] { return Control::PlayerControl::GetPlyare() != nullptr; })
                         .Subscribe([this] {
-                            Model::Weapon* weapon = Control::PlayerControl::GetPlyare()->Weapon();
+                            Player* player = Control::PlayerControl::GetPlyare();
+                            Model::Weapon* weapon = player->Weapon();
                             rt::ui::Text* text = m_bulletCount.Get();
                             if (!weapon || !text) return;
                             std::string now = AmmoText(weapon->BulletCount(), weapon->BulletMaxCount());
                             if (now != text->text()) text->SetText(std::move(now)); // an unchanged text redraws nothing
+                            ShowReloading(player->IsReload());
 
                         }));
     if (HPBar* bar = m_hpBar.Get()) bar->Init(BarAmount(model ? model->HP() : 0.0f));
@@ -92,6 +96,13 @@ void GameUI::Init() {
 }
 
 void GameUI::Release() { m_rxdisable.Dispose(); }
+
+void GameUI::ShowReloading(bool reloading) {
+    if (reloading == m_reloadShown) return;
+    m_reloadShown = reloading;
+    if (rt::GameObject* mark = m_reloading.Get()) mark->SetActive(reloading);
+    if (rt::ui::Text* count = m_bulletCount.Get()) count->gameObject()->SetActive(!reloading);
+}
 
 void GameUI::OnInteractionGorup(bool isActive) {
     rt::ui::CanvasGroup* group = m_interactionCanvasGroup.Get();
@@ -157,6 +168,8 @@ void GameUI::Reflect(rt::FieldVisitor& v) {
     v("m_hpBar", m_hpBar);
     v("m_interactionCanvasGroup", m_interactionCanvasGroup);
     v("m_bulletCount", m_bulletCount);
+    v("m_reloading", m_reloading);
+    v("m_reloadShown", m_reloadShown);
 }
 
 } // namespace Quarr::View

@@ -4,8 +4,11 @@
 // that is faded and locked as a whole. It ends the level on the screen side: FinalAction (level
 // completed: waits for the slow motion, then the result popup) and GameOverAction (level failed:
 // the retry popup).
+// While the rig reloads, the ammunition counter shows m_reloading (a "RELOADING" mark) in place of
+// the count (read each frame with the count; m_reloadShown tells which one shows).
 // Template references: m_attackBtn, m_pause, m_reload (buttons), m_level, m_bulletCount (texts),
-// m_hpBar, m_interactionCanvasGroup; all are required, and so are the bar's own references.
+// m_reloading, m_hpBar, m_interactionCanvasGroup; all are required, and so are the bar's own
+// references.
 
 #include "M/Routine/MEnumerator.h"
 #include "M/UI/MUIItem.h"
@@ -68,10 +71,14 @@ public:
     rt::Ref<HPBar> m_hpBar;
     rt::Ref<rt::ui::CanvasGroup> m_interactionCanvasGroup;
     rt::Ref<rt::ui::Text> m_bulletCount;
+    rt::Ref<rt::GameObject> m_reloading;
+    bool m_reloadShown = false;
     kits::rx::CompositeDisposable m_rxdisable;
 
 private:
     void OnReload();
+    // The reloading mark in place of the count, or the count; changes the objects only on a change.
+    void ShowReloading(bool reloading);
     static M::MEnumerator FinalRoutine(rt::Ref<GameUI> self);
 
     kits::tween::Tween m_interactionFade;

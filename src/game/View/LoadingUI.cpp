@@ -1,8 +1,11 @@
 #include "game/View/LoadingUI.h"
 
+#include "M/Core/MUtils.h"
+#include "M/Test/MTest.h"
 #include "M/UI/MUIManager.h"
 #include "game/View/ScreenTools.h"
 #include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/ui/Image.h"
 
@@ -14,6 +17,20 @@ LoadingUI* LoadingUI::Instantiate() {
     rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "LoadingUI", false);
     if (!prefab) return nullptr;
     return dynamic_cast<LoadingUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
+}
+
+void LoadingUI::Test() {
+    M::MTest::AddButtonWithText("UI/Loading", [](const std::string& text) {
+        std::int32_t percent = 0;
+        if (!M::MUtils::TryParseInt32(text, percent) || percent < 0 || percent > 100) {
+            rt::Log::Error("[LoadingUI] UI/Loading : '" + text + "' is not a whole percentage from 0 to 100");
+            return;
+        }
+        if (LoadingUI* loading = Instantiate()) {
+            loading->Init();
+            loading->SetFillAmount(static_cast<float>(percent) / 100.0f);
+        }
+    });
 }
 
 void LoadingUI::Init() { SetFillAmount(0.0f); }

@@ -1,5 +1,6 @@
 #pragma once
-// A progress-bar popup (pooled, with the dim) from its template; no game flow opens it.
+// A progress-bar popup (pooled, with the dim) from its template; no game flow opens it. The test
+// menu's entry "UI/Loading" shows it at the typed percentage, to look at.
 // Template reference: m_fill (a filled image drawn up to the progress, 0..1).
 
 #include "M/UI/MUIItem.h"
@@ -16,6 +17,9 @@ public:
     static constexpr const char* Path = "Prefabs/UI/LoadingUI";
 
     static LoadingUI* Instantiate();
+    // Files the test-menu entry "UI/Loading" (the typed text, a whole percentage 0..100): shows the
+    // popup with that much of the bar filled; it closes like any popup (Escape in a window).
+    static void Test();
 
     // Empties the bar (not the screen hook: a call of its own).
     void Init() override;

@@ -135,7 +135,8 @@ void StoreUI::ClickHandler(const std::string& id) {
         image->SetColor({1.0f, 1.0f, 1.0f, data->icon ? 1.0f : 0.0f});
     }
     const Model::Weapon* weapon = data->prefab.Get();
-    if (rt::ui::Text* t = m_weaponName.Get()) t->SetText(weapon ? weapon->gameObject()->name() : data->name);
+    // The database's display name: the template's object name is a file name ("Bennelli_M4").
+    if (rt::ui::Text* t = m_weaponName.Get()) t->SetText(data->name);
     if (rt::ui::Text* t = m_fireInterval.Get()) t->SetText(weapon ? NumberText(weapon->FireDuration()) : "");
     if (rt::ui::Text* t = m_ammo.Get()) t->SetText(std::to_string(data->bulletCount));
     if (rt::ui::Text* t = m_totalAmmo.Get()) t->SetText(std::to_string(data->bulletMaxCount));

@@ -82,8 +82,8 @@ void StoreUIWeaponItem::UISetting() {
     }
     if (price) {
         price->gameObject()->SetActive(true);
-        price->SetText("$" + std::to_string(data.price));
-        price->SetColor(UserControl::MyData().coin >= data.price ? AffordableColor : TooDearColor);
+        price->SetText(std::to_string(data.price));
+        price->SetColor(UserControl::MyData().coin >= data.price ? m_affordableColor : m_tooDearColor);
     }
 }
 
@@ -137,6 +137,8 @@ void StoreUIWeaponItem::Reflect(rt::FieldVisitor& v) {
     v("m_adsGO", m_adsGO);
     v("m_price", m_price);
     v("m_equipGO", m_equipGO);
+    v("m_affordableColor", m_affordableColor);
+    v("m_tooDearColor", m_tooDearColor);
 }
 
 } // namespace Quarr::View

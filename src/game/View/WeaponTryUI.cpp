@@ -56,10 +56,8 @@ void WeaponTryUI::ShowOffer() {
         std::shared_ptr<rt::Texture> picture = std::dynamic_pointer_cast<rt::Texture>(data.icon);
         icon->SetSprite(picture ? picture : m_defaultIcon);
     }
-    if (rt::ui::Text* t = m_weaponName.Get()) {
-        Model::Weapon* weapon = data.prefab.Get();
-        t->SetText(weapon ? weapon->gameObject()->name() : data.name);
-    }
+    // The database's display name, not the template's file name.
+    if (rt::ui::Text* t = m_weaponName.Get()) t->SetText(data.name);
     const int grade = static_cast<int>(data.grade);
     for (size_t i = 0; i < m_stars.size(); ++i) {
         if (rt::ui::Image* star = m_stars[i].Get()) star->gameObject()->SetActive(static_cast<int>(i) <= grade);

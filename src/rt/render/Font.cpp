@@ -1,11 +1,14 @@
 #include "rt/render/Font.h"
 
 #include "rt/core/Log.h"
+#include "rt/core/Paths.h"
 #include "rt/render/TrueTypeCheck.h"
 
 #include <stb_truetype.h>
 
 #include <array>
+#include <filesystem>
+#include <string>
 
 namespace rt {
 namespace {
@@ -20,6 +23,7 @@ namespace {
 // Beyond Latin-1: the punctuation game texts use.
 constexpr std::array<int, 16> kExtraCodepoints{0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026,
                                                0x20AC, 0x2122, 0x2190, 0x2191, 0x2192, 0x2193, 0x00D7, 0xFFFD};
+constexpr const char* kDefaultPath = "Fonts/DejaVuSans";
 constexpr int kFirstAscii = 32;
 constexpr int kAsciiCount = 95; // 32..126
 constexpr int kFirstLatin = 160;
@@ -40,12 +44,26 @@ std::shared_ptr<Font> Font::LoadFile(const std::filesystem::path& file) {
 
 std::shared_ptr<Font> Font::Default() {
     // Texts ask for it every frame; a resource look-up builds a key string each time, so the font
-    // is remembered for as long as anyone holds it.
-    static std::weak_ptr<Font> remembered;
-    if (std::shared_ptr<Font> font = remembered.lock()) return font;
-    auto font = Resources::Load<Font>("Fonts/DejaVuSans");
-    if (!font) Log::Error("[Font] the default font Fonts/DejaVuSans is missing from the resources");
-    remembered = font;
+    // is remembered for as long as anyone holds it. A font that cannot be loaded is reported once
+    // (by its loader when the file is damaged, here when it is missing) and not looked for again
+    // until the assets' folder changes: until then every ask gets the fallback, no font, and
+    // texts draw no letters.
+    struct Remembered {
+        std::filesystem::path folder;
+        std::weak_ptr<Font> font;
+        bool failed = false;
+    };
+    static Remembered remembered;
+    const std::filesystem::path& folder = Paths::AssetsDir(); // a reference: no copy once a frame
+    if (folder != remembered.folder) remembered = Remembered{folder, {}, false};
+    if (std::shared_ptr<Font> font = remembered.font.lock()) return font;
+    if (remembered.failed) return nullptr;
+    auto font = Resources::Load<Font>(kDefaultPath);
+    if (!font && Resources::FindFile(typeid(Font), kDefaultPath).empty()) {
+        Log::Error(std::string("[Font] the default font ") + kDefaultPath + " is missing from the resources");
+    }
+    remembered.font = font;
+    remembered.failed = font == nullptr;
     return font;
 }
 

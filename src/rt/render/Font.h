@@ -41,8 +41,9 @@ public:
     // truncated font among them) logs "[Font] <sourceName>: <fault>" and returns nullptr.
     static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> ttf, std::string_view sourceName, float bakeSize = 64.0f);
     static std::shared_ptr<Font> LoadFile(const std::filesystem::path& file);
-    // "Fonts/DejaVuSans" from the resources, or nullptr (logged) when it is missing. While anyone
-    // holds the default font, the same one comes back without a resource look-up.
+    // "Fonts/DejaVuSans" from the resources, or nullptr when it is missing or damaged: one error,
+    // then nullptr without a look-up until the assets' folder changes (texts draw no letters).
+    // While anyone holds the default font, the same one comes back without a resource look-up.
     static std::shared_ptr<Font> Default();
 
     float bakeSize() const { return m_bakeSize; }

@@ -16,6 +16,7 @@ constexpr float kFontSize = 20.0f;
 constexpr float kLineHeight = 24.0f;
 constexpr float kWidth = 250.0f;
 constexpr double kSmoothing = 0.1; // weight of the newest frame in the shown figures
+constexpr float kTopFraction = 0.2f; // of the screen's height, from its top to the panel's top
 
 struct OverlayState {
     bool visible = false;
@@ -40,7 +41,7 @@ void Draw(DrawList2D& list) {
     const std::vector<std::string> lines = StatsOverlay::Lines(*renderer);
     const float h = static_cast<float>(Screen::height());
     const float height = kLineHeight * static_cast<float>(lines.size()) + 12.0f;
-    const Rect panel{8.0f, h - 8.0f - height, kWidth, height};
+    const Rect panel{8.0f, h * (1.0f - kTopFraction) - height, kWidth, height};
     list.AddRect(panel, {0.0f, 0.0f, 0.0f, 0.6f}, kSortOrder);
     TextSettings text;
     text.fontSize = kFontSize;

@@ -1,5 +1,6 @@
 #pragma once
-// The frame-statistics overlay: a small panel in the screen's top-left corner with frames per
+// The frame-statistics overlay: a small panel on the screen's left edge, its top a fifth of the
+// screen's height down (below a portrait HUD's top bar, so it hides none of it), with frames per
 // second, frame milliseconds (the whole frame, the main thread's part, and the GPU's where the
 // back end measures it), the 3D scene's render scale, the draw calls of the last frame and the
 // physics bodies alive (moving / all). F3 in a window toggles it (rt::Window). While it is shown

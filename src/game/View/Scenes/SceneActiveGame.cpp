@@ -8,6 +8,7 @@
 #include "game/GameStartup.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/UIManager.h"
+#include "game/View/LoadingUI.h"
 #include "kits/fracture/FractureManager.h"
 #include "kits/task/Awaiters.h"
 #include "rt/core/App.h"
@@ -58,6 +59,7 @@ kits::task::Task<> SceneActiveGame::InitTask() {
     Control::UserControl::TestMode();
     Control::ModelControl::Test();
     Control::PlayerControl::Test();
+    View::LoadingUI::Test();
     if (std::optional<int> level = GameStartup::SandboxLevel()) {
         const size_t levels = Control::TabulaControl::ModelDataList().size();
         if (*level < 0 || static_cast<size_t>(*level) >= levels) {

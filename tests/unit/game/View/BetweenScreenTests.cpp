@@ -21,6 +21,7 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Layers.h"
 #include "rt/core/Time.h"
+#include "rt/core/Transform.h"
 #include "rt/device/Browser.h"
 #include "rt/device/Vibration.h"
 #include "rt/render/Camera.h"
@@ -129,17 +130,22 @@ TEST_F(BetweenScreenTest, TilesRunFromTheCheapestAndEqualPricesInTheReverseOfThe
     EXPECT_EQ(store->Tiles()[0]->m_icon->color().a, 0.0f);
 }
 
-TEST_F(BetweenScreenTest, PricesShowInGreenOrRedAndBuyingTakesTheCoinsOnlyWithTheWeapon) {
+TEST_F(BetweenScreenTest, PricesShowBesideACoinInTheirTwoColoursAndBuyingTakesTheCoinsOnlyWithTheWeapon) {
     UseStoreContent();
     ASSERT_TRUE(UserControl::SetCoin(150));
     StoreUI* store = OpenStore();
     StoreUIWeaponItem* cheap = Tile(store, "W100");
     StoreUIWeaponItem* dear = Tile(store, "W200");
     ASSERT_TRUE(cheap && dear);
-    EXPECT_EQ(cheap->m_price->text(), "$100");
-    EXPECT_EQ(cheap->m_price->color(), glm::vec4(0, 1, 0, 1));
-    EXPECT_EQ(dear->m_price->text(), "$200");
-    EXPECT_EQ(dear->m_price->color(), glm::vec4(1, 0, 0, 1));
+    // The number beside the template's coin icon, in the template's two price colours.
+    EXPECT_EQ(cheap->m_price->text(), "100");
+    EXPECT_EQ(cheap->m_price->color(), cheap->m_affordableColor);
+    EXPECT_EQ(dear->m_price->text(), "200");
+    EXPECT_EQ(dear->m_price->color(), dear->m_tooDearColor);
+    EXPECT_NE(cheap->m_affordableColor, cheap->m_tooDearColor);
+    const rt::Transform* coin = cheap->m_price->transform()->Find("Coin");
+    ASSERT_TRUE(coin) << "the price's coin icon";
+    EXPECT_TRUE(coin->gameObject()->activeInHierarchy());
     EXPECT_TRUE(Shown(cheap->m_blindGO));
 
     Click(cheap->m_clickBtn.Get());
@@ -149,7 +155,7 @@ TEST_F(BetweenScreenTest, PricesShowInGreenOrRedAndBuyingTakesTheCoinsOnlyWithTh
     EXPECT_TRUE(store->SelectID().empty()) << "buying does not select";
     EXPECT_FALSE(Shown(cheap->m_blindGO));
     EXPECT_FALSE(Shown(cheap->m_price.Get()));
-    EXPECT_EQ(dear->m_price->color(), glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(dear->m_price->color(), dear->m_tooDearColor);
     EXPECT_EQ(store->m_coin->text(), "50");
 
     Click(dear->m_clickBtn.Get()); // 50 coins do not cover 200
@@ -194,7 +200,7 @@ TEST_F(BetweenScreenTest, SelectingShowsTheDetailsOnceAndEquippingMovesTheMarker
     EXPECT_EQ(rt::Audio::PlayedCount(), before + 1) << "the button sound";
     EXPECT_EQ(store->SelectID(), "W100");
     EXPECT_TRUE(Shown(store->m_selectInfoGO));
-    EXPECT_EQ(store->m_weaponName->text(), "TestGun");
+    EXPECT_EQ(store->m_weaponName->text(), "Cheap") << "the database's name, not the template's";
     EXPECT_EQ(store->m_fireInterval->text(), "0.35");
     EXPECT_EQ(store->m_ammo->text(), "7");
     EXPECT_EQ(store->m_totalAmmo->text(), "21");

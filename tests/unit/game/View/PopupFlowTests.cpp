@@ -60,6 +60,8 @@ TEST_F(PopupFlowTest, AFirstClearWithAWatchedVideoPaysTheMultipliedRewardOnceAnd
     GameResultUI* result = Open<GameResultUI>(UITYPE::GameResultUI);
     ASSERT_TRUE(result);
     result->SetReward(800); // x3
+    EXPECT_NE(result->m_coin->text(), "+ 100") << "the coins count up from 0";
+    Seconds(GameResultUI::CountUpSeconds);
     EXPECT_EQ(result->m_coin->text(), "+ 100");
     EXPECT_TRUE(Shown(result->m_adsCoinBtn));
     EXPECT_FALSE(Shown(result->m_continueBtn));
@@ -68,6 +70,8 @@ TEST_F(PopupFlowTest, AFirstClearWithAWatchedVideoPaysTheMultipliedRewardOnceAnd
     EXPECT_EQ(UserControl::MyData().coin, 300);
     EXPECT_EQ(UserControl::MyData().level, 1);
     EXPECT_TRUE(UserControl::GetFirstGuide());
+    EXPECT_NE(result->m_coin->text(), "+ 300") << "the multiplied coins count up from the plain reward";
+    Seconds(GameResultUI::CountUpSeconds);
     EXPECT_EQ(result->m_coin->text(), "+ 300");
     EXPECT_FALSE(Shown(result->m_adsCoinBtn));
     EXPECT_FALSE(Shown(result->m_notyBtn));
@@ -127,8 +131,8 @@ TEST_F(PopupFlowTest, AReplayedLevelPaysFourTenthsOnceThroughTheNoThanksButtonSh
         GameResultUI* result = Open<GameResultUI>(UITYPE::GameResultUI);
         ASSERT_TRUE(result);
         EXPECT_TRUE(result->m_isClearStage);
-        EXPECT_EQ(result->m_coin->text(), "+ " + std::to_string(c.pays));
         Seconds(1.9f);
+        EXPECT_EQ(result->m_coin->text(), "+ " + std::to_string(c.pays));
         EXPECT_FALSE(Shown(result->m_notyBtn)) << c.level;
         Seconds(0.2f);
         ASSERT_TRUE(Shown(result->m_notyBtn)) << c.level;
@@ -149,7 +153,8 @@ TEST_F(PopupFlowTest, TheWeaponOfferShowsOneStarPerGradeStepAndWithEveryWeaponOw
     ASSERT_TRUE(offer);
     ASSERT_TRUE(offer->m_tryWeaponData);
     EXPECT_NE(offer->m_tryWeaponData->id, "GUN0001");
-    EXPECT_EQ(offer->m_weaponName->text(), "TestGun") << "the name of the weapon's template object";
+    EXPECT_NE(offer->m_tryWeaponData->name, "TestGun");
+    EXPECT_EQ(offer->m_weaponName->text(), offer->m_tryWeaponData->name) << "the database's name, not the template's";
     int stars = 0;
     for (const auto& star : offer->m_stars) stars += star->gameObject()->activeSelf() ? 1 : 0;
     EXPECT_EQ(stars, static_cast<int>(offer->m_tryWeaponData->grade) + 1);

@@ -207,6 +207,20 @@ TEST_F(LevelScreenTest, TheRewardMultiplierFollowsTheDraw) {
     for (const auto& c : cases) EXPECT_EQ(GameResultUI::RewardMultiple(c.r), c.multiple) << c.r;
 }
 
+TEST_F(LevelScreenTest, TheResultsCoinsCountUpFastThenSettleOnTheSumAndStayThere) {
+    constexpr double end = GameResultUI::CountUpSeconds;
+    const struct {
+        int32_t from, to;
+        double elapsed;
+        int32_t shows;
+    } cases[] = {{0, 100, 0.0, 0},         {0, 100, end / 2, 87},  {0, 100, end, 100},  {0, 100, end * 5, 100},
+                 {100, 300, end / 2, 275}, {0, 0, end / 2, 0},     {0, 100, -1.0, 0},
+                 {0, 2000000000, end / 2, 1750000000}}; // no 32-bit overflow on the way
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameResultUI::CountedCoins(c.from, c.to, c.elapsed), c.shows) << c.from << " -> " << c.to << " at " << c.elapsed;
+    }
+}
+
 TEST_F(LevelScreenTest, AReplayedLevelPaysFourTenthsOfItsRewardTruncated) {
     const struct {
         int reward;

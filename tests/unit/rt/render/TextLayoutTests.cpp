@@ -1,10 +1,13 @@
 #include "rt/core/Log.h"
+#include "rt/core/Paths.h"
 #include "rt/core/Resources.h"
 #include "rt/render/TextLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -149,6 +152,32 @@ TEST(FontLoading, RejectsBytesThatAreNoFont) {
     EXPECT_EQ(rt::Font::FromMemory({1, 2, 3, 4}, "junk.ttf"), nullptr);
     EXPECT_EQ(rt::Font::FromMemory({}, "empty.ttf"), nullptr);
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "[Font] junk.ttf"), 1);
+}
+
+TEST(FontLoading, ADamagedOrMissingDefaultFontIsReportedOnceNotOnceAFrameAndComesBackWithTheFolder) {
+    const std::filesystem::path saved = rt::Paths::AssetsDir();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "wreckoning-font-test";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "damaged" / "Resources" / "Fonts");
+    std::filesystem::create_directories(root / "empty" / "Resources");
+    std::ofstream(root / "damaged" / "Resources" / "Fonts" / "DejaVuSans.ttf", std::ios::binary) << "not a font, only some bytes";
+    const struct {
+        const char* folder;
+        const char* error;
+    } cases[] = {{"damaged", "damaged font"}, {"empty", "is missing from the resources"}};
+    for (const auto& c : cases) {
+        rt::Paths::SetAssetsDir(root / c.folder);
+        rt::Resources::UnloadAll();
+        rt::LogCapture log;
+        for (int frame = 0; frame < 300; ++frame) EXPECT_EQ(rt::Font::Default(), nullptr) << c.folder;
+        EXPECT_EQ(log.Count(rt::LogLevel::Error), 1) << c.folder;
+        EXPECT_EQ(log.Count(rt::LogLevel::Error, c.error), 1) << c.folder;
+    }
+    rt::Paths::SetAssetsDir(WRECKONING_ASSET_DIR);
+    rt::Resources::UnloadAll();
+    EXPECT_TRUE(rt::Font::Default()) << "the bundled font is found again once the folder changes";
+    rt::Paths::SetAssetsDir(saved);
+    std::filesystem::remove_all(root);
 }
 
 TEST(FontLoading, RefusesATruncatedOrDamagedFontNamingIt) {
