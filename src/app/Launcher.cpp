@@ -240,6 +240,11 @@ int RunLoop(Run& run) {
         // The runner ends the script when the game asks to quit, with the game's status.
         ScenarioRunner runner(
             [&run, window, dt] {
+                // A stop ends the script at its next frame, whatever command is running.
+                if (g_stopRequested) {
+                    rt::App::RequestQuit(0);
+                    return;
+                }
                 if (window) window->PollEvents();
                 rt::App::Step(dt);
                 if (run.options.frameTimes) run.frameTimes.Add();
