@@ -27,6 +27,7 @@
 #include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/device/Browser.h"
+#include "rt/device/DataDirLock.h"
 #include "rt/device/Vibration.h"
 #include "rt/render/GlRenderer.h"
 #include "rt/render/NullRenderer.h"
@@ -134,6 +135,16 @@ std::optional<int> CheckOptions(Run& run) {
     if (options.verbose) rt::Log::SetPrintLevel(rt::LogLevel::Debug);
     rt::Log::Debug("[Paths] assets from " + assets.string());
     rt::Paths::SetDataDir(options.dataDir.empty() ? rt::Paths::DefaultDataDir() : options.dataDir);
+    // One game per data directory, taken before anything there is read or written; held to exit.
+    static std::unique_ptr<rt::DataDirLock> dataLock;
+    std::string lockFault;
+    switch (rt::DataDirLock::Take(rt::Paths::DataDir(), dataLock, lockFault)) {
+    case rt::DataDirLock::Outcome::Taken: break;
+    case rt::DataDirLock::Outcome::Busy:
+        std::cerr << "wreckoning: " << lockFault << "; close that game first, or give this one another --data-dir\n";
+        return 1;
+    case rt::DataDirLock::Outcome::Unavailable: rt::Log::Warning("[Paths] " + lockFault); break;
+    }
 
     // --offscreen is SDL_VIDEODRIVER=offscreen, set before SDL starts. With the offscreen driver
     // even a headless run renders through GL (so it can take screenshots); otherwise headless

@@ -1,5 +1,7 @@
 // SIGINT and SIGTERM end any run within a second: the plain frame loop and every scenario command
 // that waits (frames, seconds, hold, drag, until ... max) alike.
+#include "GameProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,38 +30,19 @@ protected:
         fs::remove_all(m_dir, ec);
     }
 
-    // Starts the game headless with `args` (output to a file), waits `settle`, sends `signal` and
-    // returns how long the game took to exit after it; -1 s when it had not exited 3 s later or
-    // was ended by the signal itself instead of stopping the run.
+    // Starts the game headless with `args`, waits `settle`, sends `signal` and returns how long
+    // the game took to exit after it; -1 s when it had not exited 3 s later or was ended by the
+    // signal itself instead of stopping the run.
     double SecondsToStop(const std::vector<std::string>& args, int signal, std::chrono::milliseconds settle) {
-        std::vector<std::string> all = {WRECKONING_GAME, "--headless", "--seed", "1", "--data-dir", (m_dir / "data").string()};
-        all.insert(all.end(), args.begin(), args.end());
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<char*> argv;
-            for (std::string& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            std::freopen((m_dir / "out.txt").c_str(), "w", stdout);
-            std::freopen((m_dir / "out.txt").c_str(), "a", stderr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        testing_app::GameProcess game = testing_app::GameProcess::Start(m_dir / "data", args, m_dir / "out.txt");
         std::this_thread::sleep_for(settle);
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run ended before the signal";
-        ::kill(pid, signal);
+        EXPECT_TRUE(game.Running()) << "the run ended before the signal";
+        ::kill(game.pid, signal);
         const auto sent = Clock::now();
-        while (Clock::now() - sent < std::chrono::seconds(3)) {
-            if (::waitpid(pid, &status, WNOHANG) != pid) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            EXPECT_TRUE(WIFEXITED(status)) << "the game stops the run itself: it is not killed by the signal";
-            return WIFEXITED(status) ? std::chrono::duration<double>(Clock::now() - sent).count() : -1.0;
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1.0;
+        const std::optional<int> status = game.Wait(std::chrono::seconds(3));
+        if (!status) return -1.0;
+        EXPECT_TRUE(WIFEXITED(*status)) << "the game stops the run itself: it is not killed by the signal";
+        return WIFEXITED(*status) ? std::chrono::duration<double>(Clock::now() - sent).count() : -1.0;
     }
     std::string Scenario(const std::string& text) {
         const fs::path file = m_dir / "long.scn";
