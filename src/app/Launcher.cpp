@@ -295,6 +295,13 @@ int ShutDown(Run& run, int status) {
         }
     }
     if (options.frameTimes) run.frameTimes.Print(std::cout);
+    // A change the storage would not take during play gets its last attempts now.
+    if (Quarr::Control::StashHelperControl::HasUnsaved() &&
+        !Quarr::Control::StashHelperControl::SaveAtExit(std::chrono::seconds(2))) {
+        std::cerr << "wreckoning: progress could not be saved: the local storage stayed locked or unwritable, so what "
+                     "changed since the last save is lost (exit status 3)\n";
+        if (status == 0) status = 3;
+    }
     rt::App::Shutdown();
     rt::render::RenderSystem::Uninstall(); // GL objects go while the window's context lives
     run.window.reset();
