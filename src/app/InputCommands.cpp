@@ -29,15 +29,16 @@ glm::vec2 Point(const std::string& x, const std::string& y) {
     return {static_cast<float>(ScenarioNumber(x)), static_cast<float>(ScenarioNumber(y))};
 }
 
-void Press(ScenarioRunner& runner, const glm::vec2& p) {
+// Each steps one frame; false once the run is ending (no further frame will come).
+bool Press(ScenarioRunner& runner, const glm::vec2& p) {
     g_pointer = p;
     rt::Input::QueuePress(p);
-    runner.StepFrame();
+    return runner.StepFrame();
 }
-void Move(ScenarioRunner& runner, const glm::vec2& p) {
+bool Move(ScenarioRunner& runner, const glm::vec2& p) {
     g_pointer = p;
     rt::Input::QueueMove(p);
-    runner.StepFrame();
+    return runner.StepFrame();
 }
 void Release(ScenarioRunner& runner) {
     rt::Input::QueueRelease(g_pointer);
@@ -188,7 +189,9 @@ void RegisterInputCommands() {
         const glm::vec2 to = Point(line.args[2], line.args[3]);
         const long long frames = ScenarioCount(line.args[4]);
         Press(runner, from);
-        for (long long i = 1; i <= frames; ++i) Move(runner, glm::mix(from, to, static_cast<float>(i) / static_cast<float>(frames)));
+        for (long long i = 1; i <= frames; ++i) {
+            if (!Move(runner, glm::mix(from, to, static_cast<float>(i) / static_cast<float>(frames)))) break;
+        }
         Release(runner);
         return StepResult::Continue();
     });

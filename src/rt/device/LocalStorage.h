@@ -43,7 +43,7 @@ enum class StorageFault {
 class LocalStorage {
 public:
     // How long a statement waits for another process's lock before it fails as Locked (ms).
-    static constexpr int BusyTimeoutMs = 2;
+    static constexpr int BusyTimeoutMs = 1;
     // The file the process-wide instance uses, inside Paths::DataDir().
     static constexpr std::string_view DefaultFileName = "localstorage.db";
 
