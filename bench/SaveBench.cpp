@@ -1,13 +1,15 @@
 // The save path as the game uses it: one encrypted save of a small player record per accepted change
 // (target: median at most 3 ms, fsync included) — also the very first save of a new player, whose
 // key the start-up load derived — and the start-up load, which derives the key once with the full
-// 600,000 PBKDF2 rounds (target: at most 300 ms).
+// 600,000 PBKDF2 rounds (target: at most 300 ms). A save while another process holds the database
+// is refused by the storage instead of waiting, and must cost the frame at most 2 ms.
 #include "kits/stash/Container.h"
 #include "kits/stash/KeyCache.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -97,5 +99,32 @@ void BM_StashLoadWithKeyDerivation(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StashLoadWithKeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Another process's write transaction stays open on the database for the whole run: every save
+// meets it and fails as Locked after the storage's short busy timeout.
+void BM_StashSaveWhileLocked(benchmark::State& state) {
+    ScratchStorage scratch;
+    kits::stash::Container container(SaveSettings(scratch.Storage()));
+    if (!container.Load().Usable()) state.SkipWithError("the container would not load");
+    container.Set("GameInfo", PlayerRecord(0));
+    if (!container.Save().Ok()) state.SkipWithError("the first save failed");
+    sqlite3* holder = nullptr;
+    if (sqlite3_open(scratch.Storage().File().c_str(), &holder) != SQLITE_OK ||
+        sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE entries SET value = value;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError("the holder could not take the database");
+    }
+    const rt::LogLevel printed = rt::Log::PrintLevel();
+    rt::Log::SetPrintLevel(rt::LogLevel::Off); // the first refusal is logged at error level
+    int coin = 0;
+    for (auto _ : state) {
+        container.Set("GameInfo", PlayerRecord(++coin));
+        const kits::stash::Result result = container.Save();
+        if (result.status != kits::stash::Status::StorageUnavailable) state.SkipWithError("the save was not refused as locked");
+    }
+    rt::Log::SetPrintLevel(printed);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+BENCHMARK(BM_StashSaveWhileLocked)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -103,6 +103,11 @@ run_target() {
   local options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
                  -artifact_prefix="$crashes/")
   if [ -f "$dir/dict/$t.dict" ]; then options+=(-dict="$dir/dict/$t.dict"); fi
+  # Inputs long enough to nest a record, a document or a template 100000 levels deep: the size
+  # where unbounded readers once crashed. The other targets keep libFuzzer's own choice.
+  case $t in
+    save_record | save_stored | settings_xml | template | database | scenario) options+=(-max_len=262144) ;;
+  esac
   local status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$dir/fuzz/fuzz_$t" "${options[@]}" "$corpus" "$dir/seeds/$t" > "$log" 2>&1 || status=$?

@@ -1,5 +1,6 @@
 #include "app/AdCommand.h"
 
+#include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
 #include "kits/ads/Ads.h"
 #include "kits/ads/LocalAdProvider.h"
@@ -19,11 +20,7 @@ void RegisterAdCommand() {
                                                                            : kits::ads::ScriptedOutcome::Watched;
         std::optional<int> count;
         if (line.args.size() == 2) {
-            try {
-                count = std::stoi(line.args[1]);
-            } catch (const std::exception&) {
-                return runner.ScriptError(line, "ad: the count " + line.args[1] + " is out of range");
-            }
+            count = static_cast<int>(ScenarioCount(line.args[1])); // checked to fit when parsed
         }
         local->ScriptOutcomes(outcome, count);
         return StepResult::Continue();

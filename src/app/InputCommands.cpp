@@ -1,5 +1,6 @@
 #include "app/InputCommands.h"
 
+#include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
 #include "rt/app/Input.h"
 #include "rt/core/FieldReader.h"
@@ -24,17 +25,20 @@ namespace {
 // Where the scripted finger is (release happens there).
 glm::vec2 g_pointer{0.0f};
 
-glm::vec2 Point(const std::string& x, const std::string& y) { return {std::stof(x), std::stof(y)}; }
+glm::vec2 Point(const std::string& x, const std::string& y) {
+    return {static_cast<float>(ScenarioNumber(x)), static_cast<float>(ScenarioNumber(y))};
+}
 
-void Press(ScenarioRunner& runner, const glm::vec2& p) {
+// Each steps one frame; false once the run is ending (no further frame will come).
+bool Press(ScenarioRunner& runner, const glm::vec2& p) {
     g_pointer = p;
     rt::Input::QueuePress(p);
-    runner.StepFrame();
+    return runner.StepFrame();
 }
-void Move(ScenarioRunner& runner, const glm::vec2& p) {
+bool Move(ScenarioRunner& runner, const glm::vec2& p) {
     g_pointer = p;
     rt::Input::QueueMove(p);
-    runner.StepFrame();
+    return runner.StepFrame();
 }
 void Release(ScenarioRunner& runner) {
     rt::Input::QueueRelease(g_pointer);
@@ -183,14 +187,16 @@ void RegisterInputCommands() {
     ScenarioRunner::RegisterCommand("drag", [](ScenarioRunner& runner, const ScenarioLine& line) {
         const glm::vec2 from = Point(line.args[0], line.args[1]);
         const glm::vec2 to = Point(line.args[2], line.args[3]);
-        const long long frames = std::stoll(line.args[4]);
+        const long long frames = ScenarioCount(line.args[4]);
         Press(runner, from);
-        for (long long i = 1; i <= frames; ++i) Move(runner, glm::mix(from, to, static_cast<float>(i) / static_cast<float>(frames)));
+        for (long long i = 1; i <= frames; ++i) {
+            if (!Move(runner, glm::mix(from, to, static_cast<float>(i) / static_cast<float>(frames)))) break;
+        }
         Release(runner);
         return StepResult::Continue();
     });
     ScenarioRunner::RegisterCommand("hold", [](ScenarioRunner& runner, const ScenarioLine& line) {
-        const double seconds = std::stod(line.args[2]);
+        const double seconds = ScenarioNumber(line.args[2]);
         if (seconds < 0.0) return runner.ScriptError(line, "hold needs 0 or more seconds");
         Press(runner, Point(line.args[0], line.args[1]));
         const double until = rt::Time::unscaledTime() + seconds;

@@ -28,6 +28,7 @@
 #include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/device/Browser.h"
+#include "rt/device/DataDirLock.h"
 #include "rt/device/Vibration.h"
 #include "rt/render/GlRenderer.h"
 #include "rt/render/NullRenderer.h"
@@ -135,6 +136,16 @@ std::optional<int> CheckOptions(Run& run) {
     if (options.verbose) rt::Log::SetPrintLevel(rt::LogLevel::Debug);
     rt::Log::Debug("[Paths] assets from " + assets.string());
     rt::Paths::SetDataDir(options.dataDir.empty() ? rt::Paths::DefaultDataDir() : options.dataDir);
+    // One game per data directory, taken before anything there is read or written; held to exit.
+    static std::unique_ptr<rt::DataDirLock> dataLock;
+    std::string lockFault;
+    switch (rt::DataDirLock::Take(rt::Paths::DataDir(), dataLock, lockFault)) {
+    case rt::DataDirLock::Outcome::Taken: break;
+    case rt::DataDirLock::Outcome::Busy:
+        std::cerr << "wreckoning: " << lockFault << "; close that game first, or give this one another --data-dir\n";
+        return 1;
+    case rt::DataDirLock::Outcome::Unavailable: rt::Log::Warning("[Paths] " + lockFault); break;
+    }
 
     // --offscreen is SDL_VIDEODRIVER=offscreen, set before SDL starts. With the offscreen driver
     // even a headless run renders through GL (so it can take screenshots); otherwise headless
@@ -247,6 +258,11 @@ int RunLoop(Run& run) {
         // The runner ends the script when the game asks to quit, with the game's status.
         ScenarioRunner runner(
             [&run, window, dt] {
+                // A stop ends the script at its next frame, whatever command is running.
+                if (g_stopRequested) {
+                    rt::App::RequestQuit(0);
+                    return;
+                }
                 if (window) window->PollEvents();
                 rt::App::Step(dt);
                 if (run.options.frameTimes) run.frameTimes.Add();
@@ -286,6 +302,13 @@ int ShutDown(Run& run, int status) {
         }
     }
     if (options.frameTimes) run.frameTimes.Print(std::cout);
+    // A change the storage would not take during play gets its last attempts now.
+    if (Quarr::Control::StashHelperControl::HasUnsaved() &&
+        !Quarr::Control::StashHelperControl::SaveAtExit(std::chrono::seconds(2))) {
+        std::cerr << "wreckoning: progress could not be saved: the local storage stayed locked or unwritable, so what "
+                     "changed since the last save is lost (exit status 3)\n";
+        if (status == 0) status = 3;
+    }
     rt::App::Shutdown();
     rt::Audio::UseNullDevice(); // closes the output, so a recording is complete before the run ends
     rt::render::RenderSystem::Uninstall(); // GL objects go while the window's context lives

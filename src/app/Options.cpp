@@ -26,6 +26,11 @@ bool ParseNumber(std::string_view text, T& out) {
     }
 }
 
+// The fixed step's bounds (s): below a ten-thousandth of a second a step advances nothing a
+// player could see and timed waits would take millions of frames.
+constexpr float kMinDt = 0.0001f;
+constexpr float kMaxDt = 1.0f;
+
 } // namespace
 
 const char* UsageText() {
@@ -92,7 +97,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             o.frames = n;
         } else if (arg == "--dt") {
             float dt = 0;
-            if (!value(v) || !ParseNumber(v, dt) || dt <= 0.0f || dt > 1.0f) return fail("--dt needs a step in seconds, above 0 and at most 1");
+            if (!value(v) || !ParseNumber(v, dt) || !(dt >= kMinDt && dt <= kMaxDt)) return fail("--dt needs a step in seconds, from 0.0001 to 1");
             o.dt = dt;
         } else if (arg == "--seed") {
             unsigned long long seed = 0;

@@ -9,28 +9,41 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 namespace app {
 namespace {
 
-bool IsNumber(const std::string& s) {
-    if (s.empty()) return false;
-    try {
-        size_t used = 0;
-        const double v = std::stod(s, &used);
-        return used == s.size() && std::isfinite(v);
-    } catch (...) {
-        return false;
-    }
+// A finite decimal number, read whole and without exceptions.
+std::optional<double> ReadNumber(const std::string& s) {
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
-bool IsCount(const std::string& s) {
+bool IsCoordinate(const std::string& s) {
+    const std::optional<double> v = ReadNumber(s);
+    return v && std::abs(*v) <= kMaxScenarioCoordinate;
+}
+
+// Seconds from 0 (or just above it, when `positive`) to kMaxScenarioSeconds.
+bool IsSeconds(const std::string& s, bool positive = false) {
+    const std::optional<double> v = ReadNumber(s);
+    return v && (positive ? *v > 0.0 : *v >= 0.0) && *v <= kMaxScenarioSeconds;
+}
+
+bool IsCount(const std::string& s, long long max = kMaxScenarioFrames) {
     long long v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && end == s.data() + s.size() && v >= 0;
+    return ec == std::errc() && end == s.data() + s.size() && v >= 0 && v <= max;
 }
+
+const std::string kSecondsRange = "0 to " + std::to_string(static_cast<long long>(kMaxScenarioSeconds));
+const std::string kFramesRange = "up to " + std::to_string(kMaxScenarioFrames);
+const std::string kCoordinateRange = "within " + std::to_string(static_cast<long long>(kMaxScenarioCoordinate)) + " px either way";
 
 // A VALUE that reads as JSON must read completely: a number beyond a double (1e999) is refused
 // rather than taken as a bare word.
@@ -72,12 +85,13 @@ std::string CheckArguments(const ScenarioLine& l) {
     const auto& a = l.args;
     const std::string& c = l.command;
     auto count = [&](size_t n) { return a.size() == n; };
-    if (c == "frames") return count(1) && IsCount(a[0]) ? "" : "usage: frames N (N a whole number)";
-    if (c == "seconds") return count(1) && IsNumber(a[0]) && std::stod(a[0]) >= 0 ? "" : "usage: seconds S (S seconds, 0 or more)";
+    if (c == "frames") return count(1) && IsCount(a[0]) ? "" : "usage: frames N (N a whole number, " + kFramesRange + ")";
+    if (c == "seconds") return count(1) && IsSeconds(a[0]) ? "" : "usage: seconds S (S seconds, " + kSecondsRange + ")";
     if (c == "until") {
         const bool ok = (count(3) && IsOperator(a[1])) ||
-                        (count(5) && IsOperator(a[1]) && a[3] == "max" && IsNumber(a[4]) && std::stod(a[4]) > 0);
-        if (!ok) return "usage: until PATH OP VALUE [max SECONDS] (OP one of == != < <= > >= contains)";
+                        (count(5) && IsOperator(a[1]) && a[3] == "max" && IsSeconds(a[4], true));
+        if (!ok) return "usage: until PATH OP VALUE [max SECONDS] (OP one of == != < <= > >= contains; SECONDS above 0, at most " +
+                        std::to_string(static_cast<long long>(kMaxScenarioSeconds)) + ")";
         if (std::string fault = CheckPath(a[0]); !fault.empty()) return fault;
         return CheckValue(a[2]);
     }
@@ -86,16 +100,19 @@ std::string CheckArguments(const ScenarioLine& l) {
         if (std::string fault = CheckPath(a[0]); !fault.empty()) return fault;
         return CheckValue(a[2]);
     }
-    if (c == "press" || c == "move") return count(2) && IsNumber(a[0]) && IsNumber(a[1]) ? "" : "usage: " + c + " X Y";
+    if (c == "press" || c == "move") return count(2) && IsCoordinate(a[0]) && IsCoordinate(a[1]) ? "" : "usage: " + c + " X Y (" + kCoordinateRange + ")";
     if (c == "release") return count(0) ? "" : "usage: release";
     if (c == "drag") {
         bool ok = count(5);
-        for (size_t i = 0; ok && i < 4; ++i) ok = IsNumber(a[i]);
-        return ok && IsCount(a[4]) && std::stoll(a[4]) > 0 ? "" : "usage: drag X0 Y0 X1 Y1 FRAMES";
+        for (size_t i = 0; ok && i < 4; ++i) ok = IsCoordinate(a[i]);
+        return ok && IsCount(a[4]) && ScenarioCount(a[4]) > 0 ? "" : "usage: drag X0 Y0 X1 Y1 FRAMES (" + kCoordinateRange + ", FRAMES 1 " + kFramesRange + ")";
     }
-    if (c == "hold") return count(3) && IsNumber(a[0]) && IsNumber(a[1]) && IsNumber(a[2]) ? "" : "usage: hold X Y SECONDS";
+    if (c == "hold") {
+        return count(3) && IsCoordinate(a[0]) && IsCoordinate(a[1]) && IsSeconds(a[2]) ? ""
+               : "usage: hold X Y SECONDS (" + kCoordinateRange + ", SECONDS " + kSecondsRange + ")";
+    }
     if (c == "tap") {
-        const bool ok = (count(1) && a[0].find('.') != std::string::npos) || (count(2) && IsNumber(a[0]) && IsNumber(a[1]));
+        const bool ok = (count(1) && a[0].find('.') != std::string::npos) || (count(2) && IsCoordinate(a[0]) && IsCoordinate(a[1]));
         return ok ? "" : "usage: tap Class.field | tap X Y";
     }
     if (c == "type") return a.size() >= 2 ? "" : "usage: type TARGET TEXT";
@@ -105,7 +122,7 @@ std::string CheckArguments(const ScenarioLine& l) {
     }
     if (c == "ad") {
         const bool outcome = !a.empty() && (a[0] == "watched" || a[0] == "closed" || a[0] == "unavailable");
-        return outcome && (count(1) || (count(2) && IsCount(a[1]))) ? "" : "usage: ad watched|closed|unavailable [COUNT]";
+        return outcome && (count(1) || (count(2) && IsCount(a[1], INT32_MAX))) ? "" : "usage: ad watched|closed|unavailable [COUNT]";
     }
     if (c == "focus") return count(1) && (a[0] == "lost" || a[0] == "gained") ? "" : "usage: focus lost | focus gained";
     if (c == "state" || c == "quit") return count(0) ? "" : "usage: " + c;
@@ -115,6 +132,14 @@ std::string CheckArguments(const ScenarioLine& l) {
 }
 
 } // namespace
+
+double ScenarioNumber(const std::string& word) { return ReadNumber(word).value_or(0.0); }
+
+long long ScenarioCount(const std::string& word) {
+    long long v = 0;
+    std::from_chars(word.data(), word.data() + word.size(), v);
+    return v;
+}
 
 std::string ScenarioError::Text() const {
     std::ostringstream out;

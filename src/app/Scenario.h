@@ -32,6 +32,17 @@ struct ScenarioError {
 // Splits a line into words; "double quoted" words may hold blanks. False on an unclosed quote.
 bool SplitWords(const std::string& text, std::vector<std::string>& words);
 
+// Bounds of the numbers a scenario gives, checked when it is parsed, so that running a line can
+// neither overflow nor outlast a stop: screen coordinates (px, either way), spans of time (s) and
+// frame counts.
+inline constexpr double kMaxScenarioCoordinate = 1e6;
+inline constexpr double kMaxScenarioSeconds = 86400.0;
+inline constexpr long long kMaxScenarioFrames = 100'000'000;
+
+// The number or count in a word of a parsed line (the parser has checked it); never throws.
+double ScenarioNumber(const std::string& word);
+long long ScenarioCount(const std::string& word);
+
 // The largest scenario file read, in bytes.
 inline constexpr std::uintmax_t kMaxScenarioBytes = 1024 * 1024;
 

@@ -176,7 +176,7 @@ bool ScenarioRunner::Compare(const json& actual, const std::string& op, const st
 }
 
 StepResult ScenarioRunner::RunUntil(const ScenarioLine& line) {
-    const double maxSeconds = line.args.size() == 5 ? std::stod(line.args[4]) : 30.0;
+    const double maxSeconds = line.args.size() == 5 ? ScenarioNumber(line.args[4]) : 30.0;
     const double deadline = rt::Time::unscaledTime() + maxSeconds;
     for (;;) {
         const Value v = Resolve(line.args[0]);
@@ -194,12 +194,12 @@ StepResult ScenarioRunner::Execute(const ScenarioLine& line) {
     const std::string& c = line.command;
     const auto& a = line.args;
     if (c == "frames") {
-        const long long n = std::stoll(a[0]);
+        const long long n = ScenarioCount(a[0]);
         for (long long i = 0; i < n; ++i) {
             if (!StepFrame()) break;
         }
     } else if (c == "seconds") {
-        const double target = rt::Time::unscaledTime() + std::stod(a[0]);
+        const double target = rt::Time::unscaledTime() + ScenarioNumber(a[0]);
         while (rt::Time::unscaledTime() < target - 1e-9) {
             if (!StepFrame()) break;
         }

@@ -55,7 +55,7 @@ StepResult RunMenu(ScenarioRunner& runner, const ScenarioLine& line) {
     const double deadline = rt::Time::unscaledTime() + kAppearSeconds;
     while (!M::MTest::instance()) {
         if (rt::Time::unscaledTime() >= deadline) return runner.Fail(line, "the test menu did not appear within 30 s");
-        runner.StepFrame();
+        if (!runner.StepFrame()) return StepResult::Continue(); // the run is ending: no frame will bring it
     }
 
     const std::string folder = M::MTest::FolderOf(path);

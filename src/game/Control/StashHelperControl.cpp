@@ -2,12 +2,14 @@
 
 #include "game/Control/KeyBundle.h"
 #include "kits/stash/Container.h"
+#include "kits/task/Awaiters.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
 
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <thread>
 
 namespace Quarr::Control {
 namespace {
@@ -20,6 +22,29 @@ std::map<std::string, std::unique_ptr<kits::stash::Container>>& Containers() {
 
 int g_iterations = kits::stash::DefaultIterations;
 bool g_writesStored = true;
+
+struct Held {
+    bool unsaved = false;  // the open container holds a change the storage has not taken
+    bool told = false;     // the player has been told this run
+    bool retrying = false; // a retry loop is waiting on the frame loop
+    int generation = 0;    // raised by Close: a loop of an earlier generation ends
+    std::function<void(const std::string&)> handler;
+};
+Held& HeldState() {
+    static auto* held = new Held();
+    return *held;
+}
+
+// Writes what is held every RetryFrames frames until it commits (or the container is closed).
+kits::task::Task<> RetryLoop(int generation) {
+    Held& held = HeldState();
+    while (held.unsaved && held.generation == generation) {
+        co_await kits::task::Frames(StashHelperControl::RetryFrames);
+        if (held.generation != generation) co_return; // closed meanwhile
+        StashHelperControl::RetryUnsaved();
+    }
+    if (held.generation == generation) held.retrying = false;
+}
 
 // What was read and refused can be moved aside; a failing storage or crypto library cannot be
 // mended that way.
@@ -68,8 +93,54 @@ kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
 
 void StashHelperControl::Write(kits::stash::Container& container) {
     if (!g_writesStored) return;
+    Held& held = HeldState();
     const kits::stash::Result saved = container.Save();
-    if (!saved.Ok()) ThrowFor(saved);
+    if (saved.Ok()) {
+        if (held.unsaved) rt::Log::Warning(std::string("[Save] the held progress is saved in ") + container.Name());
+        held.unsaved = false;
+        return;
+    }
+    if (saved.status != kits::stash::Status::StorageUnavailable) ThrowFor(saved);
+    // Kept in the container: the next attempt writes it together with anything changed since.
+    held.unsaved = true;
+    if (!held.told) {
+        held.told = true;
+        const std::string text = "Your progress could not be saved yet (" + saved.error +
+                                 "). The game keeps it and tries again; close any other program using the game's data.";
+        rt::Log::Warning("[Save] " + text);
+        if (held.handler) held.handler(text);
+    }
+    if (!held.retrying) {
+        held.retrying = true;
+        RetryLoop(held.generation).Forget();
+    }
+}
+
+bool StashHelperControl::HasUnsaved() { return HeldState().unsaved; }
+
+bool StashHelperControl::RetryUnsaved() {
+    if (!HasUnsaved()) return true;
+    auto& open = Containers();
+    if (open.empty()) return false;
+    try {
+        Write(*open.begin()->second);
+    } catch (const SaveFault& e) {
+        rt::Log::Error(std::string("[Save] ") + e.what());
+    }
+    return !HasUnsaved();
+}
+
+bool StashHelperControl::SaveAtExit(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!RetryUnsaved()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void StashHelperControl::SetTroubleHandler(std::function<void(const std::string&)> handler) {
+    HeldState().handler = std::move(handler);
 }
 
 std::optional<nlohmann::json> StashHelperControl::Find(const std::string& key, const std::string& filePath) {
@@ -119,7 +190,14 @@ bool StashHelperControl::IsReadable(std::string& reason) {
     }
 }
 
-void StashHelperControl::Close() { Containers().clear(); }
+void StashHelperControl::Close() {
+    Containers().clear();
+    Held& held = HeldState();
+    held.unsaved = false;
+    held.told = false;
+    held.retrying = false;
+    ++held.generation;
+}
 
 void StashHelperControl::SetWritesStored(bool stored) { g_writesStored = stored; }
 bool StashHelperControl::WritesStored() { return g_writesStored; }

@@ -9,9 +9,16 @@
 // way out (wreckoning --reset-save). A storage that cannot be used (a read-only or full data
 // folder, a database locked by another process) throws SaveStorageFault instead: the save may be
 // sound, and moving it aside would not help. Main thread only.
+//
+// A write the storage cannot take now (another process holds the database, the disk is full or
+// read-only) is not lost: the change stays in the open container, the player is told once, and
+// the whole container is written again every RetryFrames frames until it commits; SaveAtExit
+// makes the last attempts when the game ends. No write waits more than a few milliseconds.
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -75,13 +82,27 @@ public:
     // empty when there was nothing to move. Throws SaveStorageFault when the move itself fails.
     static std::string MoveAsideAndStartNew();
 
+    // Frames between two attempts to write a held change.
+    static constexpr int RetryFrames = 30;
+    // A change is held in memory that the storage has not taken yet.
+    static bool HasUnsaved();
+    // One attempt to write what is held; true when nothing is left unsaved.
+    static bool RetryUnsaved();
+    // At exit: attempts until what is held is written or `patience` has passed; true when nothing
+    // is left unsaved. Not for the frame loop: it sleeps between attempts.
+    static bool SaveAtExit(std::chrono::milliseconds patience);
+    // Told once a run, when a change first cannot be written, with words for the player (the
+    // default only logs them). The view sets it to show the message.
+    static void SetTroubleHandler(std::function<void(const std::string&)> handler);
+
     // A run that must not touch the player's save (the sandbox) reads it as usual and keeps every
     // later change in the open container only; nothing is written to the storage until this is
     // set back to true.
     static void SetWritesStored(bool stored);
     static bool WritesStored();
 
-    // Forgets the open container (tests, and after the storage was re-pointed).
+    // Forgets the open container and anything held unsaved (tests, and after the storage was
+    // re-pointed).
     static void Close();
     // PBKDF2 rounds of the container; lowered only by tests (saves must be read with the count
     // they were written with).

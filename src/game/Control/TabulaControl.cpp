@@ -85,6 +85,20 @@ std::shared_ptr<rt::AudioClip> LoadClip(const std::string& path) {
     return path.empty() ? nullptr : rt::AudioClip::Load(path);
 }
 
+// A table number checked against its meaning: one error naming the file, the row, the column,
+// the value and what the column holds.
+void CheckNumber(const char* table, const std::string& row, const char* column, std::int64_t value, std::int64_t min,
+                 std::int64_t max, const char* meaning) {
+    if (value >= min && value <= max) return;
+    throw ContentError(kits::database::Repository::Default().Source() + ": " + table + " row '" + row + "' column " + column +
+                       ": " + std::to_string(value) + " is not " + meaning + " (" + std::to_string(min) + " to " +
+                       std::to_string(max) + ")");
+}
+
+// Magazines hold at least one round (an empty one would reload for ever), at most this many.
+constexpr std::int64_t kMaxMagazine = 1'000'000;
+constexpr std::int64_t kMaxCount = INT32_MAX;
+
 void LoadDatabase() {
     const kits::database::LoadResult loaded = GameDatabase::Load();
     if (!loaded.ok) throw ContentError(loaded.error);
@@ -121,6 +135,7 @@ kits::task::Task<> TabulaControl::CacheModelData() {
         CheckModelTemplate(*record->prefab, row.f_name(), row.f_prefab());
         record->icon = LoadIcon("Icons/DemolitionModel/" + record->prefab->gameObject()->name() + "_icon", "model table", row.f_name());
         record->rewardCoin = row.f_rewardCoin();
+        CheckNumber("model table", row.f_name(), "f_rewardCoin", record->rewardCoin, 0, kMaxCount, "a coin reward");
         list.push_back(std::move(record));
     });
     co_await kits::task::NextFrame();
@@ -133,6 +148,11 @@ kits::task::Task<> TabulaControl::CacheWeaponData() {
         auto record = std::make_shared<WeaponRecord>();
         record->name = row.f_name();
         record->id = row.f_id();
+        for (const auto& earlier : list) {
+            if (earlier->id != record->id) continue;
+            throw ContentError(kits::database::Repository::Default().Source() + ": weapon table row '" + row.f_name() +
+                               "' column f_id: the id \"" + record->id + "\" is already the id of row '" + earlier->name + "'");
+        }
         record->prefab = TemplateComponent<Quarr::Model::Weapon>(row.f_prefab(), "weapon table", row.f_name(), "f_prefab",
                                                                  "Weapon", record->templateAsset);
         CheckWeaponTemplate(*record->prefab, row.f_name(), row.f_prefab());
@@ -140,6 +160,9 @@ kits::task::Task<> TabulaControl::CacheWeaponData() {
         record->bulletCount = row.f_bulletCount();
         record->icon = LoadIcon("Icons/Gun/" + record->prefab->gameObject()->name(), "weapon table", row.f_name());
         record->price = row.f_price();
+        CheckNumber("weapon table", row.f_name(), "f_bulletCount", record->bulletCount, 1, kMaxMagazine, "a magazine size");
+        CheckNumber("weapon table", row.f_name(), "f_bulletMaxCount", record->bulletMaxCount, 0, kMaxCount, "a reserve of rounds");
+        CheckNumber("weapon table", row.f_name(), "f_price", record->price, 0, kMaxCount, "a price in coins");
         const std::optional<ItemGrade> grade = ParseItemGrade(row.f_grade());
         if (!grade) {
             throw ContentError("weapon table row '" + row.f_name() + "' column f_grade: '" + row.f_grade() + "' names no grade");

@@ -1,6 +1,7 @@
 #include "game/Manager/GameManager.h"
 
 #include "M/UI/MUIItem.h"
+#include "M/UI/MUIManager.h"
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
 #include "game/Control/UserControl.h"
@@ -99,22 +100,42 @@ void GameManager::GameStart(int level, bool oneTimeMode) { GameStartTask(level, 
 
 kits::task::Task<> GameManager::GameStartTask(int level, bool oneTimeMode) {
     const rt::Ref<GameManager> self(this); // the manager may go with its scene at any wait
-    kits::task::Task<> player = Control::PlayerControl::Init();
-    co_await player;
-    kits::task::Task<> model = Control::ModelControl::Init(level);
-    co_await model;
+    // A resource that fails now (the rig's template, the level's model, the HUD) fails this start
+    // only: what was set up is put back, the player is told why, and the main screen works again.
+    std::string failure;
+    try {
+        kits::task::Task<> player = Control::PlayerControl::Init();
+        co_await player;
+        kits::task::Task<> model = Control::ModelControl::Init(level);
+        co_await model;
+    } catch (const kits::task::TaskCancelled&) {
+        throw;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
     GameManager* gm = self.Get();
     if (!gm) co_return;
-    gm->m_oneTimeMode = oneTimeMode;
-    if (User().trysignal) {
-        // Play begins when the offer calls GameWeaponTryStart.
-        if (Screens()->ShowUI(UITYPE::WeaponTryUI, true)) co_return;
-        // Without the offer nothing would start play: the level starts with the player's weapon.
-        rt::Log::Warning("[GameManager] the weapon-trial offer cannot be shown; the level starts without it");
+    if (failure.empty()) {
+        gm->m_oneTimeMode = oneTimeMode;
+        if (User().trysignal) {
+            // Play begins when the offer calls GameWeaponTryStart.
+            if (Screens()->ShowUI(UITYPE::WeaponTryUI, true)) co_return;
+            // Without the offer nothing would start play: the level starts with the player's weapon.
+            rt::Log::Warning("[GameManager] the weapon-trial offer cannot be shown; the level starts without it");
+        }
+        if (Screens()->ShowUI(UITYPE::GameUI, true)) {
+            gm->m_status = GameStatus::PLAYING;
+            gm->m_retry = false;
+            co_return;
+        }
+        failure = "the game screen " + UIManager::TemplatePath(UITYPE::GameUI) + " cannot be shown";
     }
-    Screens()->ShowUI(UITYPE::GameUI, true);
-    gm->m_status = GameStatus::PLAYING;
-    gm->m_retry = false;
+    rt::Log::Error("[GameManager] level " + std::to_string(level) + " cannot start: " + failure);
+    kits::task::Task<> released = gm->GameExitTask();
+    co_await released;
+    // The main screen never left: Init readies its buttons for another try.
+    if (M::MUIItem* top = Screens()->Top(); top && top->ClassName() == UIManager::ClassName(UITYPE::MainUI)) top->Init();
+    M::MUIManager::instance()->ShowAlert("The level cannot start", failure);
 }
 
 void GameManager::GameWeaponTryStart(std::shared_ptr<Control::TabulaControl::WeaponRecord> data) {

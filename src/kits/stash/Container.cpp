@@ -71,7 +71,13 @@ rt::LocalStorage& Container::Storage() const {
 
 Result Container::Fail(Status status, std::string cause) {
     Result result{status, "save container \"" + m_settings.name + "\": " + std::move(cause)};
-    rt::Log::Error("[Stash] " + result.error);
+    // The same fault again (a save retried while the storage stays locked) is logged once.
+    if (result.error == m_lastLogged) {
+        rt::Log::Debug("[Stash] " + result.error);
+    } else {
+        rt::Log::Error("[Stash] " + result.error);
+        m_lastLogged = result.error;
+    }
     return result;
 }
 
@@ -173,6 +179,7 @@ Result Container::Save() {
         return Fail(Status::StorageUnavailable,
                     "not saved: writing local storage " + storage.File().string() + " failed" + StorageCause(storage));
     }
+    m_lastLogged.clear();
     return {Status::Ok, {}};
 }
 

@@ -113,6 +113,7 @@ private:
     nlohmann::json m_values = nlohmann::json::object();
     // Drawn when a new container is first saved; read from the header on load.
     std::optional<std::array<std::uint8_t, SaltSize>> m_salt;
+    std::string m_lastLogged; // the last fault logged at error level; its repeats go to debug
 };
 
 template <class T>

@@ -81,7 +81,7 @@ bool LocalStorage::Open() {
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     if (sqlite3_db_readonly(m_db, "main") == 1) {
         // SQLite falls back to reading when the file cannot be written; the game must save.
         m_lastFault = StorageFault::ReadOnly;
@@ -233,7 +233,14 @@ std::string LocalStorage::Fault(std::string_view operation, int code) {
     return Describe(operation, code, m_lastFault);
 }
 
-void LocalStorage::LogFault(std::string_view operation, int code) { Log::Error("[LocalStorage] " + Fault(operation, code)); }
+// A fault met again and again (a retried write while another process holds the file) is logged
+// once; its repeats go to the debug log until something succeeds.
+void LocalStorage::LogFault(std::string_view operation, int code) {
+    std::string text = "[LocalStorage] " + Fault(operation, code);
+    if (text == m_lastLogged) return Log::Debug(text);
+    Log::Error(text);
+    m_lastLogged = std::move(text);
+}
 
 std::optional<std::string> LocalStorage::Get(std::string_view key) {
     std::optional<std::string> value;
@@ -273,6 +280,7 @@ bool LocalStorage::Set(std::string_view key, std::string_view value) {
         LogFault("write failed", code);
         return false;
     }
+    m_lastLogged.clear();
     return true;
 }
 

@@ -12,6 +12,10 @@
 // so any text (quotes, SQL, NUL bytes) is stored literally.
 //
 // Values are byte strings (binary-safe). Main thread only: one instance is one SQLite connection.
+//
+// Another process holding the database makes a read or write wait at most BusyTimeoutMs, then
+// fail as Locked: the storage is used from the frame loop, which must never stall on it. Callers
+// keep what could not be written and try again later.
 
 #include <filesystem>
 #include <memory>
@@ -38,6 +42,8 @@ enum class StorageFault {
 
 class LocalStorage {
 public:
+    // How long a statement waits for another process's lock before it fails as Locked (ms).
+    static constexpr int BusyTimeoutMs = 1;
     // The file the process-wide instance uses, inside Paths::DataDir().
     static constexpr std::string_view DefaultFileName = "localstorage.db";
 
@@ -101,6 +107,7 @@ private:
     std::filesystem::path m_file;
     std::string m_error;
     StorageFault m_lastFault = StorageFault::None;
+    std::string m_lastLogged; // the last fault logged at error level; repeats of it go to debug
     sqlite3* m_db = nullptr;
     Statement m_get;
     Statement m_set;

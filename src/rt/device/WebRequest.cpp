@@ -114,6 +114,7 @@ void WebRequest::Send() {
     curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxResponseBytes)); // an announced size
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
@@ -160,7 +161,13 @@ void WebRequest::Finish(int curlResult) {
         curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
     } else {
         m_responseCode = 0;
-        m_error = m_transfer->errorBuffer[0] ? std::string(m_transfer->errorBuffer) : std::string(curl_easy_strerror(result));
+        if (!m_callbackFault.empty() || result == CURLE_FILESIZE_EXCEEDED) {
+            m_error = !m_callbackFault.empty() ? m_callbackFault
+                                               : "the response is larger than the limit of " + std::to_string(maxResponseBytes) + " bytes";
+            m_text.clear(); // never half a body
+        } else {
+            m_error = m_transfer->errorBuffer[0] ? std::string(m_transfer->errorBuffer) : std::string(curl_easy_strerror(result));
+        }
     }
     m_done = true;
     m_transfer.reset();
@@ -174,20 +181,45 @@ void WebRequest::Dispose() {
     m_transfer.reset();
 }
 
-size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
-    static_cast<WebRequest*>(self)->m_text.append(data, size * count);
-    return size * count;
+// Counts a response's bytes against the limit; false (with the fault kept) once it is passed.
+bool WebRequest::Admit(size_t bytes) {
+    if (bytes > maxResponseBytes - std::min(m_received, maxResponseBytes)) {
+        m_callbackFault = "the response is larger than the limit of " + std::to_string(maxResponseBytes) + " bytes";
+        return false;
+    }
+    m_received += bytes;
+    return true;
 }
 
-size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
+size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) noexcept {
     auto* request = static_cast<WebRequest*>(self);
-    const std::string line(data, size * count);
-    if (line.rfind("HTTP/", 0) == 0) {
-        request->m_responseHeaders.clear(); // a new response (after a redirect)
-    } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-        request->m_responseHeaders[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+    const size_t bytes = size * count;
+    try {
+        if (!request->Admit(bytes)) return 0;
+        request->m_text.append(data, bytes);
+        return bytes;
+    } catch (...) {
+        request->m_callbackFault = "the response could not be held in memory";
+        return 0;
     }
-    return size * count;
+}
+
+size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) noexcept {
+    auto* request = static_cast<WebRequest*>(self);
+    const size_t bytes = size * count;
+    try {
+        if (!request->Admit(bytes)) return 0;
+        const std::string line(data, bytes);
+        if (line.rfind("HTTP/", 0) == 0) {
+            request->m_responseHeaders.clear(); // a new response (after a redirect)
+        } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
+            request->m_responseHeaders[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+        }
+        return bytes;
+    } catch (...) {
+        request->m_callbackFault = "the response could not be held in memory";
+        return 0;
+    }
 }
 
 } // namespace rt

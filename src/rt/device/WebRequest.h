@@ -9,7 +9,8 @@
 // is done when the response has been read completely or the transfer failed (error() then says
 // why; a response with an error status such as 404 is not a failure). Only http and https URLs are
 // accepted, redirects are followed (at most 5), and a transfer that takes longer than
-// `timeoutSeconds` fails. Dispose() aborts a transfer (the request then counts as done, with the
+// `timeoutSeconds` fails. A response (headers and body) larger than `maxResponseBytes` fails with
+// an error naming the limit, as soon as it is announced or reached. Dispose() aborts a transfer (the request then counts as done, with the
 // error "aborted"). Main thread only.
 
 #include <cstdint>
@@ -69,13 +70,17 @@ public:
 
     // Seconds a whole transfer may take, set before Send.
     long timeoutSeconds = 60;
+    // Bytes of headers and body a response may have, set before Send (16 MiB by default).
+    size_t maxResponseBytes = 16u << 20;
 
 private:
     struct Transfer;
     WebRequest(std::string url, Method method);
     void Finish(int curlResult);
-    static size_t OnBody(char* data, size_t size, size_t count, void* self);
-    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    // libcurl's callbacks: never throw; returning less than given stops the transfer.
+    static size_t OnBody(char* data, size_t size, size_t count, void* self) noexcept;
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) noexcept;
+    bool Admit(size_t bytes);
 
     std::string m_url;
     Method m_method = Method::Get;
@@ -87,6 +92,8 @@ private:
     std::string m_text;
     std::map<std::string, std::string> m_responseHeaders;
     std::string m_error;
+    std::string m_callbackFault; // why a callback stopped the transfer (a limit, no memory)
+    size_t m_received = 0;       // header and body bytes of the response so far
     std::unique_ptr<Transfer> m_transfer;
 };
 

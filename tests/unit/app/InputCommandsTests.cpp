@@ -5,6 +5,8 @@
 #include "app/InputCommands.h"
 #include "app/Scenario.h"
 #include "app/ScenarioRunner.h"
+#include "app/TestMenuCommand.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Paths.h"
 #include "rt/core/RectTransform.h"
@@ -138,6 +140,31 @@ TEST_F(InputCommandsTest, AQuitRequestedByTheGameEndsTheScriptWithItsStatus) {
         EXPECT_EQ(out.str().find("expectation failed"), std::string::npos) << text;
         TearDown();
         SetUp();
+    }
+}
+
+// Once the run is ending (a signal, the game's quit) no frame comes any more: every command that
+// waits for frames, time or a screen must give up at once instead of spinning.
+TEST_F(InputCommandsTest, ARunThatIsEndingEndsEveryWaitingCommandAtOnce) {
+    app::RegisterTestMenuCommand();
+    const char* scripts[] = {"drag 0 0 10 10 100000000\n", "menu User/SetCoin 5\n", "hold 1 1 80000\n",
+                             "seconds 80000\n",           "frames 100000000\n",   "until frame < 0 max 80000\n"};
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        app::ScenarioError error;
+        auto script = app::ParseScenarioText(text, "t.scn", [](const std::string& c) { return app::ScenarioRunner::IsAvailable(c); }, error);
+        ASSERT_TRUE(script) << error.Text();
+        int frames = 0;
+        app::ScenarioRunner runner(
+            [this, &frames] {
+                ++frames;
+                Frames(1);
+                rt::App::RequestQuit(0); // the stop arrives during the first frame
+            },
+            out, err);
+        EXPECT_EQ(runner.Run(*script), 0);
+        EXPECT_LE(frames, 1);
+        rt::App::Shutdown();
     }
 }
 

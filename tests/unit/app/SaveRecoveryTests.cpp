@@ -169,6 +169,28 @@ TEST_F(SaveRecoveryTest, ASaveEquippingARemovedWeaponStartsLevelsWithTheStarting
     EXPECT_EQ(again.output.find("'GONE'"), std::string::npos) << "mended once, saved mended" << again.output;
 }
 
+// Another process holding the database all through a run: the change is kept, retried, tried a
+// last time at exit, and the exit status says the progress could not be saved.
+TEST_F(SaveRecoveryTest, ARunWhoseChangesTheStorageNeverTookEndsWithStatusThree) {
+    WriteSave({{"GameInfo", Record({})}});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(StorageFile().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE entries SET value = value;", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(holder);
+    const GameRun held = Game("--test-menu --scenario " +
+                              Scenario("until status == READY max 5\nmenu User/SetCoin 5\nexpect user.coin == 47\nframes 40\nquit\n").string());
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(held.status, 3) << held.output;
+    EXPECT_NE(held.output.find("Your progress could not be saved yet"), std::string::npos) << held.output;
+    EXPECT_NE(held.output.find("wreckoning: progress could not be saved"), std::string::npos) << held.output;
+
+    const GameRun free = Game("--test-menu --scenario " +
+                              Scenario("until status == READY max 5\nmenu User/SetCoin 5\nquit\n").string());
+    EXPECT_EQ(free.status, 0) << free.output;
+    EXPECT_EQ(free.output.find("could not be saved"), std::string::npos) << free.output;
+}
+
 TEST_F(SaveRecoveryTest, TheResetOfALockedStorageSaysItCannotHelpAndKeepsTheSave) {
     WriteSave({{"GameInfo", Record({})}});
     const std::optional<std::string> stored = Stored(kContainer);

@@ -71,6 +71,18 @@ TEST(ScenarioParse, ReportsTheFirstBadLineWithItsNumber) {
         {"until model.hp < -1e999 max 2\n", "t.scn:1: the value -1e999 cannot be read"},
         {"print user.weapons.99999999999999999999999\n", "t.scn:1: the index 99999999999999999999999 in user.weapons."},
         {"expect user.weapons.18446744073709551616 == 1\n", "t.scn:1: the index 18446744073709551616"},
+        // Numbers are bounded by what they mean: a point on a screen, a span a run can wait, a count of frames.
+        {"press 1e39 10\n", "t.scn:1: usage: press X Y (within 1000000 px either way)"},
+        {"move 10 -1000001\n", "t.scn:1: usage: move X Y"},
+        {"tap 5e38 1\n", "t.scn:1: usage: tap"},
+        {"drag 0 0 4e38 0 5\n", "t.scn:1: usage: drag"},
+        {"drag 0 0 1 1 100000001\n", "t.scn:1: usage: drag"},
+        {"hold 10 10 1e9\n", "t.scn:1: usage: hold X Y SECONDS"},
+        {"seconds 86401\n", "t.scn:1: usage: seconds S (S seconds, 0 to 86400)"},
+        {"until frame > 3 max 1e40\n", "t.scn:1: usage: until"},
+        {"frames 99999999999\n", "t.scn:1: usage: frames N"},
+        {"ad watched 99999999999\n", "t.scn:1: usage: ad"},
+        {"seconds +1\n", "t.scn:1: usage: seconds"},
     };
     for (const auto& [text, expected] : cases) {
         app::ScenarioError error;

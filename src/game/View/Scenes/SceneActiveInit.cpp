@@ -1,5 +1,6 @@
 #include "game/View/Scenes/SceneActiveInit.h"
 
+#include "M/UI/MUIManager.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/Manager/LoadManager.h"
@@ -25,7 +26,12 @@ kits::task::Task<> Steps() {
 
 } // namespace
 
-void SceneActiveInit::ShowScene() { DataLoad().Forget(); }
+void SceneActiveInit::ShowScene() {
+    // A change the storage cannot take is kept and retried; the player hears of it once.
+    Control::StashHelperControl::SetTroubleHandler(
+        [](const std::string& text) { M::MUIManager::instance()->ShowAlert("Progress not saved yet", text); });
+    DataLoad().Forget();
+}
 
 kits::task::Task<> SceneActiveInit::DataLoad() {
     try {

@@ -25,7 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Answers one request per connection: "/missing" with 404, "/slow" after 150 ms, anything else
+// Answers one request per connection: "/missing" with 404, "/slow" after 150 ms, "/endless" with a
+// body streamed until the client hangs up, "/huge" with a Content-Length of 1 GiB, anything else
 // with 200 and a body "echo:" + the request's body. Records every request. Stops by itself after
 // 20 s, or when destroyed.
 class LocalHttpServer {
@@ -123,6 +124,15 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_requests.push_back(request);
+        }
+        if (request.target == "/endless" || request.target == "/huge") {
+            const std::string head = request.target == "/huge" ? "HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n"
+                                                                : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+            const std::string chunk(4096, 'x');
+            bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+            const auto until = Clock::now() + std::chrono::seconds(8);
+            while (open && !m_stop && Clock::now() < until) open = ::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0;
+            return;
         }
         std::string status = "200 OK";
         std::string body = "echo:" + request.body;
@@ -284,6 +294,21 @@ TEST_F(WebRequestTest, AGivenRequestIsUsedAsItIs) {
     EXPECT_EQ(routine->www(), request.get());
     EXPECT_EQ(request->text(), "echo:abc");
     EXPECT_EQ(server.Requests().back().headers.at("content-type"), "text/plain");
+}
+
+TEST_F(WebRequestTest, AResponsePastItsLimitFailsNamingTheLimit) {
+    for (const char* target : {"/endless", "/huge"}) {
+        SCOPED_TRACE(target);
+        auto request = rt::WebRequest::Get(server.Url(target));
+        request->maxResponseBytes = 64 * 1024;
+        auto routine = std::make_shared<M::MCoroutineWWW>(request);
+        routine->Start();
+        ASSERT_TRUE(RunUntilDone(*routine)) << "a server that never stops sending must not hold the request";
+        EXPECT_EQ(request->error(), "the response is larger than the limit of 65536 bytes");
+        EXPECT_TRUE(request->text().empty());
+    }
+    auto request = rt::WebRequest::Get(server.Url("/small"));
+    EXPECT_EQ(request->maxResponseBytes, 16u << 20) << "the stated default";
 }
 
 } // namespace

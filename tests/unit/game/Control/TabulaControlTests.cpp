@@ -138,7 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Toy", "GUN0001", "Prefabs/Test/Harmless", "C"}},
                    "weapon table row 'Toy' column f_prefab: template 'Prefabs/Test/Harmless' does no damage"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Rifle", "R1", "Prefabs/Test/Gun", "R"}},
-                   "GameDatabase.json: the weapon table has no row with the starting weapon id \"GUN0001\""}));
+                   "GameDatabase.json: the weapon table has no row with the starting weapon id \"GUN0001\""},
+        // Numbers checked against what they mean: sizes, counts, prices and rewards.
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C", 0, 21, 0}},
+                   "GameDatabase.json: weapon table row 'Pistol' column f_bulletCount: 0 is not a magazine size (1 to 1000000)"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C", 0, 21, -7}},
+                   "weapon table row 'Pistol' column f_bulletCount: -7 is not a magazine size"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C", 0, -1, 7}},
+                   "weapon table row 'Pistol' column f_bulletMaxCount: -1 is not a reserve of rounds"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C", -50}},
+                   "weapon table row 'Pistol' column f_price: -50 is not a price in coins"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model", -100}}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}},
+                   "GameDatabase.json: model table row 'Shed' column f_rewardCoin: -100 is not a coin reward"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}},
+                   {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}, {"Copy", "GUN0001", "Prefabs/Test/Gun", "R"}},
+                   "GameDatabase.json: weapon table row 'Copy' column f_id: the id \"GUN0001\" is already the id of row 'Pistol'"}));
 
 TEST_F(TabulaControlTest, TheCurrentModelOfAnEmptyModelListIsAnErrorInEveryBuild) {
     EXPECT_THROW(TabulaControl::GetCurrentModelData(), Quarr::Control::ContentError);

@@ -3,6 +3,7 @@
 #include "ScreenFixture.h"
 #include "StageFixture.h"
 
+#include "M/Pool/ResourceCache.h"
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
 #include "game/Control/UserControl.h"
@@ -16,6 +17,9 @@
 #include "rt/device/Vibration.h"
 
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace testing_game;
 using Quarr::Control::UserControl;
@@ -224,6 +228,45 @@ TEST_F(GameFlowTest, AWeaponTrialOfferThatCannotBeShownStartsTheLevelWithoutIt) 
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/WeaponTryUI: no such screen template; the screen is not shown"), 1);
+}
+
+// A resource that breaks after start-up fails the start that needed it: what was set up is put
+// back, the player is told, and the main screen starts the level once the resource is whole.
+TEST_F(GameFlowTest, AResourceBrokenAfterStartUpFailsTheStartAndTheMainScreenWorksAgain) {
+    StartGameScene();
+    const struct {
+        const char* file;
+        const char* cause;
+    } cases[] = {
+        {"Prefabs/Player/Player.json", "no player template at Prefabs/Player/Player"},
+        {"Prefabs/UI/GameUI.json", "the game screen Prefabs/UI/GameUI cannot be shown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path file = m_root / "assets/Resources" / c.file;
+        const std::string whole = [&] {
+            std::ifstream in(file);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        WriteResource(c.file, "{ broken");
+        ResourceCache::ResetForTests(); // first used now, as the HUD is at the first level start
+        {
+            rt::LogCapture log;
+            Start(0);
+            EXPECT_EQ(log.Count(rt::LogLevel::Error, std::string("[GameManager] level 0 cannot start: ") + c.cause), 1);
+        }
+        EXPECT_EQ(gm->Status(), GameStatus::READY);
+        EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+        EXPECT_FALSE(Quarr::Control::PlayerControl::GetPlyare()) << "what was set up is put back";
+        EXPECT_FALSE(Quarr::Control::ModelControl::GetModel());
+
+        WriteResource(c.file, whole);
+        ResourceCache::ResetForTests();
+        Start(0);
+        EXPECT_EQ(gm->Status(), GameStatus::PLAYING) << "the same start works once the resource is whole";
+        gm->GameExit();
+        Frames(10);
+    }
 }
 
 TEST_F(GameFlowTest, ALevelFromModelSelectionIsOneTimeAndItsExitReturnsToTheMainScreen) {

@@ -143,7 +143,13 @@ TEST_F(PopupFlowTest, AReplayedLevelPaysFourTenthsOnceThroughTheNoThanksButtonSh
         EXPECT_EQ(UserControl::MyData().level, 2) << "a replay does not raise the level";
         Seconds(1.0f);
         EXPECT_EQ(UserControl::MyData().coin, paid) << c.level;
-        EXPECT_EQ(M::MUIManager::PopupCount(), 0) << c.level;
+        // The result popup has gone. (This stage has no scene anchor, so the next level cannot start
+        // and its alert may be up; that alert is all that may remain.)
+        int others = 0;
+        for (const auto& item : M::MUIManager::PopupList()) {
+            if (item && item->IsRegistered() && item->ClassName() != "MAlert") ++others;
+        }
+        EXPECT_EQ(others, 0) << c.level;
     }
 }
 
