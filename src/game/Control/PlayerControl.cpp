@@ -37,7 +37,7 @@ nlohmann::ordered_json PlayerPart() {
                   {"capacity", w->Data() ? w->Data()->bulletCount : 0}, {"ready", w->IsReady()}};
     }
     return {{"yaw", p->Yaw()}, {"pitch", p->Pitch()}, {"reload", p->IsReload()}, {"dragOn", p->IsDragOn()},
-            {"aimAlpha", p->AimAlpha()}, {"weapon", weapon}};
+            {"aimAlpha", p->AimAlpha()}, {"aimOnModel", p->AimOnModel()}, {"weapon", weapon}};
 }
 
 } // namespace

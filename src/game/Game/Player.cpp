@@ -4,6 +4,7 @@
 #include "game/Control/UserControl.h"
 #include "game/Manager/GameManager.h"
 #include "game/Model/Weapon.h"
+#include "game/Tools/AimFilter.h"
 #include "game/Tools/AnimatorWait.h"
 #include "game/Tools/QuarrTools.h"
 #include "kits/rx/FrameSources.h"
@@ -43,12 +44,15 @@ float Player::ClampAngle(float value, float angle) {
 }
 
 void Player::Init() {
+    hit.reset();
     if (m_camera) m_camera->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
     Unsubscribe();
     if (auto* gesture = m_oneFingerMoveGestrue.Get()) {
         m_startedId = gesture->started.Add([this](const auto& e) { TransformStartedHandler(e); });
         m_movedId = gesture->transformed.Add([this](const auto& e) { TransformedHandler(e); });
         m_completedId = gesture->completed.Add([this](const auto& e) { TransformCompletedHandler(e); });
+        m_pressedId = gesture->pressed.Add([this](const auto& e) { PressedHandler(e); });
+        m_liftedId = gesture->lifted.Add([this](const auto& e) { LiftedHandler(e); });
     }
     if (m_fireGuideGO) m_fireGuideGO->SetActive(!Quarr::Control::UserControl::GetFirstGuide());
     ObservableUpdate();
@@ -61,14 +65,24 @@ void Player::ObservableUpdate() {
     kits::rx::EveryUpdate().Where([] { return Playing(); }).Subscribe([this] { Step(); }).AddTo(*m_rx);
 }
 
+std::optional<rt::physics::RaycastHit> Player::ViewRay(const rt::Transform& view) {
+    // Pieces that came loose never block the aim: the ray passes through them to what is behind.
+    return rt::physics::Raycast(view.position(), view.forward(), kViewRayLength, rt::Layers::DefaultRaycastLayers,
+                                &Quarr::Tools::StopsAim);
+}
+
+bool Player::AimOnModel() const {
+    const rt::GameObject* object = hit ? hit->gameObject.Get() : nullptr;
+    return object && object->CompareTag(GameManager::Tag_DemolitionModel);
+}
+
 void Player::Step() {
     if (!m_camera) return;
     const rt::Transform* view = m_camera->transform();
-    hit = rt::physics::Raycast(view->position(), view->forward(), kViewRayLength);
+    hit = ViewRay(*view);
     if (hit) {
         if (m_target) m_target->SetPosition(hit->point);
-        rt::GameObject* object = hit->gameObject.Get();
-        if (object && object->CompareTag(GameManager::Tag_DemolitionModel) && IsFireReady()) Fire();
+        if (AimOnModel() && IsFireReady()) Fire();
     } else if (m_target) {
         // Straight ahead of the camera, wherever the camera looks.
         m_target->SetPosition(view->position() + view->forward() * kMissedAimDistance);
@@ -79,11 +93,21 @@ void Player::Step() {
     }
 }
 
+void Player::PressedHandler(const kits::gesture::TransformEventArgs&) {
+    if (!Playing()) return;
+    // The hold starts with the press: a finger kept still on the model fires as a drag does.
+    m_isDragOn = true;
+    m_touchLateTime = 0.0f;
+}
+
+void Player::LiftedHandler(const kits::gesture::TransformEventArgs&) {
+    SetAimColor(0.3f);
+    m_isDragOn = false;
+}
+
 void Player::TransformStartedHandler(const kits::gesture::TransformEventArgs& e) {
     if (!Playing()) return;
     _currentPointerPosition = e.position;
-    m_isDragOn = true;
-    m_touchLateTime = 0.0f;
 }
 
 void Player::TransformedHandler(const kits::gesture::TransformEventArgs& e) {
@@ -98,6 +122,7 @@ void Player::TransformedHandler(const kits::gesture::TransformEventArgs& e) {
 }
 
 void Player::TransformCompletedHandler(const kits::gesture::TransformEventArgs&) {
+    // The hold ends when the finger lifts (LiftedHandler), right after this.
     SetAimColor(0.3f);
     m_isDragOn = false;
 }
@@ -200,8 +225,10 @@ void Player::Unsubscribe() {
         gesture->started.Remove(m_startedId);
         gesture->transformed.Remove(m_movedId);
         gesture->completed.Remove(m_completedId);
+        gesture->pressed.Remove(m_pressedId);
+        gesture->lifted.Remove(m_liftedId);
     }
-    m_startedId = m_movedId = m_completedId = 0;
+    m_startedId = m_movedId = m_completedId = m_pressedId = m_liftedId = 0;
 }
 
 void Player::Release() {

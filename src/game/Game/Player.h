@@ -49,6 +49,12 @@ public:
 
     static float ClampAngle(float value, float angle);
 
+    // The view ray from `view` (the rig's camera) as the rig casts it: the closest hit within
+    // 100 units on the default layers, passing through pieces that came loose.
+    static std::optional<rt::physics::RaycastHit> ViewRay(const rt::Transform& view);
+    // The last per-frame view ray met a piece of the model (false before the first step).
+    bool AimOnModel() const;
+
     // The per-frame step: the view ray, the aim point, the hold and automatic fire. The per-frame
     // stream runs it once a frame while the status is PLAYING.
     void Step();
@@ -60,6 +66,10 @@ private:
     void TransformStartedHandler(const kits::gesture::TransformEventArgs& e);
     void TransformedHandler(const kits::gesture::TransformEventArgs& e);
     void TransformCompletedHandler(const kits::gesture::TransformEventArgs& e);
+    // A finger went down on the layer / came off it (or was lost): the hold's start and end,
+    // whether or not the press ever moves far enough to drag.
+    void PressedHandler(const kits::gesture::TransformEventArgs& e);
+    void LiftedHandler(const kits::gesture::TransformEventArgs& e);
     void ObservableUpdate();
     // The hold has lasted the whole interval (a hold of exactly m_intervalTime fires).
     bool IsFireReady() const { return m_touchLateTime >= m_intervalTime && m_isDragOn; }
@@ -93,5 +103,5 @@ private:
     float m_touchLateTime = 0.0f;
     float m_intervalTime = 1.0f;
     std::unique_ptr<kits::rx::CompositeDisposable> m_rx;
-    kits::gesture::ListenerId m_startedId = 0, m_movedId = 0, m_completedId = 0;
+    kits::gesture::ListenerId m_startedId = 0, m_movedId = 0, m_completedId = 0, m_pressedId = 0, m_liftedId = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "M/Pool/MObjectPool.h"
 #include "game/Manager/SoundManager.h"
+#include "game/Tools/AimFilter.h"
 #include "game/Tools/AnimatorWait.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
@@ -23,7 +24,10 @@ void Gun::Init(std::shared_ptr<WeaponRecord> data) {
 
 void Gun::SetTarget(rt::Transform* target) {
     m_target = target;
-    if (kits::fracture::Gun* kit = m_fracturegun.Get()) kit->SetTarget(target);
+    if (kits::fracture::Gun* kit = m_fracturegun.Get()) {
+        kit->SetTarget(target);
+        kit->SetRayFilter(&Tools::StopsAim); // shots pass loose pieces on the way to the aim point
+    }
 }
 
 void Gun::Fire() {

@@ -35,7 +35,7 @@ ShotResult Gun::ShootRay(int32_t shotId, const glm::vec3& origin, const glm::vec
     WRK_ASSERT(glm::dot(direction, direction) > 0.0f, "shoot in some direction");
     ShotResult result;
     result.shotId = shotId;
-    const auto hit = rt::physics::Raycast(origin, direction, maxDistance, static_cast<uint32_t>(layerMask));
+    const auto hit = rt::physics::Raycast(origin, direction, maxDistance, static_cast<uint32_t>(layerMask), m_rayFilter);
     if (!hit) return result;
     result.hit = true;
     result.point = hit->point;

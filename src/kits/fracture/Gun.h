@@ -17,6 +17,7 @@
 #include "rt/core/Object.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/Transform.h"
+#include "rt/physics/Queries.h"
 
 #include <glm/glm.hpp>
 
@@ -54,6 +55,9 @@ public:
     float impactLifetime = 2.0f; // s before the effect is destroyed; ≤ 0: kept until DestroyFragments
 
     void SetTarget(rt::Transform* target) { m_target = target; }
+    // Which colliders stop a shot (see rt::physics::RayFilter); the shot passes through the rest.
+    // Empty (the default): every collider on layerMask stops it.
+    void SetRayFilter(rt::physics::RayFilter keep) { m_rayFilter = std::move(keep); }
     rt::Transform* target() const { return m_target.Get(); }
 
     // One shot toward the target set by SetTarget, or toward `target`. No target, or a target at
@@ -67,6 +71,7 @@ public:
 
 private:
     rt::Ref<rt::Transform> m_target;
+    rt::physics::RayFilter m_rayFilter;
 };
 
 } // namespace kits::fracture

@@ -26,6 +26,7 @@ void OneFingerTransformGesture::OnPointerDown(const rt::PointerEvent& event) {
     m_pressPosition = event.position;
     m_position = event.position;
     ++m_drag;
+    pressed.Invoke({m_pressPosition, m_pressPosition, glm::vec2(0.0f), m_pressPosition, m_pointerId, false});
 }
 
 void OneFingerTransformGesture::OnPointerMove(const rt::PointerEvent& event) {
@@ -38,7 +39,7 @@ void OneFingerTransformGesture::OnPointerUp(const rt::PointerEvent& event) {
     if (isTransforming()) {
         Finish(false);
     } else {
-        m_state = GestureState::Idle; // a tap
+        Lift(false); // a tap
     }
 }
 
@@ -73,14 +74,19 @@ void OneFingerTransformGesture::Finish(bool cancelled) {
     const uint32_t drag = m_drag;
     m_state = cancelled ? GestureState::Cancelled : GestureState::Ended;
     completed.Invoke({m_position, m_position, glm::vec2(0.0f), m_pressPosition, m_pointerId, cancelled});
-    if (drag == m_drag) m_state = GestureState::Idle;
+    if (drag == m_drag) Lift(cancelled);
+}
+
+void OneFingerTransformGesture::Lift(bool cancelled) {
+    m_state = GestureState::Idle;
+    lifted.Invoke({m_position, m_position, glm::vec2(0.0f), m_pressPosition, m_pointerId, cancelled});
 }
 
 void OneFingerTransformGesture::Cancel() {
     if (isTransforming()) {
         Finish(true);
     } else if (Tracking()) {
-        m_state = GestureState::Idle;
+        Lift(true);
     }
 }
 

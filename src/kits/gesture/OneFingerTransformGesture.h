@@ -19,6 +19,12 @@
 // A press released without moving beyond the threshold is a tap: it fires none of the three.
 // A press and release at distant positions with no move between (a swipe within one frame) fires
 // started, transformed, completed.
+//
+// Every followed press, a drag or not, is also reported whole, for holds that need no movement:
+//   pressed      once, when the pointer goes down on the layer; `position` the press position.
+//   lifted       exactly once after every `pressed`, when the press ends: after `completed` for a
+//                drag, on release for a tap (`cancelled` false), or on cancellation (`cancelled`
+//                true); `position` the last known position.
 // Template fields: movementThreshold (pixels, default 5; 0 begins on the first movement).
 
 #include "kits/gesture/Gesture.h"
@@ -40,7 +46,7 @@ struct TransformEventArgs {
     glm::vec2 delta{0.0f};            // position - previousPosition
     glm::vec2 pressPosition{0.0f};    // where the pointer went down
     int pointerId = 0;
-    bool cancelled = false; // completed only
+    bool cancelled = false; // completed and lifted only
 };
 
 class OneFingerTransformGesture : public Gesture {
@@ -48,6 +54,8 @@ public:
     rt::Listeners<const TransformEventArgs&> started;
     rt::Listeners<const TransformEventArgs&> transformed;
     rt::Listeners<const TransformEventArgs&> completed;
+    rt::Listeners<const TransformEventArgs&> pressed;
+    rt::Listeners<const TransformEventArgs&> lifted;
 
     // Ended and Cancelled are seen only from inside `completed`; afterwards the state is Idle.
     GestureState state() const { return m_state; }
@@ -76,6 +84,8 @@ private:
     // Applies a movement to `position`; false when a listener ended the drag meanwhile.
     bool MoveTo(const glm::vec2& position);
     void Finish(bool cancelled);
+    // Ends the press (state Idle) and fires `lifted`.
+    void Lift(bool cancelled);
     void Cancel();
 
     float m_movementThreshold = 5.0f;

@@ -258,8 +258,15 @@ size_t RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float max
 
 std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                   uint32_t layerMask) {
+    return Raycast(origin, direction, maxDistance, layerMask, RayFilter());
+}
+
+std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                  uint32_t layerMask, const RayFilter& keep) {
     std::optional<RaycastHit> closest;
-    RaycastAll(origin, direction, maxDistance, layerMask, [&closest](const RaycastHit& hit) {
+    RaycastAll(origin, direction, maxDistance, layerMask, [&closest, &keep](const RaycastHit& hit) {
+        // A skipped hit leaves the clip distance alone, so what lies behind it is still found.
+        if (keep && !keep(hit)) return RayResponse::Continue;
         if (!closest || hit.distance < closest->distance) closest = hit;
         return RayResponse::ClipHere;
     });

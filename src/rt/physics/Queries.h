@@ -27,6 +27,14 @@ std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& dire
                                   float maxDistance = kMaxRayDistance,
                                   uint32_t layerMask = Layers::DefaultRaycastLayers);
 
+// Which hits a filtered ray stops at: true keeps the hit, false lets the ray pass through that
+// collider as if it were not there. Called from inside the query; it must not change the world.
+using RayFilter = std::function<bool(const RaycastHit&)>;
+
+// The closest hit within maxDistance metres that `keep` accepts, if any; an empty filter keeps all.
+std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                  uint32_t layerMask, const RayFilter& keep);
+
 // Calls `onHit` for hits along the ray in no particular order; its answer decides what comes
 // next (see RayResponse). Returns the number of hits reported.
 size_t RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,

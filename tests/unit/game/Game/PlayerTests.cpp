@@ -52,10 +52,10 @@ protected:
         Frames(1);
         return player;
     }
-    // A static block 5 units ahead of the camera, tagged as `tag`.
-    rt::GameObject* Block(const char* tag) {
+    // A static block `ahead` units ahead of the camera, tagged as `tag`.
+    rt::GameObject* Block(const char* tag, float ahead = 5.0f) {
         rt::GameObject* block = rt::GameObject::Create("Block");
-        block->transform()->SetPosition({0, 0, 5});
+        block->transform()->SetPosition({0, 0, ahead});
         block->AddComponent<rt::physics::BoxCollider>()->SetSize({4, 4, 1});
         block->SetTag(tag);
         return block;
@@ -77,15 +77,23 @@ protected:
 
 TEST_F(PlayerTest, AHeldDragFiresAtModelPiecesOnlyAtTheWeaponsRate) {
     struct Case {
-        const char* tag; // of the block in view; null: nothing in view
+        const char* what;
+        const char* tag;      // of the block in view; null: nothing in view
+        const char* looseTag; // of a piece in front of it, between it and the camera; null: none
         int shotsAfter1_2s, shotsInNext65Frames;
     };
     // Fire starts once the hold passes 1 s; then the rig tries every frame and a shot leaves
-    // whenever more than the 0.21 s cooldown has passed: every 13 frames at 60 Hz.
-    const Case cases[] = {{GameManager::Tag_DemolitionModel, 1, 5}, {GameManager::Tag_UnDemolitionModel, 0, 0}, {nullptr, 0, 0}};
+    // whenever more than the 0.21 s cooldown has passed: every 13 frames at 60 Hz. A loose piece
+    // never blocks the aim: the ray passes through it to what is behind.
+    const Case cases[] = {{"model piece", GameManager::Tag_DemolitionModel, nullptr, 1, 5},
+                          {"loose piece", GameManager::Tag_UnDemolitionModel, nullptr, 0, 0},
+                          {"empty space", nullptr, nullptr, 0, 0},
+                          {"model piece behind a loose one", GameManager::Tag_DemolitionModel, GameManager::Tag_UnDemolitionModel, 1, 5},
+                          {"model piece behind something else", GameManager::Tag_DemolitionModel, "Untagged", 0, 0}};
     for (const Case& c : cases) {
-        const char* what = c.tag ? c.tag : "empty space";
+        const char* what = c.what;
         rt::GameObject* block = c.tag ? Block(c.tag) : nullptr;
+        rt::GameObject* loose = c.looseTag ? Block(c.looseTag, 3.0f) : nullptr;
         Player* player = MakeRig("SMG");
         HoldFor(1.2f);
         EXPECT_EQ(30 - player->Weapon()->BulletCount(), c.shotsAfter1_2s) << what;
@@ -95,10 +103,36 @@ TEST_F(PlayerTest, AHeldDragFiresAtModelPiecesOnlyAtTheWeaponsRate) {
         Lift();
         EXPECT_FLOAT_EQ(player->AimAlpha(), 0.3f);
         if (block) rt::Destroy(block);
+        if (loose) rt::Destroy(loose);
         player->Release();
         Frames(1);
     }
     EXPECT_EQ(manager->GameOverCount(), 0);
+}
+
+TEST_F(PlayerTest, AStillPressHoldsAsADragDoes) {
+    // A finger that never moves: a short press does not fire, one held past the interval does,
+    // and lifting it ends the hold.
+    Block(GameManager::Tag_DemolitionModel);
+    Player* player = MakeRig("SMG");
+    rt::Input::QueuePress({360, 640});
+    Frames(30);
+    EXPECT_TRUE(player->IsDragOn());
+    rt::Input::QueueRelease({360, 640});
+    Frames(1);
+    EXPECT_FALSE(player->IsDragOn());
+    EXPECT_FLOAT_EQ(player->AimAlpha(), 0.3f);
+    EXPECT_EQ(player->Weapon()->BulletCount(), 30) << "half a second is too short";
+
+    rt::Input::QueuePress({360, 640});
+    Frames(72);
+    EXPECT_EQ(player->Weapon()->BulletCount(), 29) << "a still finger fires after the interval";
+    EXPECT_GE(player->AimAlpha(), 1.0f);
+    rt::Input::QueueRelease({360, 640});
+    Frames(30);
+    EXPECT_EQ(player->Weapon()->BulletCount(), 29) << "lifted: no more fire";
+    EXPECT_FLOAT_EQ(player->AimAlpha(), 0.3f);
+    EXPECT_EQ(player->Yaw(), 0.0f);
 }
 
 TEST_F(PlayerTest, AHoldOfExactlyTheIntervalFires) {

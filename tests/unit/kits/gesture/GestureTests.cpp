@@ -107,6 +107,41 @@ TEST_F(GestureTest, WhatAPressFiresDependsOnHowFarItMoved) {
     }
 }
 
+TEST_F(GestureTest, EveryPressIsReportedWholeWhetherOrNotItDrags) {
+    // pressed/lifted bracket each followed press; a still press is reported as soon as it lands.
+    Recorder press;
+    gesture->pressed.Add([&](const gs::TransformEventArgs& e) { press.Add(Format("pressed", e.position)); });
+    gesture->lifted.Add([&](const gs::TransformEventArgs& e) {
+        press.Add(Format(e.cancelled ? "lost" : "lifted", e.position));
+        EXPECT_EQ(gesture->state(), gs::GestureState::Idle) << "a lifted press is over";
+    });
+    gesture->completed.Add([&](const gs::TransformEventArgs&) { press.Add("completed"); });
+    struct Case {
+        const char* name;
+        std::vector<std::vector<rt::PointerEvent>> frames;
+        bool disableAfter; // disable the layer after the last frame
+        Strings expected;
+    };
+    const std::vector<Case> cases = {
+        {"still press held over frames", {{Down(10, 10)}, {}, {}, {Up(10, 10)}}, false, {"pressed(10,10)", "lifted(10,10)"}},
+        {"jitter within the threshold", {{Down(10, 10)}, {Move(13, 10)}, {Up(13, 10)}}, false, {"pressed(10,10)", "lifted(13,10)"}},
+        {"drag: lifted after completed", {{Down(10, 10)}, {Move(40, 10)}, {Up(40, 10)}}, false, {"pressed(10,10)", "completed", "lifted(40,10)"}},
+        {"second finger is no press", {{Down(10, 10)}, {Down(300, 300, 1), Up(300, 300, 1)}, {Up(10, 10)}}, false, {"pressed(10,10)", "lifted(10,10)"}},
+        {"still press lost with its layer", {{Down(10, 10)}, {}}, true, {"pressed(10,10)", "lost(10,10)"}},
+    };
+    for (const Case& c : cases) {
+        press.Clear();
+        for (const auto& events : c.frames) {
+            for (const rt::PointerEvent& e : events) rt::Input::QueuePointerEvent(e);
+            Frames(1);
+        }
+        if (c.disableAfter) layer->SetEnabled(false);
+        EXPECT_EQ(press.events, c.expected) << c.name;
+        EXPECT_EQ(gesture->state(), gs::GestureState::Idle) << c.name;
+        layer->SetEnabled(true);
+    }
+}
+
 TEST_F(GestureTest, UiIsHitFirstAndKeepsItsPressFromTheGesture) {
     std::vector<rt::PointerPhase> ui;
     gs::GestureKit::SetUiHitTester([](const glm::vec2& p) { return p.y > 1000.0f; }); // a top bar

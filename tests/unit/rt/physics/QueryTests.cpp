@@ -2,7 +2,10 @@
 
 #include "rt/core/Layers.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace testing_physics;
 
@@ -73,6 +76,40 @@ TEST_F(RayTest, RaycastAllListsEveryHitNearestFirstAndTheCallbackCanStop) {
                        return ph::RayResponse::Stop;
                    });
     EXPECT_EQ(seen, 1);
+}
+
+TEST_F(RayTest, AFilteredRayPassesThroughWhatItSkipsToTheClosestItKeeps) {
+    rt::GameObject* middle = Box("Middle", {0.0f, 0.0f, 7.5f}, glm::vec3(1.0f), false); // face at z = 7
+    struct Case {
+        const char* label;
+        std::vector<std::string> skipped;
+        const char* expected; // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"nothing skipped", {}, "Near", 4.5f},
+        {"the nearest skipped", {"Near"}, "Middle", 7.0f},
+        {"two in front skipped", {"Near", "Middle"}, "Far", 9.5f},
+        {"a farther one skipped", {"Middle"}, "Near", 4.5f},
+        {"everything skipped", {"Near", "Middle", "Far"}, nullptr, 0.0f},
+    };
+    for (const Case& c : cases) {
+        int asked = 0;
+        const auto hit = ph::Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 100.0f, rt::Layers::DefaultRaycastLayers,
+                                     [&](const ph::RaycastHit& h) {
+                                         ++asked;
+                                         return std::find(c.skipped.begin(), c.skipped.end(), h.gameObject->name()) == c.skipped.end();
+                                     });
+        EXPECT_GE(asked, 1) << c.label;
+        if (!c.expected) {
+            EXPECT_FALSE(hit.has_value()) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value()) << c.label;
+        EXPECT_EQ(hit->gameObject->name(), c.expected) << c.label;
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f) << c.label;
+    }
+    rt::Destroy(middle);
 }
 
 TEST_F(RayTest, DestroyedObjectsAreNotHitAndTheirBodiesLeave) {
