@@ -244,18 +244,18 @@ std::vector<LevelModel> BuildLevels() {
         Structure (*build)();
     };
     const Entry entries[] = {
-        {"Wall", 60, 45, &Wall},
-        {"Tower", 85, 45, &Tower},
-        {"Colonnade", 110, 45, &Colonnade},
-        {"Pyramid", 130, 45, &Pyramid},
-        {"Arch", 190, 45, &Arch},
-        {"Snowman", 210, 60, &Snowman},
-        {"House", 250, 100, &House},
-        {"Bridge", 300, 45, &Bridge},
-        {"Robot", 360, 45, &Robot},
-        {"Castle Gate", 420, 45, &CastleGate},
-        {"Office Block", 480, 45, &OfficeBlock},
-        {"Temple", 590, 45, &Temple},
+        {"Wall", 60, 20, &Wall},
+        {"Tower", 85, 22, &Tower},
+        {"Colonnade", 110, 30, &Colonnade},
+        {"Pyramid", 130, 26, &Pyramid},
+        {"Arch", 190, 30, &Arch},
+        {"Snowman", 210, 34, &Snowman},
+        {"House", 250, 60, &House},
+        {"Bridge", 300, 42, &Bridge},
+        {"Robot", 360, 46, &Robot},
+        {"Castle Gate", 420, 50, &CastleGate},
+        {"Office Block", 480, 54, &OfficeBlock},
+        {"Temple", 590, 58, &Temple},
     };
     std::vector<LevelModel> levels;
     int index = 1;
