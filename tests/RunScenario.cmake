@@ -18,6 +18,12 @@ foreach(line IN LISTS header_lines)
   endif()
 endforeach()
 
+if(DEFINED ARGS)
+  # Arguments of one run of a file that is run several ways (tests/CMakeLists.txt).
+  separate_arguments(more UNIX_COMMAND "${ARGS}")
+  list(APPEND extra_args ${more})
+endif()
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 if(DEFINED XVFB_RUN)

@@ -36,8 +36,21 @@ nlohmann::ordered_json PlayerPart() {
         weapon = {{"id", w->Data() ? w->Data()->id : ""}, {"bullets", w->BulletCount()}, {"reserve", w->BulletMaxCount()},
                   {"capacity", w->Data() ? w->Data()->bulletCount : 0}, {"ready", w->IsReady()}};
     }
+    nlohmann::ordered_json area = nullptr, bounds = nullptr;
+    const std::optional<rt::Rect>& framed = p->FramedArea();
+    const std::optional<glm::vec4> box = p->ModelScreenBounds();
+    if (framed) area = {framed->xMin(), framed->yMin(), framed->xMax(), framed->yMax()};
+    if (box) bounds = {box->x, box->y, box->z, box->w};
+    constexpr float kSlack = 0.5f; // pixels
+    const bool inside = framed && box && box->x >= framed->xMin() - kSlack && box->y >= framed->yMin() - kSlack &&
+                        box->z <= framed->xMax() + kSlack && box->w <= framed->yMax() + kSlack;
+    // The fire hint never covers the model.
+    const std::optional<rt::Rect> hint = p->FireGuideScreenRect();
+    const bool hintClear = box && (!hint || hint->xMax() <= box->x || hint->xMin() >= box->z || hint->yMax() <= box->y ||
+                                   hint->yMin() >= box->w);
     return {{"yaw", p->Yaw()}, {"pitch", p->Pitch()}, {"reload", p->IsReload()}, {"dragOn", p->IsDragOn()},
-            {"aimAlpha", p->AimAlpha()}, {"aimOnModel", p->AimOnModel()}, {"weapon", weapon}};
+            {"aimAlpha", p->AimAlpha()}, {"aimOnModel", p->AimOnModel()}, {"weapon", weapon},
+            {"framing", {{"playArea", area}, {"model", bounds}, {"inside", inside}, {"hintClear", hintClear}}}};
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "game/Game/Player.h"
 
 #include "M/Pool/MObjectPool.h"
+#include "game/Control/ModelControl.h"
 #include "game/Control/UserControl.h"
+#include "game/Game/DemolitionModel.h"
+#include "game/Game/Framing.h"
 #include "game/Manager/GameManager.h"
 #include "game/Model/Weapon.h"
 #include "game/Tools/AimFilter.h"
 #include "game/Tools/AnimatorWait.h"
 #include "game/Tools/QuarrTools.h"
+#include "game/View/PlayArea.h"
 #include "kits/rx/FrameSources.h"
 #include "kits/tween/ValueTweens.h"
 #include "rt/core/GameObject.h"
@@ -16,6 +20,13 @@
 #include "rt/core/Time.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/physics/Queries.h"
+#include "rt/render/Screen.h"
+#include "rt/ui/CanvasScaler.h"
+#include "rt/core/RectTransform.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
+#include <vector>
 
 #include <cmath>
 
@@ -31,7 +42,8 @@ bool Playing() { return GameManager::instance()->Status() == GameStatus::PLAYING
 constexpr float kRestFieldOfView = 60.0f;
 constexpr float kViewRayLength = 100.0f;
 constexpr float kMissedAimDistance = 10.0f; // the aim point's distance ahead of the camera when the ray hits nothing
-constexpr float kIdleWaitMargin = 1.0f;     // seconds the end of a reload waits for "Idle" beyond the arms' current clip
+constexpr float kIdleWaitMargin = 1.0f;
+constexpr size_t kFramingTries = 12; // look points tried for an opening view on the model     // seconds the end of a reload waits for "Idle" beyond the arms' current clip
 
 } // namespace
 
@@ -45,6 +57,10 @@ float Player::ClampAngle(float value, float angle) {
 
 void Player::Init() {
     hit.reset();
+    m_framed = false;
+    m_framedArea.reset();
+    if (m_camera) m_camera->SetLensShift(glm::vec2(0.0f)); // a pooled rig forgets the last level's view
+    PlaceCrosshair();
     if (m_camera) m_camera->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
     Unsubscribe();
     if (auto* gesture = m_oneFingerMoveGestrue.Get()) {
@@ -78,6 +94,7 @@ bool Player::AimOnModel() const {
 
 void Player::Step() {
     if (!m_camera) return;
+    if (!m_framed) m_framed = FrameView();
     const rt::Transform* view = m_camera->transform();
     hit = ViewRay(*view);
     if (hit) {
@@ -105,9 +122,133 @@ void Player::LiftedHandler(const kits::gesture::TransformEventArgs&) {
     m_isDragOn = false;
 }
 
+bool Player::FrameView() {
+    const DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
+    rt::Camera* camera = m_camera.Get();
+    if (!model || !camera) return false;
+    std::vector<glm::vec3> outline, centres;
+    Quarr::Game::CollectOutline(*model->gameObject(), outline, &centres);
+    if (outline.empty()) return false;
+    glm::vec3 lo = outline.front(), hi = outline.front();
+    for (const glm::vec3& p : outline) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const glm::vec3 centre = (lo + hi) * 0.5f;
+
+    const std::optional<rt::Rect> hudArea = Quarr::View::GameHudPlayArea();
+    if (!hudArea) return true; // reported; the rig keeps the view it was placed with
+    const glm::vec2 screen(rt::Screen::size());
+    // The rig's canvas scale turns its layout units into pixels.
+    const rt::ui::CanvasScaler* scaler = m_aim ? m_aim->gameObject()->GetComponentInParent<rt::ui::CanvasScaler>() : nullptr;
+    const float scale = scaler ? scaler->ScaleFactorFor(screen) : 1.0f;
+    const float margin = std::max(m_playAreaMargin, 0.0f) * scale;
+    float bottom = hudArea->yMin();
+    // A fire hint in the lower half of the play area keeps the model above it.
+    if (const std::optional<rt::Rect> hint = FireGuideScreenRect(); hint && hint->center().y < hudArea->center().y) {
+        bottom = std::max(bottom, hint->yMax());
+    }
+    rt::Rect area{hudArea->xMin() + margin, bottom + margin, hudArea->width - 2.0f * margin, hudArea->yMax() - bottom - 2.0f * margin};
+    if (area.width <= 0.0f || area.height <= 0.0f) area = *hudArea;
+
+    // Looking level at the centre from the side the rig was placed on.
+    rt::Transform* rig = transform();
+    rt::Transform* view = camera->transform();
+    glm::vec3 forward = centre - view->position();
+    forward.y = 0.0f;
+    if (glm::dot(forward, forward) < 1e-8f) forward = rig->forward();
+    forward.y = 0.0f;
+    forward = glm::dot(forward, forward) > 1e-8f ? glm::normalize(forward) : glm::vec3(0.0f, 0.0f, 1.0f);
+    Quarr::Game::FramingLens lens;
+    lens.fieldOfView = kRestFieldOfView;
+    lens.screen = screen;
+    lens.area = area;
+    lens.nearPlane = camera->nearClipPlane() * 2.0f;
+    const glm::quat facing = glm::quatLookAtLH(forward, glm::vec3(0.0f, 1.0f, 0.0f));
+    rig->SetRotation(facing);
+    _yaw = _pitch = 0.0f;
+    view->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    camera->SetFieldOfView(kRestFieldOfView);
+    const auto place = [&](const glm::vec3& lookAt) {
+        const Quarr::Game::Framing framing = Quarr::Game::FrameFromBehind(outline, lookAt, forward, lens);
+        rig->SetPosition(lookAt - forward * framing.distance - facing * view->localPosition());
+        camera->SetLensShift(framing.lensShift);
+        return framing.distance;
+    };
+    // The centre itself, or where the model is solid near it (the crosshair opens on the model),
+    // whichever of those shows the model largest; the centre when none is on the model.
+    std::vector<glm::vec3> lookPoints = Quarr::Game::LookPoints(centres, centre, forward, kFramingTries);
+    lookPoints.insert(lookPoints.begin(), centre);
+    glm::vec3 best = centre;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (const glm::vec3& lookAt : lookPoints) {
+        const float distance = place(lookAt);
+        if (!(distance < bestDistance)) continue;
+        const std::optional<rt::physics::RaycastHit> seen = ViewRay(*view);
+        const rt::GameObject* object = seen ? seen->gameObject.Get() : nullptr;
+        if (object && object->CompareTag(GameManager::Tag_DemolitionModel)) {
+            best = lookAt;
+            bestDistance = distance;
+        }
+    }
+    place(best);
+    PlaceCrosshair();
+    m_framedArea = area;
+    return true;
+}
+
+std::optional<rt::Rect> Player::FireGuideScreenRect() const {
+    const rt::GameObject* hint = m_fireGuideGO.Get();
+    const rt::RectTransform* r = hint ? hint->rectTransform() : nullptr;
+    const rt::Transform* parent = hint ? hint->transform()->parent() : nullptr;
+    if (!r || !parent || !parent->gameObject()->rectTransform()) return std::nullopt;
+    const glm::vec2 screen(rt::Screen::size());
+    const rt::ui::CanvasScaler* scaler = hint->GetComponentInParent<rt::ui::CanvasScaler>();
+    const float scale = scaler ? scaler->ScaleFactorFor(screen) : 1.0f;
+    // The hint's parent is the rig's full-screen canvas.
+    const rt::Rect rect = Quarr::View::RectInParent(*r, rt::Rect{0.0f, 0.0f, screen.x / scale, screen.y / scale});
+    return rt::Rect{rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale};
+}
+
+void Player::PlaceCrosshair() {
+    const rt::Camera* camera = m_camera.Get();
+    if (!camera) return;
+    const glm::vec2 screen(rt::Screen::size());
+    for (rt::ui::Image* image : {m_aim.Get(), m_aimOn.Get()}) {
+        rt::RectTransform* r = image ? image->gameObject()->rectTransform() : nullptr;
+        if (!r) continue;
+        const rt::ui::CanvasScaler* scaler = image->gameObject()->GetComponentInParent<rt::ui::CanvasScaler>();
+        const float scale = scaler ? scaler->ScaleFactorFor(screen) : 1.0f;
+        // Anchored at the canvas's middle: offset to the view's centre in layout units.
+        r->SetAnchoredPosition((camera->ViewCentre() - screen * 0.5f) / scale);
+    }
+}
+
+std::optional<glm::vec4> Player::ModelScreenBounds() const {
+    const DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
+    const rt::Camera* camera = m_camera.Get();
+    if (!model || !camera) return std::nullopt;
+    std::vector<glm::vec3> outline;
+    Quarr::Game::CollectOutline(*model->gameObject(), outline);
+    if (outline.empty()) return std::nullopt;
+    glm::vec4 box(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    for (const glm::vec3& p : outline) {
+        const glm::vec3 s = camera->WorldToScreenPoint(p);
+        if (s.z <= 0.0f) return std::nullopt;
+        box = {std::min(box.x, s.x), std::min(box.y, s.y), std::max(box.z, s.x), std::max(box.w, s.y)};
+    }
+    return box;
+}
+
 void Player::TransformStartedHandler(const kits::gesture::TransformEventArgs& e) {
     if (!Playing()) return;
     _currentPointerPosition = e.position;
+    if (!m_isDragOn) {
+        // Pressed while play was paused: the hold starts with the drag instead.
+        m_isDragOn = true;
+        m_touchLateTime = 0.0f;
+    }
 }
 
 void Player::TransformedHandler(const kits::gesture::TransformEventArgs& e) {
@@ -264,4 +405,5 @@ void Player::Reflect(rt::FieldVisitor& v) {
     v("m_target", m_target);
     v("m_anim", m_anim);
     v("m_intervalTime", m_intervalTime);
+    v("m_playAreaMargin", m_playAreaMargin);
 }

@@ -4,6 +4,15 @@
 // on the model for more than m_intervalTime, and orchestrates the held weapon's shots and reloads.
 // All per-frame work and drag handling run only while the level-run status is PLAYING (the end of
 // a drag is always handled).
+//
+// Framing: at its first PLAYING frame of a level the rig stands back from the model and looks
+// level at the model's centre, from the model's front, so that the whole model shows inside the
+// play area (the screen between the HUD's top bar and its buttons, read from the HUD template,
+// less m_playAreaMargin on every side and less the fire hint's place above the buttons); the
+// camera's lens shift puts the view's centre, with the crosshair, in the middle of that area. The
+// drag turns the view from there, within _limitAngle of it.
+// Template fields besides the references: _limitAngle, _rotationSpeed, m_intervalTime and
+// m_playAreaMargin (HUD layout units of the rig's own canvas, default 16).
 
 #include "game/Control/TabulaControl.h"
 #include "kits/gesture/OneFingerTransformGesture.h"
@@ -54,6 +63,15 @@ public:
     static std::optional<rt::physics::RaycastHit> ViewRay(const rt::Transform& view);
     // The last per-frame view ray met a piece of the model (false before the first step).
     bool AimOnModel() const;
+    // The part of the screen the opening view fits the model into (pixels), once the level's first
+    // frame framed it; none before, or when the HUD's layout gave no play area.
+    const std::optional<rt::Rect>& FramedArea() const { return m_framedArea; }
+    // The screen box (pixels: min x, min y, max x, max y) of the model as the camera sees it now;
+    // none without a model or a camera, or when part of the model is behind the camera.
+    std::optional<glm::vec4> ModelScreenBounds() const;
+    // Where the fire hint (m_fireGuideGO) sits on the screen, pixels, whether shown or not; none
+    // when it is not laid out on the rig's canvas.
+    std::optional<rt::Rect> FireGuideScreenRect() const;
 
     // The per-frame step: the view ray, the aim point, the hold and automatic fire. The per-frame
     // stream runs it once a frame while the status is PLAYING.
@@ -74,6 +92,10 @@ private:
     // The hold has lasted the whole interval (a hold of exactly m_intervalTime fires).
     bool IsFireReady() const { return m_touchLateTime >= m_intervalTime && m_isDragOn; }
     void SetAimColor(float value);
+    // The opening view of the level (see the top of this file); true when it found a model.
+    bool FrameView();
+    // Places the crosshair images on the view's centre.
+    void PlaceCrosshair();
     void UnEquipWeapon();
     void Unsubscribe();
     rt::Routine IReload();
@@ -102,6 +124,9 @@ private:
     bool m_isDragOn = false;
     float m_touchLateTime = 0.0f;
     float m_intervalTime = 1.0f;
+    float m_playAreaMargin = 16.0f;
+    bool m_framed = false;
+    std::optional<rt::Rect> m_framedArea;
     std::unique_ptr<kits::rx::CompositeDisposable> m_rx;
     kits::gesture::ListenerId m_startedId = 0, m_movedId = 0, m_completedId = 0, m_pressedId = 0, m_liftedId = 0;
 };

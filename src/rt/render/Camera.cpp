@@ -59,8 +59,22 @@ glm::mat4 Camera::Orthographic(float size, float aspectRatio, float nearPlane, f
 }
 
 glm::mat4 Camera::projectionMatrix() const {
-    return m_orthographic ? Orthographic(m_orthographicSize, aspect(), m_nearClipPlane, m_farClipPlane)
-                          : Perspective(m_fieldOfView, aspect(), m_nearClipPlane, m_farClipPlane);
+    glm::mat4 p = m_orthographic ? Orthographic(m_orthographicSize, aspect(), m_nearClipPlane, m_farClipPlane)
+                                 : Perspective(m_fieldOfView, aspect(), m_nearClipPlane, m_farClipPlane);
+    if (m_lensShift != glm::vec2(0.0f)) {
+        // Clip x and y move by the shift (in normalised units, twice the viewport fraction) times w.
+        const glm::vec2 ndc = m_lensShift * 2.0f;
+        for (int column = 0; column < 4; ++column) {
+            p[column][0] += ndc.x * p[column][3];
+            p[column][1] += ndc.y * p[column][3];
+        }
+    }
+    return p;
+}
+
+glm::vec2 Camera::ViewCentre() const {
+    const Rect r = pixelRect();
+    return {r.x + (0.5f + m_lensShift.x) * r.width, r.y + (0.5f + m_lensShift.y) * r.height};
 }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
@@ -79,7 +93,7 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
     const Rect r = pixelRect();
     const glm::vec2 ndc = glm::vec2((screen.x - r.x) / std::max(r.width, 1e-6f), (screen.y - r.y) / std::max(r.height, 1e-6f)) * 2.0f -
-                          1.0f;
+                          1.0f - m_lensShift * 2.0f;
     glm::vec3 view;
     if (m_orthographic) {
         view = {ndc.x * m_orthographicSize * aspect(), ndc.y * m_orthographicSize, screen.z};
@@ -137,6 +151,7 @@ void Camera::Reflect(FieldVisitor& v) {
     v("allowMSAA", m_allowMSAA);
     v("allowHDR", m_allowHDR);
     v("targetTexture", m_targetTexture);
+    v("lensShift", m_lensShift);
 }
 
 } // namespace rt

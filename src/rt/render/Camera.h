@@ -11,7 +11,11 @@
 // Template fields: fieldOfView, orthographic, orthographicSize, nearClipPlane, farClipPlane,
 // clearFlags (1 skybox, 2 solid colour, 3 depth only, 4 nothing), backgroundColor, cullingMask
 // (layer bits, -1 for every layer), depth, rect, allowMSAA, allowHDR (accepted, no effect),
-// targetTexture (a render texture's resource path, see rt::RenderTexture).
+// targetTexture (a render texture's resource path, see rt::RenderTexture), lensShift.
+//
+// `lensShift` moves the picture's centre off the middle of the viewport without turning the view:
+// (0, 0.1) shows what lies straight ahead 10 % of the viewport's height above the middle. The view
+// axis (forward) then meets the screen at ViewCentre(); projections and rays follow the shift.
 //
 // A camera with a target texture draws into that texture instead of the screen: its viewport is
 // rect × the texture's size, its aspect the texture's, and it renders before every screen camera
@@ -63,6 +67,11 @@ public:
     // Viewport as fractions of the screen.
     Rect rect() const { return {m_rect.x, m_rect.y, m_rect.z, m_rect.w}; }
     void SetRect(const Rect& r) { m_rect = {r.x, r.y, r.width, r.height}; }
+    // Fractions of the viewport's width and height (see above).
+    const glm::vec2& lensShift() const { return m_lensShift; }
+    void SetLensShift(const glm::vec2& shift) { m_lensShift = shift; }
+    // Where the view axis meets the screen, pixels.
+    glm::vec2 ViewCentre() const;
     bool allowMSAA() const { return m_allowMSAA; }
     void SetAllowMSAA(bool allow) { m_allowMSAA = allow; }
     bool allowHDR() const { return m_allowHDR; }
@@ -115,6 +124,7 @@ private:
     int32_t m_cullingMask = -1;
     float m_depth = 0.0f;
     glm::vec4 m_rect{0.0f, 0.0f, 1.0f, 1.0f};
+    glm::vec2 m_lensShift{0.0f};
     bool m_allowMSAA = true;
     bool m_allowHDR = true;
     AssetRef<Texture> m_targetTexture;

@@ -172,6 +172,24 @@ TEST_F(FractureSceneTest, ShotBreaksPiecesLooseAndTellsTheGameInOrder) {
     EXPECT_EQ(World().DynamicBodyCount(), 2u);
 }
 
+TEST_F(FractureSceneTest, AShotPassesWhatItsRayFilterSkipsOnTheWayToThePieceBehind) {
+    Connectivity* model = MakeModel(MakeLatticeAsset({1, 5, 1}));
+    rt::GameObject* screen = rt::GameObject::Create("Screen"); // between the gun and the model
+    screen->transform()->SetPosition({-2.0f, 1.25f, 0.0f});
+    screen->AddComponent<rt::physics::BoxCollider>()->SetSize({0.2f, 3.0f, 3.0f});
+    Gun* gun = MakeGun({-5.0f, 1.25f, 0.0f}, {0.0f, 1.25f, 0.0f});
+    gun->radius = 0.1f;
+    const ShotResult blocked = gun->Shoot(1);
+    EXPECT_EQ(Name(blocked.object ? blocked.object->transform() : nullptr), "Screen");
+    EXPECT_EQ(blocked.model, nullptr);
+
+    gun->SetRayFilter([](const rt::physics::RaycastHit& hit) { return hit.gameObject->name() != "Screen"; });
+    const ShotResult passed = gun->Shoot(2);
+    EXPECT_EQ(passed.model, model);
+    EXPECT_EQ(passed.pieceIndex, 2u);
+    EXPECT_EQ(passed.piecesBroken, 1u);
+}
+
 TEST_F(FractureSceneTest, ShotAtALooseClusterSplitsItInItsOwnFrame) {
     Connectivity* model = MakeModel(MakeLatticeAsset({1, 6, 1}));
     Gun* gun = MakeGun({-5.0f, 0.75f, 0.0f}, {0.0f, 0.75f, 0.0f});

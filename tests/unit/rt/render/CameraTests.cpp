@@ -81,6 +81,26 @@ TEST_F(CameraTest, RayThroughTheCentreRunsAlongForward) {
     EXPECT_NEAR(glm::dot(ray.origin - camera->transform()->position(), camera->transform()->forward()), camera->nearClipPlane(), 1e-4f);
 }
 
+TEST_F(CameraTest, LensShiftMovesThePictureWithoutTurningTheView) {
+    // Shifted a fifth of the height up and a tenth of the width left: straight ahead lands there,
+    // the frustum keeps its size, and rays and screen-to-world points follow.
+    for (const bool ortho : {false, true}) {
+        rt::Camera* camera = MakeCamera({1.0f, 2.0f, -3.0f}, {20.0f, 35.0f, 0.0f});
+        camera->SetOrthographic(ortho);
+        camera->SetLensShift({-0.1f, 0.2f});
+        const rt::Transform* t = camera->transform();
+        EXPECT_NEAR(camera->ViewCentre().x, 288.0f, 1e-3f);
+        EXPECT_NEAR(camera->ViewCentre().y, 896.0f, 1e-3f);
+        ExpectNear(camera->WorldToScreenPoint(t->position() + t->forward() * 10.0f), {288.0f, 896.0f, 10.0f});
+        const glm::vec3 up = t->position() + t->forward() * 10.0f + t->up() * (ortho ? 5.0f : 10.0f * std::tan(glm::radians(30.0f)));
+        EXPECT_NEAR(camera->WorldToScreenPoint(up).y, 896.0f + 640.0f, 1e-2f) << "half the view's height above the centre";
+        ExpectNear(camera->ScreenPointToRay(camera->ViewCentre()).direction, t->forward());
+        for (const glm::vec3 p : {glm::vec3(0.5f, 1.0f, 4.0f), glm::vec3(-3.0f, 0.0f, 9.0f)}) {
+            ExpectNear(camera->ScreenToWorldPoint(camera->WorldToScreenPoint(p)), p, 2e-3f);
+        }
+    }
+}
+
 TEST_F(CameraTest, ViewportRectPlacesTheCameraOnPartOfTheScreen) {
     rt::Camera* camera = MakeCamera({0.0f, 0.0f, 0.0f});
     camera->SetRect({0.5f, 0.0f, 0.5f, 0.5f});
