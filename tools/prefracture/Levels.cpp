@@ -88,14 +88,15 @@ Structure Snowman() {
 
 Structure House() {
     Structure s;
-    // The house stands on nine posts: four at the corners, one under each side wall, one under
-    // the middle of the back wall and two under the front wall, either side of the door.
+    // The house stands on thirteen posts: four at the corners, one under each side wall, three
+    // under the back wall and four under the front wall, two either side of the door. They stand
+    // close enough that a shotgun's blast can take two at once.
     const double b = 0.8;
     for (double x : {-3.0, 2.7}) {
         for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + 0.3, b, z + 0.3}, m::kWood);
     }
-    s.Box({-0.15, 0.0, 1.7}, {0.15, b, 2.0}, m::kWood);
-    for (double x : {-1.4, 1.1}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
+    for (double x : {-1.65, -0.15, 1.35}) s.Box({x, 0.0, 1.7}, {x + 0.3, b, 2.0}, m::kWood);
+    for (double x : {-2.2, -1.4, 1.1, 1.9}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
     // Front wall, z -2..-1.7, with a door and two windows.
     const double f0 = -2.0;
     const double f1 = -1.7;
@@ -245,16 +246,16 @@ std::vector<LevelModel> BuildLevels() {
     };
     const Entry entries[] = {
         {"Wall", 60, 20, &Wall},
-        {"Tower", 85, 22, &Tower},
+        {"Tower", 85, 18, &Tower},
         {"Colonnade", 110, 30, &Colonnade},
-        {"Pyramid", 130, 26, &Pyramid},
-        {"Arch", 190, 30, &Arch},
-        {"Snowman", 210, 34, &Snowman},
+        {"Pyramid", 130, 12, &Pyramid},
+        {"Arch", 190, 48, &Arch},
+        {"Snowman", 210, 50, &Snowman},
         {"House", 250, 60, &House},
-        {"Bridge", 300, 42, &Bridge},
-        {"Robot", 360, 46, &Robot},
-        {"Castle Gate", 420, 50, &CastleGate},
-        {"Office Block", 480, 54, &OfficeBlock},
+        {"Bridge", 300, 48, &Bridge},
+        {"Robot", 360, 55, &Robot},
+        {"Castle Gate", 420, 55, &CastleGate},
+        {"Office Block", 480, 57, &OfficeBlock},
         {"Temple", 590, 58, &Temple},
     };
     std::vector<LevelModel> levels;
