@@ -248,7 +248,7 @@ std::vector<LevelModel> BuildLevels() {
         {"Wall", 60, 20, &Wall},
         {"Tower", 85, 18, &Tower},
         {"Colonnade", 110, 30, &Colonnade},
-        {"Pyramid", 130, 12, &Pyramid},
+        {"Pyramid", 130, 14, &Pyramid},
         {"Arch", 190, 48, &Arch},
         {"Snowman", 210, 50, &Snowman},
         {"House", 250, 60, &House},
