@@ -239,8 +239,8 @@ std::vector<LevelModel> BuildLevels() {
     // pieceHealth: what a piece can take before it breaks loose. The starting pistol does 60 a
     // shot to the piece it hits and less, falling off over its 1 m blast, to the pieces around:
     // one shot breaks the pieces within 1 m × (1 − health ÷ 60) of where it lands, so a soft
-    // model (20) opens a hole a newcomer's scattered shots can bring it down with, and a piece
-    // of 60 or more stops the pistol at one piece a shot. The balance report (tools/balance)
+    // model (20) opens a hole a newcomer's scattered shots can bring it down with, and at 60
+    // a pistol shot breaks the piece it hits and nothing around it. The balance report (tools/balance)
     // shows what each choice costs for a newcomer and for the graph autoplayer.
     struct Entry {
         const char* title;
