@@ -153,8 +153,11 @@ def human_report(models, weapons, human, games, seeds):
              "**Cleared**, as a player meets it: the first run of the level ends cleared, counting the play that",
              "goes on after the retry popup's video gave one more magazine. A level the game never reached (it",
              "gave up before) counts as not cleared.", "",
-             "| level | model | reached | cleared | weapon played (seeds) | owned or unlocked by then (seeds) |",
-             "|---|---|---:|---:|---|---|"]
+             "The column *coins only* counts the seeds that played the level with a weapon the store sells for",
+             "coins (or the starting one), not one a video unlocked or a weapon trial lent.", "",
+             "| level | model | reached | cleared | coins only | weapon played (seeds) | owned or unlocked by then (seeds) |",
+             "|---|---|---:|---:|---:|---|---|"]
+    video_only = {w["id"] for w in weapons if w["onlyReward"]}
     firsts = [level_runs(g) for g in games]
     every = []
     for level, model in enumerate(models):
@@ -168,7 +171,9 @@ def human_report(models, weapons, human, games, seeds):
             for w in have:
                 owned[w] = owned.get(w, 0) + 1
         fmt = lambda d: ", ".join(f"{names.get(w, w)} {c}" for w, c in sorted(d.items(), key=lambda kv: -kv[1])) or "-"
-        body.append(f"| {level + 1} | {model['name']} | {len(reached)} | {cleared} of {n} | {fmt(played)} | {fmt(owned)} |")
+        bought = [(c, weapon) for c, weapon, have in reached if weapon not in video_only and weapon in have]
+        coins_only = f"{sum(c for c, _ in bought)} of {len(bought)}"
+        body.append(f"| {level + 1} | {model['name']} | {len(reached)} | {cleared} of {n} | {coins_only} | {fmt(played)} | {fmt(owned)} |")
     worst = min(every) if every else 0
     goals.append((f"Human style from a new save: every level cleared on at least {HUMAN_EVERY * n:.0f} of {n} seeds "
                   f"(now at worst {worst}, level {every.index(worst) + 1})", worst >= HUMAN_EVERY * n))
