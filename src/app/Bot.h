@@ -120,7 +120,10 @@ private:
     static glm::vec2 AnglesTo(const Player& player, const glm::vec3& world);
     // The human style's frame (BotHuman.cpp).
     void HumanFrame();
+    // A world point on a standing model piece under one of samplePoints random screen points of
+    // the play area (the first that meets one), or none when the model is not in sight.
     std::optional<glm::vec3> SeenModelPoint(const Player& player) const;
+    // Lifts the finger and rests for a reaction delay before the next point (`now` scaled s).
     void HumanMoveOn(double now);
     void PressAt(const glm::vec2& p);
     void ReleaseFinger();
