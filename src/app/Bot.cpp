@@ -159,11 +159,17 @@ void Bot::BeginPlay() {
     m_onTarget = false;
     m_pressed = false;
     m_pressNext = true;
+    m_human = HumanHand{};
+    if (m_settings.human) m_human.nextAt = m_levelStart + rt::Random::Range(m_settings.reactionMin, m_settings.reactionMax);
 }
 
 void Bot::PlayFrame() {
-    Decide();
-    Aim();
+    if (m_settings.human) {
+        HumanFrame();
+    } else {
+        Decide();
+        Aim();
+    }
     static const bool frames = [] {
         const char* trace = std::getenv("WRECKONING_BOT_TRACE");
         return trace && std::string(trace) == "frames";
@@ -350,34 +356,48 @@ void Bot::Aim() {
         }
     }
     const rt::Transform* piece = model->PieceTransform(*m_target);
-    const rt::Transform* view = player->ViewCamera()->transform();
     if (!piece) return;
-    const glm::vec3 world = piece->position() + m_aimOffset - view->position();
-    const glm::vec3 local = view->parent() ? view->parent()->InverseTransformDirection(world) : world;
+    m_onTarget = DragToward(*player, AnglesTo(*player, piece->position() + m_aimOffset), m_settings.maxPixelsPerFrame);
+}
+
+glm::vec2 Bot::AnglesTo(const Player& player, const glm::vec3& world) {
+    const rt::Transform* view = player.ViewCamera()->transform();
+    const glm::vec3 to = world - view->position();
+    const glm::vec3 local = view->parent() ? view->parent()->InverseTransformDirection(to) : to;
     const float yaw = glm::degrees(std::atan2(local.x, local.z));
     const float pitch = glm::degrees(std::atan2(-local.y, std::sqrt(local.x * local.x + local.z * local.z)));
-    const float speed = std::max(player->RotationSpeed(), 1e-3f);
-    glm::vec2 delta((yaw - player->Yaw()) / speed, -(pitch - player->Pitch()) / speed);
+    return {yaw, pitch};
+}
+
+bool Bot::DragToward(Player& player, glm::vec2 angles, float maxPixels) {
+    const glm::vec2 centre(static_cast<float>(rt::Screen::width()) * 0.5f, static_cast<float>(rt::Screen::height()) * 0.5f);
+    if (!m_pressed) {
+        PressAt(centre);
+        return false;
+    }
+    const float speed = std::max(player.RotationSpeed(), 1e-3f);
+    glm::vec2 delta((angles.x - player.Yaw()) / speed, -(angles.y - player.Pitch()) / speed);
     float length = glm::length(delta);
-    m_onTarget = length <= m_settings.onTargetPixels;
-    if (!player->IsDragOn() && length < m_settings.wakePixels) {
+    const bool on = length <= m_settings.onTargetPixels;
+    if (!player.IsDragOn() && length < m_settings.wakePixels) {
         // A finger that has not moved since it went down is no drag yet: a short move makes it one
         // (the rig turns the view only from the next move on).
         delta = glm::vec2(m_pointer.x > centre.x ? -m_settings.wakePixels : m_settings.wakePixels, 0.0f);
         length = m_settings.wakePixels;
     }
-    if (length < 0.5f) return;
-    if (length > m_settings.maxPixelsPerFrame) delta *= m_settings.maxPixelsPerFrame / length;
+    if (length < 0.5f) return on;
+    if (length > maxPixels) delta *= maxPixels / length;
     const glm::vec2 next = m_pointer + delta;
     const float margin = m_settings.screenMargin;
     if (next.x < margin || next.y < margin || next.x > static_cast<float>(rt::Screen::width()) - margin ||
         next.y > static_cast<float>(rt::Screen::height()) - margin) {
         ReleaseFinger();
         m_pressNext = true;
-        return;
+        return false;
     }
     m_pointer = next;
     rt::Input::QueueMove(next);
+    return on;
 }
 
 } // namespace app

@@ -19,6 +19,15 @@
 // time. Aim points vary a little within each piece, drawn from rt::Random: same seed, same run.
 // The run ends after the last level with exit status 0 when every level was cleared, else 1
 // (unless quitWhenDone is off: a scenario can watch the bot play, take screenshots and quit).
+//
+// The human style (BotSettings::human, `--bot-style human`) plays as a newcomer does instead, and
+// knows nothing of the piece graph: after a reaction delay it picks a point it sees on the model
+// (random screen points whose view ray meets a model piece), drags the view there with a few
+// pixels of aim noise, holds still until the rig fires, keeps holding for a few shots, then lifts
+// the finger and picks another point. It moves on sooner when the view stays off the model while
+// the rig could fire (the piece fell away) or no shot comes for maxSecondsWithoutShot; seeing no
+// model at all, it turns toward the model's middle. With the magazine empty and no reload
+// running it presses the reload key. Its draws come from rt::Random: same seed, same run.
 // With WRECKONING_BOT_TRACE set in the environment it prints each new target to stderr, and with
 // WRECKONING_BOT_TRACE=frames also every frame's aim, finger and gun.
 
@@ -38,6 +47,7 @@
 namespace Quarr::Manager {
 class GameManager;
 }
+class Player;
 
 namespace app {
 
@@ -65,6 +75,15 @@ struct BotSettings {
     // Driven by the autoplayer through the screens (ScreenBot): no level cycle of its own; it
     // aims and fires only in the frames its driver calls PlayFrame.
     bool driven = false;
+
+    // The human style and its tuning.
+    bool human = false;
+    float reactionMin = 0.2f, reactionMax = 0.5f; // s from lifting the finger to the next point
+    float aimNoisePixels = 3.0f;     // px of screen, the most the aim misses the point it picked by
+    int shotsPerPointMin = 2, shotsPerPointMax = 4; // shots it holds for on one point
+    float humanPixelsPerFrame = 30.0f; // a thumb's drag speed
+    int samplePoints = 48;           // screen points it tries for one that shows the model
+    float playAreaTop = 0.12f, playAreaBottom = 0.85f; // of the screen's height, where it looks
 };
 
 class Bot final : public rt::Behaviour {
@@ -93,6 +112,19 @@ private:
     void BeginLevel();
     void EndLevel(const char* result);
     void Aim();
+    // Drags the finger so the view turns toward `angles` (yaw, pitch in degrees) by at most
+    // `maxPixels` this frame, lifting and pressing again in the middle when the drag would leave
+    // the screen. True when the view is on it.
+    bool DragToward(Player& player, glm::vec2 angles, float maxPixels);
+    // Yaw and pitch (degrees) that put `world` under the crosshair.
+    static glm::vec2 AnglesTo(const Player& player, const glm::vec3& world);
+    // The human style's frame (BotHuman.cpp).
+    void HumanFrame();
+    // A world point on a standing model piece under one of samplePoints random screen points of
+    // the play area (the first that meets one), or none when the model is not in sight.
+    std::optional<glm::vec3> SeenModelPoint(const Player& player) const;
+    // Lifts the finger and rests for a reaction delay before the next point (`now` scaled s).
+    void HumanMoveOn(double now);
     void PressAt(const glm::vec2& p);
     void ReleaseFinger();
     kits::task::Task<> NextLevel(int level);
@@ -125,6 +157,19 @@ private:
     std::deque<SkipEnd> m_skipEnds; // in the order they end
     double m_blockedSeconds = 0.0;  // scaled s on target without the shot the rig could fire
     bool m_onTarget = false;        // the last Aim left the view on the target
+
+    // The human style's state.
+    struct HumanHand {
+        enum class Step { Resting, Aiming, Holding } step = Step::Resting;
+        double nextAt = 0.0;        // scaled s; the end of the reaction delay while resting
+        glm::vec3 point{0.0f};      // world, the point it picked
+        glm::vec2 miss{0.0f};       // degrees of yaw and pitch the aim misses the point by
+        bool looking = false;       // no model in sight: turning toward the model's middle
+        int shots = 0, wanted = 0;  // on this point
+        double lastShotAt = 0.0;    // scaled s
+        double blocked = 0.0;       // scaled s the rig could fire with the view off the model
+        bool reloadPressed = false; // the reload key went down for this empty magazine
+    } m_human;
 
     bool m_pressed = false;
     glm::vec2 m_pointer{0.0f};

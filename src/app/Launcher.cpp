@@ -108,6 +108,7 @@ void PlaceBot(const Options& options) {
     settings.firstLevel = options.sandboxLevel.value_or(0);
     settings.levels = *options.botLevels;
     settings.weapon = options.weapon;
+    settings.human = options.botHuman;
     settings.quitWhenDone = options.scenario.empty(); // a scenario watching the bot ends the run itself
     if (!options.sandboxLevel) return PlaceScreenBot(*options.botLevels, options.seed.value_or(1), settings);
     Bot::Place(settings);

@@ -48,6 +48,8 @@ const char* UsageText() {
            "  --bot N                the autoplayer: through the screens from the save until N levels are cleared;\n"
            "                         with --sandbox LEVEL: N levels from LEVEL on, without screens; one line a level\n"
            "  --weapon ID            with --bot: the weapon it plays with (default: the equipped one)\n"
+           "  --bot-style STYLE      with --bot: graph (default) aims at the model's weakest supports; human plays\n"
+           "                         as a newcomer: random points it sees on the model, aim noise, reaction delays\n"
            "  --reset-save           move an unreadable save aside and start a new one\n"
            "  --verbose              print debug messages too (warnings and errors are always printed)\n"
            "  --offscreen            render without a display, offscreen through EGL (sets SDL_VIDEODRIVER=offscreen);\n"
@@ -63,6 +65,7 @@ const char* UsageText() {
 ParseResult ParseOptions(int argc, const char* const* argv) {
     ParseResult result;
     Options& o = result.options;
+    bool botStyle = false; // --bot-style was given
     auto fail = [&](std::string message) {
         result.error = std::move(message);
         return result;
@@ -141,6 +144,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             int n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 1) return fail("--bot needs a number of levels (1 or more)");
             o.botLevels = n;
+        } else if (arg == "--bot-style") {
+            if (!value(v) || (v != "human" && v != "graph")) return fail("--bot-style needs human or graph");
+            o.botHuman = v == "human";
+            botStyle = true;
         } else if (arg == "--weapon") {
             if (!value(v) || v.empty()) return fail("--weapon needs a weapon id (GUN0001, ...)");
             o.weapon = std::string(v);
@@ -149,6 +156,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         }
     }
     if (!o.weapon.empty() && !(o.botLevels && o.sandboxLevel)) return fail("--weapon goes with --bot N --sandbox LEVEL");
+    if (botStyle && !o.botLevels) return fail("--bot-style goes with --bot N");
     return result;
 }
 

@@ -21,6 +21,7 @@ struct Options {
     std::optional<int> sandboxLevel;
     std::optional<int> botLevels;
     std::string weapon;                // --weapon ID: the weapon the autoplayer plays with
+    bool botHuman = false;             // --bot-style human: the autoplayer plays as a newcomer (else graph)
     bool resetSave = false;
     bool verbose = false;              // print debug-level log messages
     bool offscreen = false;            // render through SDL's offscreen driver (SDL_VIDEODRIVER=offscreen)

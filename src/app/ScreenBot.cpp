@@ -320,6 +320,8 @@ void ScreenBot::BeginRun() {
     run.level = level + 1;
     run.model = level >= 0 && level < static_cast<int>(models.size()) ? models[static_cast<size_t>(level)]->id : "?";
     run.weapon = weapon && weapon->Data() ? weapon->Data()->id : "-";
+    run.afterRetry = m_retryWatched;
+    m_retryWatched = false;
     m_run = run;
     m_bot->BeginPlay();
     m_playing = true;
@@ -359,9 +361,13 @@ bool ScreenBot::OnPopup(M::MUIItem* popup) {
         if (m_run && m_run->result.empty()) m_run->result = "lost";
         if (m_watch && !m_watchTapped && Tap(retry->m_nextLevelBtn.Get(), "GameRetryUI.m_nextLevelBtn")) {
             m_watchTapped = true;
+            m_retryWatched = true;
             return true;
         }
-        if (Tap(retry->m_nothnaksBtn.Get(), "GameRetryUI.m_nothnaksBtn")) return true;
+        if (Tap(retry->m_nothnaksBtn.Get(), "GameRetryUI.m_nothnaksBtn")) {
+            m_retryWatched = false; // the video did not pay: the level starts again
+            return true;
+        }
         Situation("GameRetryUI");
         return true;
     }
@@ -489,7 +495,7 @@ void ScreenBot::Report(Run run) {
     std::snprintf(line, sizeof line, "bot: level=%d model=%s weapon=%s shots=%d seconds=%.2f result=%s integrity=%.1f coins=%d", run.level,
                   run.model.c_str(), run.weapon.c_str(), run.shots, run.seconds, run.result.c_str(), run.integrity,
                   UserControl::MyData().coin);
-    std::cout << line << std::endl;
+    std::cout << line << (run.afterRetry ? " after=retry" : "") << std::endl;
     if (run.result == "cleared") {
         ++m_cleared;
         m_attempts = 0;

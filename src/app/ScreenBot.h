@@ -11,9 +11,10 @@
 //                 from its own generator (seeded with --seed: same seed, same run)
 //   a window's advertisement overlays   closed when the countdown allows (a video once watched)
 // It prints one line per level run:
-//   bot: level=L model=ID weapon=ID shots=S seconds=T result=cleared|lost|gave-up integrity=H coins=C
+//   bot: level=L model=ID weapon=ID shots=S seconds=T result=cleared|lost|gave-up integrity=H coins=C [after=retry]
 // (L the 1-based level shown, T seconds of game time of play, H the integrity left, C the coin
-// balance once the result was paid), a line for each purchase, after each level run the peak
+// balance once the result was paid; after=retry marks the play that goes on after the retry
+// popup's video gave one more magazine: the same level run as the lost line before it), a line for each purchase, after each level run the peak
 // resident memory during it (from the previous run's report to its own, so the screens between
 // and the next level's start count too) and every memoryEvery cleared levels the run's peak, the
 // resident memory now and the peak during the window of levels since the last such line:
@@ -86,6 +87,7 @@ private:
         double seconds = 0.0;
         float integrity = 0.0f;
         std::string result;
+        bool afterRetry = false; // goes on with the retry popup's extra magazine
     };
 
     // What it does in this frame; `what` names the situation for the wait limit.
@@ -144,6 +146,7 @@ private:
     rt::Ref<M::MUIItem> m_decided;    // the popup whose offer it answered
     bool m_watch = false;
     bool m_watchTapped = false;
+    bool m_retryWatched = false;      // the retry popup's video was asked for: the next play goes on with its magazine
     bool m_shopDone = false;          // the store was visited since the last level
     bool m_toStore = false;           // left the level for the store
     bool m_stopped = false;

@@ -88,14 +88,15 @@ Structure Snowman() {
 
 Structure House() {
     Structure s;
-    // The house stands on nine posts: four at the corners, one under each side wall, one under
-    // the middle of the back wall and two under the front wall, either side of the door.
+    // The house stands on thirteen posts: four at the corners, one under each side wall, three
+    // under the back wall and four under the front wall, two either side of the door. They stand
+    // close enough that a shotgun's blast can take two at once.
     const double b = 0.8;
     for (double x : {-3.0, 2.7}) {
         for (double z : {-2.0, -0.15, 1.7}) s.Box({x, 0.0, z}, {x + 0.3, b, z + 0.3}, m::kWood);
     }
-    s.Box({-0.15, 0.0, 1.7}, {0.15, b, 2.0}, m::kWood);
-    for (double x : {-1.4, 1.1}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
+    for (double x : {-1.65, -0.15, 1.35}) s.Box({x, 0.0, 1.7}, {x + 0.3, b, 2.0}, m::kWood);
+    for (double x : {-2.2, -1.4, 1.1, 1.9}) s.Box({x, 0.0, -2.0}, {x + 0.3, b, -1.7}, m::kWood);
     // Front wall, z -2..-1.7, with a door and two windows.
     const double f0 = -2.0;
     const double f1 = -1.7;
@@ -235,8 +236,12 @@ Structure Temple() {
 } // namespace
 
 std::vector<LevelModel> BuildLevels() {
-    // pieceHealth: what a piece can take before it breaks loose (the starting pistol does 60 a
-    // shot at the point of impact); the balance report (tools/balance) shows what each choice costs.
+    // pieceHealth: what a piece can take before it breaks loose. The starting pistol does 60 a
+    // shot to the piece it hits and less, falling off over its 1 m blast, to the pieces around:
+    // one shot breaks the pieces within 1 m × (1 − health ÷ 60) of where it lands, so a soft
+    // model (20) opens a hole a newcomer's scattered shots can bring it down with, and at 60
+    // a pistol shot breaks the piece it hits and nothing around it. The balance report (tools/balance)
+    // shows what each choice costs for a newcomer and for the graph autoplayer.
     struct Entry {
         const char* title;
         int pieces;
@@ -244,18 +249,18 @@ std::vector<LevelModel> BuildLevels() {
         Structure (*build)();
     };
     const Entry entries[] = {
-        {"Wall", 60, 45, &Wall},
-        {"Tower", 85, 45, &Tower},
-        {"Colonnade", 110, 45, &Colonnade},
-        {"Pyramid", 130, 45, &Pyramid},
-        {"Arch", 190, 45, &Arch},
-        {"Snowman", 210, 60, &Snowman},
-        {"House", 250, 100, &House},
-        {"Bridge", 300, 45, &Bridge},
-        {"Robot", 360, 45, &Robot},
-        {"Castle Gate", 420, 45, &CastleGate},
-        {"Office Block", 480, 45, &OfficeBlock},
-        {"Temple", 590, 45, &Temple},
+        {"Wall", 60, 20, &Wall},
+        {"Tower", 85, 18, &Tower},
+        {"Colonnade", 110, 30, &Colonnade},
+        {"Pyramid", 130, 14, &Pyramid},
+        {"Arch", 190, 48, &Arch},
+        {"Snowman", 210, 50, &Snowman},
+        {"House", 250, 60, &House},
+        {"Bridge", 300, 48, &Bridge},
+        {"Robot", 360, 55, &Robot},
+        {"Castle Gate", 420, 55, &CastleGate},
+        {"Office Block", 480, 57, &OfficeBlock},
+        {"Temple", 590, 58, &Temple},
     };
     std::vector<LevelModel> levels;
     int index = 1;

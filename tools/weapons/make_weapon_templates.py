@@ -14,16 +14,16 @@ OUT = pathlib.Path("assets/Resources/Prefabs/Gun")
 
 # name, fireDuration s, shell-by-shell, body length m, barrel length m, grip colour, damage, radius m, impulse N·s
 WEAPONS = [
-    ("M1911",        0.35, False, 0.20, 0.10, "GunGrip",  60, 0.5, 400),
-    ("Glock17",      0.15, False, 0.20, 0.10, "GunMetal",  70, 0.55, 380),
-    ("sawed gun",    0.33, True,  0.35, 0.25, "GunGrip", 120, 1.15, 1500),
-    ("MP5",          0.10, False, 0.45, 0.15, "GunMetal",  70, 0.6, 350),
-    ("SPAS12",       0.30, True,  0.55, 0.35, "GunMetal", 140, 1.10, 1800),
-    ("Desert Eagle", 0.22, False, 0.25, 0.14, "GunMetal", 120, 0.75, 900),
-    ("AK47",         0.11, False, 0.60, 0.30, "GunGrip", 100, 0.75, 600),
-    ("Bennelli_M4",  0.25, True,  0.60, 0.40, "GunMetal", 150, 1.05, 1500),
-    ("M249",         0.08, False, 0.70, 0.40, "GunMetal",  80, 0.6, 550),
-    ("Barrett",      0.30, False, 0.90, 0.55, "GunMetal", 300, 0.8, 2000),
+    ("M1911",        0.35, False, 0.20, 0.10, "GunGrip",  60, 1, 400),
+    ("Glock17",      0.15, False, 0.20, 0.10, "GunMetal",  70, 1.1, 380),
+    ("sawed gun",    0.33, True,  0.35, 0.25, "GunGrip", 120, 2.3, 1500),
+    ("MP5",          0.10, False, 0.45, 0.15, "GunMetal",  70, 1.2, 350),
+    ("SPAS12",       0.30, True,  0.55, 0.35, "GunMetal", 140, 2.2, 1800),
+    ("Desert Eagle", 0.22, False, 0.25, 0.14, "GunMetal", 120, 1.5, 900),
+    ("AK47",         0.11, False, 0.60, 0.30, "GunGrip", 100, 1.5, 600),
+    ("Bennelli_M4",  0.25, True,  0.60, 0.40, "GunMetal", 150, 2.1, 1500),
+    ("M249",         0.08, False, 0.70, 0.40, "GunMetal",  80, 1.2, 550),
+    ("Barrett",      0.30, False, 0.90, 0.55, "GunMetal", 300, 1.6, 2000),
 ]
 
 
