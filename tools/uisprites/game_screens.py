@@ -241,7 +241,34 @@ def icons():
     save("IconGun", 260, 160, r.mask(gun))
 
 
+def crosshair(name, size, thickness):
+    """The rig's crosshair: a ring with four inward ticks and a centre dot, white (tinted by the
+    image's colour) inside a thin dark outline, so it reads on pale models and on the sky alike.
+    The ring's outer edge touches the sprite's edge: the rig sizes the image to its aim circle."""
+    outer = size / 2 - 1.5
+    radius = outer - thickness / 2 - 2.0
+    tick = size * 0.09
+    def shape(x, y):
+        parts = [r.ring(x, y, radius, thickness), r.circle(x, y, thickness * 0.8)]
+        for ax, ay in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            parts.append(r.segment(x, y, ax * (radius - tick), ay * (radius - tick), ax * radius, ay * radius,
+                                   thickness / 2))
+        return r.union(*parts)
+    def fn(x, y):
+        d = shape(x, y)
+        inside = r.coverage(d)
+        outline = r.coverage(d - 2.0)
+        if outline <= 0.0:
+            return (0, 0, 0, 0)
+        # White where the shape is, dark in the 2 px around it.
+        shade = inside / outline
+        return (shade, shade, shade, max(inside, outline * 0.7))
+    save(name, size, size, fn)
+
+
 def sprites():
+    crosshair("Crosshair", 128, 4.0)
+    crosshair("CrosshairOn", 128, 8.0)
     button("ButtonGreen", BUTTON, "green", 36)
     button("ButtonStart", START, "green", 65, shine=0.45)
     button("ButtonOrange", BUTTON, "orange", 36)

@@ -24,6 +24,7 @@
 #include "rt/ui/CanvasScaler.h"
 #include "rt/core/RectTransform.h"
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <vector>
@@ -42,8 +43,9 @@ bool Playing() { return GameManager::instance()->Status() == GameStatus::PLAYING
 constexpr float kRestFieldOfView = 60.0f;
 constexpr float kViewRayLength = 100.0f;
 constexpr float kMissedAimDistance = 10.0f; // the aim point's distance ahead of the camera when the ray hits nothing
-constexpr float kIdleWaitMargin = 1.0f;
-constexpr size_t kFramingTries = 12; // look points tried for an opening view on the model     // seconds the end of a reload waits for "Idle" beyond the arms' current clip
+constexpr float kIdleWaitMargin = 1.0f;     // seconds the end of a reload waits for "Idle" beyond the arms' current clip
+constexpr size_t kFramingTries = 12;        // look points tried for an opening view on the model
+constexpr int kAimRingDirections = 8;       // rays on each ring of the crosshair's aim assist
 
 } // namespace
 
@@ -87,16 +89,41 @@ std::optional<rt::physics::RaycastHit> Player::ViewRay(const rt::Transform& view
                                 &Quarr::Tools::StopsAim);
 }
 
-bool Player::AimOnModel() const {
-    const rt::GameObject* object = hit ? hit->gameObject.Get() : nullptr;
+namespace {
+
+bool OnModel(const std::optional<rt::physics::RaycastHit>& h) {
+    const rt::GameObject* object = h ? h->gameObject.Get() : nullptr;
     return object && object->CompareTag(GameManager::Tag_DemolitionModel);
 }
+
+} // namespace
+
+std::optional<rt::physics::RaycastHit> Player::AssistedViewRay(const rt::Transform& view, float assistAngle) {
+    std::optional<rt::physics::RaycastHit> centre = ViewRay(view);
+    if (OnModel(centre) || !(assistAngle > 0.0f)) return centre;
+    // The crosshair covers a small circle, not a point: a shot that opened a hole under its centre
+    // keeps finding the model around the hole's edge. Inner ring first, then the outer one.
+    const glm::vec3 forward = view.forward(), right = view.right(), up = view.up();
+    for (const float ring : {0.5f * assistAngle, assistAngle}) {
+        const float spread = std::tan(glm::radians(ring));
+        for (int i = 0; i < kAimRingDirections; ++i) {
+            const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(kAimRingDirections);
+            const glm::vec3 direction = glm::normalize(forward + spread * (std::cos(a) * right + std::sin(a) * up));
+            std::optional<rt::physics::RaycastHit> around = rt::physics::Raycast(
+                view.position(), direction, kViewRayLength, rt::Layers::DefaultRaycastLayers, &Quarr::Tools::StopsAim);
+            if (OnModel(around)) return around;
+        }
+    }
+    return centre;
+}
+
+bool Player::AimOnModel() const { return OnModel(hit); }
 
 void Player::Step() {
     if (!m_camera) return;
     if (!m_framed) m_framed = FrameView();
     const rt::Transform* view = m_camera->transform();
-    hit = ViewRay(*view);
+    hit = AssistedViewRay(*view, _aimAssistAngle);
     if (hit) {
         if (m_target) m_target->SetPosition(hit->point);
         if (AimOnModel() && IsFireReady()) Fire();
@@ -214,6 +241,11 @@ void Player::PlaceCrosshair() {
     const rt::Camera* camera = m_camera.Get();
     if (!camera) return;
     const glm::vec2 screen(rt::Screen::size());
+    // The crosshair's ring is the aim circle: what of the model shows inside it can be shot.
+    const float ringPixels = _aimAssistAngle > 0.0f ? 2.0f * std::tan(glm::radians(_aimAssistAngle)) /
+                                                          std::tan(glm::radians(camera->fieldOfView() * 0.5f)) *
+                                                          (screen.y * 0.5f)
+                                                    : 0.0f;
     for (rt::ui::Image* image : {m_aim.Get(), m_aimOn.Get()}) {
         rt::RectTransform* r = image ? image->gameObject()->rectTransform() : nullptr;
         if (!r) continue;
@@ -221,6 +253,7 @@ void Player::PlaceCrosshair() {
         const float scale = scaler ? scaler->ScaleFactorFor(screen) : 1.0f;
         // Anchored at the canvas's middle: offset to the view's centre in layout units.
         r->SetAnchoredPosition((camera->ViewCentre() - screen * 0.5f) / scale);
+        if (ringPixels > 0.0f) r->SetSizeDelta(glm::vec2(ringPixels / scale));
     }
 }
 
@@ -406,4 +439,5 @@ void Player::Reflect(rt::FieldVisitor& v) {
     v("m_anim", m_anim);
     v("m_intervalTime", m_intervalTime);
     v("m_playAreaMargin", m_playAreaMargin);
+    v("_aimAssistAngle", _aimAssistAngle);
 }

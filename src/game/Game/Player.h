@@ -11,8 +11,13 @@
 // less m_playAreaMargin on every side and less the fire hint's place above the buttons); the
 // camera's lens shift puts the view's centre, with the crosshair, in the middle of that area. The
 // drag turns the view from there, within _limitAngle of it.
-// Template fields besides the references: _limitAngle, _rotationSpeed, m_intervalTime and
-// m_playAreaMargin (HUD layout units of the rig's own canvas, default 16).
+// Aim: the view ray passes through loose pieces; when it misses the model, rays on two rings
+// around it (half and all of _aimAssistAngle) look for the model under the rest of the crosshair,
+// so a held shot keeps firing at the edge of the hole it opened.
+// Template fields besides the references: _limitAngle, _rotationSpeed, m_intervalTime,
+// m_playAreaMargin (HUD layout units of the rig's own canvas, default 16) and _aimAssistAngle
+// (degrees from the view's centre, default 3; 0 turns the assist off); the crosshair ring is drawn that
+// size.
 
 #include "game/Control/TabulaControl.h"
 #include "kits/gesture/OneFingerTransformGesture.h"
@@ -61,6 +66,9 @@ public:
     // The view ray from `view` (the rig's camera) as the rig casts it: the closest hit within
     // 100 units on the default layers, passing through pieces that came loose.
     static std::optional<rt::physics::RaycastHit> ViewRay(const rt::Transform& view);
+    // ViewRay, or, when it misses the model, the first ray within `assistAngle` degrees of the
+    // view's centre that meets a model piece (ViewRay's hit when none does).
+    static std::optional<rt::physics::RaycastHit> AssistedViewRay(const rt::Transform& view, float assistAngle);
     // The last per-frame view ray met a piece of the model (false before the first step).
     bool AimOnModel() const;
     // The part of the screen the opening view fits the model into (pixels), once the level's first
@@ -125,6 +133,7 @@ private:
     float m_touchLateTime = 0.0f;
     float m_intervalTime = 1.0f;
     float m_playAreaMargin = 16.0f;
+    float _aimAssistAngle = 3.0f; // degrees
     bool m_framed = false;
     std::optional<rt::Rect> m_framedArea;
     std::unique_ptr<kits::rx::CompositeDisposable> m_rx;
