@@ -255,7 +255,7 @@ std::vector<LevelModel> BuildLevels() {
         {"Pyramid", 130, 14, &Pyramid},
         {"Arch", 190, 48, &Arch},
         {"Snowman", 210, 50, &Snowman},
-        {"House", 250, 60, &House},
+        {"House", 250, 50, &House},
         {"Bridge", 300, 48, &Bridge},
         {"Robot", 360, 55, &Robot},
         {"Castle Gate", 420, 55, &CastleGate},
