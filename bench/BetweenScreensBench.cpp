@@ -111,7 +111,7 @@ struct Store {
             state.SkipWithError("the weapon table does not hold 200 rows");
             ok = false;
         }
-        if (ok) Control::UserControl::SetCoin(5000);
+        if (ok) (void)Control::UserControl::SetCoin(5000);
         if (ok && !Manager::UIManager::instance()->ShowUI(Manager::UIManager::UITYPE::MainUI, true)) {
             state.SkipWithError("no main screen");
             ok = false;

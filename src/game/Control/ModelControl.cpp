@@ -65,7 +65,7 @@ void ModelControl::Test() {
             rt::Log::Error("[ModelControl] MODEL : the level " + text + " is below 0");
             return;
         }
-        UserControl::SetLevel(level);
+        if (!UserControl::SetLevel(level)) rt::Log::Error("[ModelControl] MODEL : the level " + text + " was refused");
         Manager::GameManager::instance()->GameExit();
     });
 }

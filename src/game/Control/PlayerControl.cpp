@@ -95,7 +95,8 @@ void PlayerControl::TryEquipWeapon(std::shared_ptr<TabulaControl::WeaponRecord> 
 }
 
 void PlayerControl::EquipWeapon(const std::string& id) {
-    UserControl::EquipWeapon(id);
+    // A weapon not owned is equipped on the rig for this run only.
+    if (!UserControl::EquipWeapon(id)) rt::Log::Debug("[PlayerControl] " + id + " is not owned: equipped for this level run only");
     if (auto record = TabulaControl::GetWeaponData(id)) TryEquipWeapon(record);
 }
 
@@ -106,7 +107,7 @@ void PlayerControl::Test() {
             rt::Log::Error("[PlayerControl] ADD Weapon : no weapon has the id '" + text + "'");
             return;
         }
-        UserControl::AddWeapon(text);
+        if (!UserControl::AddWeapon(text)) rt::Log::Debug("[PlayerControl] ADD Weapon : " + text + " is owned already");
         EquipWeapon(text);
     });
 }

@@ -3,13 +3,16 @@
 #include "game/Control/KeyBundle.h"
 #include "kits/stash/Container.h"
 #include "kits/task/Awaiters.h"
+#include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace Quarr::Control {
 namespace {
@@ -22,6 +25,9 @@ std::map<std::string, std::unique_ptr<kits::stash::Container>>& Containers() {
 
 int g_iterations = kits::stash::DefaultIterations;
 bool g_writesStored = true;
+int g_commitDepth = 0;          // Commit scopes open now
+std::vector<kits::stash::Container*> g_commitPending; // saved inside them, written at the outermost end
+size_t g_writes = 0;
 
 struct Held {
     bool unsaved = false;  // the open container holds a change the storage has not taken
@@ -93,9 +99,16 @@ kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
 
 void StashHelperControl::Write(kits::stash::Container& container) {
     if (!g_writesStored) return;
+    if (g_commitDepth > 0) {
+        if (std::find(g_commitPending.begin(), g_commitPending.end(), &container) == g_commitPending.end()) {
+            g_commitPending.push_back(&container);
+        }
+        return;
+    }
     Held& held = HeldState();
     const kits::stash::Result saved = container.Save();
     if (saved.Ok()) {
+        ++g_writes;
         if (held.unsaved) rt::Log::Warning(std::string("[Save] the held progress is saved in ") + container.Name());
         held.unsaved = false;
         return;
@@ -115,6 +128,24 @@ void StashHelperControl::Write(kits::stash::Container& container) {
         RetryLoop(held.generation).Forget();
     }
 }
+
+void StashHelperControl::Commit(const std::function<void()>& change) {
+    ++g_commitDepth;
+    try {
+        change();
+    } catch (...) {
+        // What was set before the fault is kept in the open container and written by the next
+        // save, as a refused single Save would leave it.
+        --g_commitDepth;
+        throw;
+    }
+    if (--g_commitDepth > 0) return;
+    const std::vector<kits::stash::Container*> pending = std::move(g_commitPending);
+    g_commitPending.clear();
+    for (kits::stash::Container* container : pending) Write(*container);
+}
+
+size_t StashHelperControl::WriteCount() { return g_writes; }
 
 bool StashHelperControl::HasUnsaved() { return HeldState().unsaved; }
 
@@ -191,6 +222,8 @@ bool StashHelperControl::IsReadable(std::string& reason) {
 }
 
 void StashHelperControl::Close() {
+    WRK_ASSERT(g_commitDepth == 0, "The save is not closed inside a commit.");
+    g_commitPending.clear();
     Containers().clear();
     Held& held = HeldState();
     held.unsaved = false;

@@ -82,6 +82,14 @@ public:
     // empty when there was nothing to move. Throws SaveStorageFault when the move itself fails.
     static std::string MoveAsideAndStartNew();
 
+    // Runs `change` (any number of Save calls) and writes the container once at the end, so a
+    // change of several values (a payment: level, coins and a flag) is one commit: a crash
+    // leaves all of it or none. Scopes nest; the outermost one writes, and only when something
+    // was saved inside it. A fault of the write throws as Save would.
+    static void Commit(const std::function<void()>& change);
+    // Writes the storage took since start-up (every Save outside a Commit, every Commit that saved).
+    static size_t WriteCount();
+
     // Frames between two attempts to write a held change.
     static constexpr int RetryFrames = 30;
     // A change is held in memory that the storage has not taken yet.

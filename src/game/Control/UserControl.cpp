@@ -103,6 +103,8 @@ kits::task::Task<> UserControl::Save() {
     co_await kits::task::NextFrame();
 }
 
+void UserControl::Commit(const std::function<void()>& change) { StashHelperControl::Commit(change); }
+
 void UserControl::CheckStored() { (void)ReadStored(); }
 
 kits::task::Task<> UserControl::Load() {
@@ -112,6 +114,7 @@ kits::task::Task<> UserControl::Load() {
     if (mended) SaveNow();
     rt::StateReport::Register("user", &UserPart);
     rt::StateReport::Register("flags", &FlagsPart);
+    rt::StateReport::Register("save", [] { return nlohmann::ordered_json{{"writes", StashHelperControl::WriteCount()}}; });
     co_await kits::task::NextFrame();
 }
 
@@ -128,7 +131,7 @@ void UserControl::TestMode() {
             rt::Log::Error("[UserControl] SetCoin : '" + text + "' is not a decimal integer");
             return;
         }
-        SetCoin(value);
+        if (!SetCoin(value)) rt::Log::Error("[UserControl] SetCoin : " + text + " would leave fewer than 0 coins");
     });
     M::MTest::AddButton("User/SetLockAds", [] { SetLockAds(true); });
 }
@@ -164,21 +167,25 @@ bool UserControl::AddWeapon(const std::string& id) {
 }
 
 void UserControl::SetLockAds(bool isActive) {
+    if (MyData().lockAds == isActive) return; // nothing changed: nothing written
     MyData().lockAds = isActive;
     Save().Forget();
 }
 
 void UserControl::SetSound(bool isActive) {
+    if (MyData().sound == isActive) return; // nothing changed: nothing written
     MyData().sound = isActive;
     Save().Forget();
 }
 
 void UserControl::SetHaptic(bool isActive) {
+    if (MyData().haptic == isActive) return; // nothing changed: nothing written
     MyData().haptic = isActive;
     Save().Forget();
 }
 
 void UserControl::SetTrySignal(bool isActive) {
+    if (MyData().trysignal == isActive) return; // nothing changed: nothing written
     MyData().trysignal = isActive;
     Save().Forget();
 }

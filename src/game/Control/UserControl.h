@@ -6,6 +6,7 @@
 #include "game/Control/UserData.h"
 #include "kits/task/Task.h"
 
+#include <functional>
 #include <string>
 
 namespace Quarr::Control {
@@ -17,11 +18,12 @@ public:
 
     // `value` is a change, not a total; refused when the total would fall below 0. A gain past the
     // largest int32 leaves the largest count (coins saturate, they never wrap).
-    static bool SetCoin(int value);
+    [[nodiscard]] static bool SetCoin(int value);
     // Stores min(level, number of models); a negative level is refused (false, nothing saved).
-    static bool SetLevel(int level);
-    static bool EquipWeapon(const std::string& id);
-    static bool AddWeapon(const std::string& id);
+    [[nodiscard]] static bool SetLevel(int level);
+    [[nodiscard]] static bool EquipWeapon(const std::string& id);
+    [[nodiscard]] static bool AddWeapon(const std::string& id);
+    // The four switches below write only when the value changes.
     static void SetLockAds(bool isActive);
     static void SetSound(bool isActive);
     static void SetHaptic(bool isActive);
@@ -36,6 +38,10 @@ public:
     static bool ConfirmModel(int level);
     static bool ConfirmWeapon(const std::string& id);
     static bool ConfirmEquip(const std::string& id);
+
+    // Runs `change` (any of the setters above) and writes the save once at its end: a change of
+    // several values (a payment, a purchase) is one commit, whole or not at all.
+    static void Commit(const std::function<void()>& change);
 
     // Writes the record synchronously, then waits a frame.
     static kits::task::Task<> Save();

@@ -243,8 +243,10 @@ kits::task::Task<> GameManager::GameOverTask() {
     if (m_status == GameStatus::GAMECOMPLETED) co_return;
     if (hud) dynamic_cast<GameHud*>(hud.Get())->GameOverAction();
     User();
-    Control::UserControl::SetTrySignal(true);
-    Control::UserControl::SetFirstFailedStage(true);
+    Control::UserControl::Commit([] {
+        Control::UserControl::SetTrySignal(true);
+        Control::UserControl::SetFirstFailedStage(true);
+    });
     if (VisualGroup* group = m_visualGroup.Get(); group && group->PlayerPivot) {
         group->PlayerPivot->SetLocalRotation(glm::quat(1, 0, 0, 0));
     }

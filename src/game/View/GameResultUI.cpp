@@ -9,6 +9,7 @@
 #include "game/View/ScreenTools.h"
 #include "kits/rx/FrameSources.h"
 #include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
 #include "rt/core/Random.h"
 #include "rt/core/Saturating.h"
 #include "rt/core/Time.h"
@@ -137,9 +138,14 @@ void GameResultUI::OnNoThanks() {
 void GameResultUI::GameSave() {
     if (m_paid) return;
     m_paid = true;
-    if (!UserControl::ConfirmModel(Control::ModelControl::m_modelLevel)) UserControl::SetLevel(UserControl::MyData().level + 1);
-    UserControl::SetCoin(m_getCoin);
-    if (UserControl::MyData().level > 0 && !UserControl::GetFirstGuide()) UserControl::SetFirstGuide(true);
+    // One commit: a crash leaves the level raised with its coins paid, or neither.
+    UserControl::Commit([this] {
+        if (!UserControl::ConfirmModel(Control::ModelControl::m_modelLevel) && !UserControl::SetLevel(UserControl::MyData().level + 1)) {
+            rt::Log::Error("[GameResultUI] the cleared level could not be saved");
+        }
+        if (!UserControl::SetCoin(m_getCoin)) rt::Log::Error("[GameResultUI] the reward of " + std::to_string(m_getCoin) + " was refused");
+        if (UserControl::MyData().level > 0 && !UserControl::GetFirstGuide()) UserControl::SetFirstGuide(true);
+    });
 }
 
 void GameResultUI::OnNextGame() {

@@ -12,6 +12,7 @@
 #include "game/View/StoreUIWeaponItem.h"
 #include "game/View/StoreWeaponCamera.h"
 #include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
 #include "rt/core/RectTransform.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/Template.h"
@@ -74,7 +75,8 @@ void StoreUI::Start() {
         })
         .Subscribe([this] {
             Manager::SoundManager::instance()->PlaySound(1);
-            UserControl::EquipWeapon(m_selectID);
+            // The button shows only for an owned weapon that is not equipped: a refusal is a fault.
+            if (!UserControl::EquipWeapon(m_selectID)) rt::Log::Warning("[StoreUI] " + m_selectID + " could not be equipped");
             Refresh();
         })
         .AddTo(this);

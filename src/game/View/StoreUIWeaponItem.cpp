@@ -9,6 +9,7 @@
 #include "kits/rx/FrameSources.h"
 #include "rt/anim/Animator.h"
 #include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/render/Texture.h"
@@ -104,13 +105,19 @@ void StoreUIWeaponItem::OnClick() {
         return;
     }
     if (UserControl::MyData().coin < data->price) return;
-    // The coins go only together with the weapon: a weapon that cannot be added gives them back.
-    if (!UserControl::SetCoin(-data->price)) return;
-    if (!UserControl::AddWeapon(data->id)) {
-        UserControl::SetCoin(data->price);
-        return;
+    // The coins go only together with the weapon, in one commit: a weapon that cannot be added
+    // gives them back before anything is written.
+    bool bought = false;
+    UserControl::Commit([&] {
+        if (!UserControl::SetCoin(-data->price)) return;
+        bought = UserControl::AddWeapon(data->id);
+        if (!bought && !UserControl::SetCoin(data->price)) {
+            rt::Log::Error("[StoreUI] the price of " + data->id + " could not be given back");
+        }
+    });
+    if (bought) {
+        if (StoreUI* s = store.Get()) s->Refresh();
     }
-    if (StoreUI* s = store.Get()) s->Refresh();
 }
 
 void StoreUIWeaponItem::Release() {

@@ -26,7 +26,7 @@ TEST_F(SaveDurabilityTest, AKillDuringSavingLeavesOneOfTheLastTwoRecords) {
         if (child == 0) {
             ::close(fds[0]);
             for (;;) {
-                UserControl::SetCoin(1);
+                (void)UserControl::SetCoin(1);
                 const int32_t saved = UserControl::MyData().coin;
                 if (::write(fds[1], &saved, sizeof saved) != sizeof saved) ::_exit(3);
             }

@@ -40,7 +40,7 @@ protected:
     void SpoilSave(const std::function<void(std::string&)>& spoil) {
         CacheTables();
         LoadUser();
-        UserControl::SetCoin(42);
+        EXPECT_TRUE(UserControl::SetCoin(42));
         Restart();
         std::string stored = *StoredSave();
         spoil(stored);
@@ -136,7 +136,7 @@ TEST_P(RefusedSave, StopsStartUpAndTheResetKeepsItAsideForANewRecord) {
     const BadValue& bad = GetParam();
     CacheTables();
     LoadUser();
-    UserControl::SetCoin(42);
+    EXPECT_TRUE(UserControl::SetCoin(42));
     const nlohmann::json record = *StashHelperControl::Find("GameInfo");
     StashHelperControl::Save<nlohmann::json>(bad.key, bad.value(record));
     Restart();
@@ -278,7 +278,7 @@ TEST_F(StartupTest, ContentThatCannotBePlayedStopsStartUpNamingTheFile) {
 TEST_F(StartupTest, TheResetLeavesASaveThatStartUpAcceptsAsItIs) {
     CacheTables();
     LoadUser();
-    UserControl::SetCoin(42);
+    EXPECT_TRUE(UserControl::SetCoin(42));
     UserControl::SetFirstGuide(true);
     Restart();
     const std::optional<std::string> stored = StoredSave();
@@ -310,7 +310,7 @@ private:
 TEST_F(StartupTest, AStorageLockedByAnotherProcessIsReportedAsLockedWithoutTheResetAdvice) {
     CacheTables();
     LoadUser();
-    UserControl::SetCoin(42);
+    EXPECT_TRUE(UserControl::SetCoin(42));
     Restart();
     Quarr::Control::TabulaControl::Reset();
     const std::optional<std::string> stored = StoredSave();

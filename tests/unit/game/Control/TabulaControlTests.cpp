@@ -101,7 +101,7 @@ TEST_F(TabulaControlTest, WithoutGradesRAndSThereIsNeverAnOffer) {
 TEST_F(TabulaControlTest, OwnedCandidatesAreNotOfferedAndGradeSIsNotAFallbackForOwnedR) {
     rt::Random::Seed(11);
     WithWeapons({{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}, {"One", "R1", "Prefabs/Test/Gun", "R"}, {"Big", "S1", "Prefabs/Test/Gun", "S"}});
-    UserControl::AddWeapon("R1");
+    EXPECT_TRUE(UserControl::AddWeapon("R1"));
     const std::set<std::string> offers = Offers();
     EXPECT_TRUE(offers.count("none")) << "every R is owned: the 94 % branch offers nothing";
     EXPECT_FALSE(offers.count("R1"));

@@ -91,11 +91,23 @@ TEST_F(UserControlTest, TheTwoFlagsNeverGoBackFromTrue) {
     EXPECT_TRUE(UserControl::GetFirstFailedStage());
 }
 
+TEST_F(UserControlTest, ASwitchSetToTheValueItHasWritesNothing) {
+    const UserData& d = UserControl::MyData();
+    const size_t writes = Quarr::Control::StashHelperControl::WriteCount();
+    UserControl::SetSound(d.sound);
+    UserControl::SetHaptic(d.haptic);
+    UserControl::SetTrySignal(d.trysignal);
+    UserControl::SetLockAds(d.lockAds);
+    EXPECT_EQ(Quarr::Control::StashHelperControl::WriteCount(), writes);
+    UserControl::SetTrySignal(!d.trysignal);
+    EXPECT_EQ(Quarr::Control::StashHelperControl::WriteCount(), writes + 1) << "a change is written";
+}
+
 TEST_F(UserControlTest, EveryFieldAndBothFlagsReadBackAfterARestart) {
-    UserControl::SetCoin(1234);
-    UserControl::SetLevel(2);
-    UserControl::AddWeapon("S1");
-    UserControl::EquipWeapon("S1");
+    EXPECT_TRUE(UserControl::SetCoin(1234));
+    EXPECT_TRUE(UserControl::SetLevel(2));
+    EXPECT_TRUE(UserControl::AddWeapon("S1"));
+    EXPECT_TRUE(UserControl::EquipWeapon("S1"));
     UserControl::SetSound(false);
     UserControl::SetHaptic(false);
     UserControl::SetTrySignal(true);
@@ -119,7 +131,7 @@ TEST_F(UserControlTest, EveryFieldAndBothFlagsReadBackAfterARestart) {
 }
 
 TEST_F(UserControlTest, TheSaveNeverHoldsTheKeyTextsInTheClear) {
-    UserControl::SetCoin(5);
+    EXPECT_TRUE(UserControl::SetCoin(5));
     const std::optional<std::string> stored = StoredSave();
     ASSERT_TRUE(stored);
     // The stored text is Base64, which never shows plain words: look at the bytes it holds.

@@ -177,7 +177,7 @@ TEST_F(GameFlowTest, NextGameStartPlaysTheSavedLevelAndGoesToTheMainScreenAfterT
         SlowMotionEnds();
         ASSERT_EQ(Popups(), (std::vector<std::string>{"TestResultUI"}));
         M::MUIItem* result = M::MUIManager::currentPopup();
-        UserControl::SetLevel(c.savedLevel); // what the result screen saves
+        EXPECT_TRUE(UserControl::SetLevel(c.savedLevel)); // what the result screen saves
         gm->NextGameStart();
         Stack()->CloseUI(result, false);
         Frames(10);

@@ -4,6 +4,7 @@
 #include "LevelScreenFixture.h"
 
 #include "game/Control/KeyBundle.h"
+#include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/Manager/UIManager.h"
 #include "game/Manager/AdsManager.h"
@@ -148,9 +149,11 @@ TEST_F(BetweenScreenTest, PricesShowBesideACoinInTheirTwoColoursAndBuyingTakesTh
     EXPECT_TRUE(coin->gameObject()->activeInHierarchy());
     EXPECT_TRUE(Shown(cheap->m_blindGO));
 
+    const size_t writes = Quarr::Control::StashHelperControl::WriteCount();
     Click(cheap->m_clickBtn.Get());
     EXPECT_EQ(UserControl::MyData().coin, 50);
     EXPECT_TRUE(UserControl::ConfirmWeapon("W100"));
+    EXPECT_EQ(Quarr::Control::StashHelperControl::WriteCount(), writes + 1) << "the coins and the weapon in one commit";
     EXPECT_FALSE(UserControl::ConfirmEquip("W100")) << "buying does not equip";
     EXPECT_TRUE(store->SelectID().empty()) << "buying does not select";
     EXPECT_FALSE(Shown(cheap->m_blindGO));

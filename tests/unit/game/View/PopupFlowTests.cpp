@@ -3,6 +3,7 @@
 #include "LevelScreenFixture.h"
 
 #include "game/Control/ModelControl.h"
+#include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/Manager/AdsManager.h"
 #include "game/Manager/GameManager.h"
@@ -66,10 +67,12 @@ TEST_F(PopupFlowTest, AFirstClearWithAWatchedVideoPaysTheMultipliedRewardOnceAnd
     EXPECT_TRUE(Shown(result->m_adsCoinBtn));
     EXPECT_FALSE(Shown(result->m_continueBtn));
 
+    const size_t writes = Quarr::Control::StashHelperControl::WriteCount();
     Click(result->m_adsCoinBtn);
     EXPECT_EQ(UserControl::MyData().coin, 300);
     EXPECT_EQ(UserControl::MyData().level, 1);
     EXPECT_TRUE(UserControl::GetFirstGuide());
+    EXPECT_EQ(Quarr::Control::StashHelperControl::WriteCount(), writes + 1) << "the level, the coins and the guide flag in one commit";
     EXPECT_NE(result->m_coin->text(), "+ 300") << "the multiplied coins count up from the plain reward";
     Seconds(GameResultUI::CountUpSeconds);
     EXPECT_EQ(result->m_coin->text(), "+ 300");
