@@ -104,7 +104,15 @@ M::MUIItem* UIManager::ShowUI(UITYPE ui, bool currentHide) {
         return nullptr;
     }
     rt::GameObject* checked = CheckedTemplate(ui);
-    if (!checked) return nullptr;
+    if (!checked) {
+        // The screen under it stays as it was and keeps working; the player is told why nothing
+        // opened (the log names the file and the fault). The main screen is refused at start-up.
+        if (ui != UITYPE::MainUI && Top()) {
+            M::MUIManager::instance()->ShowAlert("This screen cannot open",
+                                                 ClassName(ui) + " is damaged in this copy of the game; play goes on without it.");
+        }
+        return nullptr;
+    }
     DropDeadTop();
     if (currentHide) {
         if (M::MUIItem* top = Top()) top->Hide(nullptr);

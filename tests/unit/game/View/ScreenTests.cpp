@@ -124,6 +124,28 @@ TEST_F(LevelScreenTest, AScreenWhoseTemplateIsMissingOrLacksAReferenceIsNotShown
     }
 }
 
+// A screen whose template broke after start-up (the store's, opened from the main screen) opens
+// nothing, tells the player why, and leaves the main screen as it was, its buttons working.
+TEST_F(LevelScreenTest, AScreenThatCannotOpenAfterStartUpTellsThePlayerAndLeavesTheScreenBelow) {
+    UseGame();
+    using UITYPE = Quarr::Manager::UIManager::UITYPE;
+    Quarr::Manager::UIManager* stack = Quarr::Manager::UIManager::instance();
+    ASSERT_TRUE(stack->ShowUI(UITYPE::MainUI, true));
+    Seconds(0.5f);
+    std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/StoreUI.json");
+    rt::Resources::UnloadAll();
+    rt::LogCapture log;
+    EXPECT_EQ(stack->ShowUI(UITYPE::StoreUI, true), nullptr);
+    Seconds(0.5f);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/StoreUI"), 1);
+    M::MUIItem* told = M::MUIManager::currentPopup();
+    ASSERT_TRUE(told) << "the player is told the store cannot open";
+    EXPECT_EQ(told->ClassName(), "MAlert");
+    ASSERT_TRUE(stack->Top());
+    EXPECT_EQ(stack->Top()->ClassName(), "MainUI");
+    EXPECT_TRUE(stack->Top()->gameObject()->activeInHierarchy()) << "the main screen stays shown";
+}
+
 TEST_F(LevelScreenTest, HudTexts) {
     EXPECT_EQ(ScreenTools::LevelText(0), "LEVEL 1");
     EXPECT_EQ(ScreenTools::LevelText(11), "LEVEL 12");
