@@ -22,6 +22,12 @@ const std::array<std::string, UIManager::UITYPECount> kClassNames = {
     "MainUI", "GameUI", "WeaponTryUI", "GameResultUI", "GameRetryUI", "StoreUI", "OptionUI", "PauseUI", "ModelSelectUI", "ZoomUI",
 };
 
+// What the player calls each screen, in UITYPE order, for the message that one cannot open.
+const std::array<const char*, UIManager::UITYPECount> kPlayerNames = {
+    "The main screen", "The game screen", "The weapon offer", "The result", "The retry offer",
+    "The store", "The options", "The pause screen", "Model select", "The zoom view",
+};
+
 std::array<std::string, UIManager::UITYPECount>& ClassNames() {
     static auto* names = new std::array<std::string, UIManager::UITYPECount>(kClassNames);
     return *names;
@@ -108,8 +114,9 @@ M::MUIItem* UIManager::ShowUI(UITYPE ui, bool currentHide) {
         // The screen under it stays as it was and keeps working; the player is told why nothing
         // opened (the log names the file and the fault). The main screen is refused at start-up.
         if (ui != UITYPE::MainUI && Top()) {
-            M::MUIManager::instance()->ShowAlert("This screen cannot open",
-                                                 ClassName(ui) + " is damaged in this copy of the game; play goes on without it.");
+            M::MUIManager::instance()->ShowAlert(
+                "This screen cannot open",
+                std::string(kPlayerNames[static_cast<size_t>(ui)]) + " is damaged in this copy of the game.");
         }
         return nullptr;
     }
