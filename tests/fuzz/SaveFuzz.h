@@ -78,7 +78,7 @@ inline void LoadStoredSave(std::string_view stored) {
     try {
         (void)UserControl::GetFirstGuide();
         (void)UserControl::GetFirstFailedStage();
-        UserControl::SetCoin(1);
+        (void)UserControl::SetCoin(1);
         UserControl::SetSound(!UserControl::MyData().sound);
         rt::App::Step(1.0f / 60.0f);
     } catch (const SaveUnreadable&) {
