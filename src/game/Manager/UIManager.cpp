@@ -112,8 +112,9 @@ M::MUIItem* UIManager::ShowUI(UITYPE ui, bool currentHide) {
     rt::GameObject* checked = CheckedTemplate(ui);
     if (!checked) {
         // The screen under it stays as it was and keeps working; the player is told why nothing
-        // opened (the log names the file and the fault). The main screen is refused at start-up.
-        if (ui != UITYPE::MainUI && Top()) {
+        // opened (the log names the file and the fault). The main screen is refused at start-up,
+        // and a level start that cannot show the game screen says so itself.
+        if (ui != UITYPE::MainUI && ui != UITYPE::GameUI && Top()) {
             M::MUIManager::instance()->ShowAlert(
                 "This screen cannot open",
                 std::string(kPlayerNames[static_cast<size_t>(ui)]) + " is damaged in this copy of the game.");
