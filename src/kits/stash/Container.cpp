@@ -164,18 +164,11 @@ Result Container::Save() {
     const std::optional<Key> key = DeriveKey(m_settings.password, *m_salt, m_settings.iterations);
     if (!key) return Fail(Status::CryptoFault, "not saved: key derivation failed");
 
-    std::vector<std::uint8_t> sealed(kHeaderSize);
-    std::memcpy(sealed.data(), kMagic, sizeof kMagic);
-    sealed[kVersionOffset] = kVersion;
-    std::copy(m_salt->begin(), m_salt->end(), sealed.begin() + kSaltOffset);
-    const std::span<std::uint8_t> nonce(sealed.data() + kNonceOffset, NonceSize);
-    if (!RandomBytes(nonce)) return Fail(Status::CryptoFault, "not saved: the random source failed");
-    const std::vector<std::uint8_t> header(sealed.begin(), sealed.end());
-    if (!Seal(*key, std::span(header).subspan(kNonceOffset, NonceSize), header, plain.bytes, sealed)) {
-        return Fail(Status::CryptoFault, "not saved: encryption failed in the crypto library");
-    }
+    std::string error;
+    const std::string stored = SealStoredForm(*key, *m_salt, plain.bytes, error);
+    if (stored.empty()) return Fail(Status::CryptoFault, "not saved: " + error);
 
-    if (!storage.Set(m_settings.name, Base64Encode(sealed))) {
+    if (!storage.Set(m_settings.name, stored)) {
         return Fail(Status::StorageUnavailable,
                     "not saved: writing local storage " + storage.File().string() + " failed" + StorageCause(storage));
     }
@@ -257,6 +250,25 @@ void Container::SetJson(std::string_view key, nlohmann::json value) { m_values[s
 void Container::LogShapeFault(std::string_view key, std::string_view what) const {
     rt::Log::Error("[Stash] save container \"" + m_settings.name + "\": the value under \"" + std::string(key) +
                    "\" has the wrong shape: " + std::string(what));
+}
+
+std::string SealStoredForm(const Key& key, const std::array<std::uint8_t, SaltSize>& salt,
+                           std::span<const std::uint8_t> plain, std::string& error) {
+    std::vector<std::uint8_t> sealed(kHeaderSize);
+    std::memcpy(sealed.data(), kMagic, sizeof kMagic);
+    sealed[kVersionOffset] = kVersion;
+    std::copy(salt.begin(), salt.end(), sealed.begin() + kSaltOffset);
+    const std::span<std::uint8_t> nonce(sealed.data() + kNonceOffset, NonceSize);
+    if (!RandomBytes(nonce)) {
+        error = "the random source failed";
+        return {};
+    }
+    const std::vector<std::uint8_t> header(sealed.begin(), sealed.end());
+    if (!Seal(key, std::span(header).subspan(kNonceOffset, NonceSize), header, plain, sealed)) {
+        error = "encryption failed in the crypto library";
+        return {};
+    }
+    return Base64Encode(sealed);
 }
 
 } // namespace kits::stash

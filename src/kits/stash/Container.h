@@ -25,6 +25,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,5 +128,11 @@ std::optional<T> Container::Get(std::string_view key) const {
         return std::nullopt;
     }
 }
+
+// The stored text (Base64 of the stored form above) of `plain`, sealed with `key` (derived from
+// the password over `salt`) under a fresh random nonce. Empty, with `error` saying why, when the
+// random source or the crypto library fails. Container::Save writes what this returns.
+std::string SealStoredForm(const Key& key, const std::array<std::uint8_t, SaltSize>& salt,
+                           std::span<const std::uint8_t> plain, std::string& error);
 
 } // namespace kits::stash

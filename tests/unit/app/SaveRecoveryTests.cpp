@@ -62,18 +62,15 @@ protected:
     // An earlier run's save whose decrypted text is exactly `payload`, sealed as the container
     // seals, so that only what it holds is wrong.
     void WriteSavePayload(const std::string& payload) {
-        std::vector<std::uint8_t> sealed = {'W', 'S', 'T', 'S', 1};
         std::array<std::uint8_t, kits::stash::SaltSize> salt{};
-        std::array<std::uint8_t, kits::stash::NonceSize> nonce{};
-        ASSERT_TRUE(kits::stash::RandomBytes(salt) && kits::stash::RandomBytes(nonce));
-        sealed.insert(sealed.end(), salt.begin(), salt.end());
-        sealed.insert(sealed.end(), nonce.begin(), nonce.end());
-        const std::vector<std::uint8_t> header = sealed;
+        ASSERT_TRUE(kits::stash::RandomBytes(salt));
         const auto key = kits::stash::DeriveKey(kPassword, salt, kits::stash::DefaultIterations);
         ASSERT_TRUE(key);
-        ASSERT_TRUE(kits::stash::Seal(*key, nonce, header, std::vector<std::uint8_t>(payload.begin(), payload.end()), sealed));
+        std::string error;
+        const std::string stored = kits::stash::SealStoredForm(*key, salt, std::vector<std::uint8_t>(payload.begin(), payload.end()), error);
+        ASSERT_FALSE(stored.empty()) << error;
         rt::LocalStorage storage(StorageFile());
-        ASSERT_TRUE(storage.Set(kContainer, kits::stash::Base64Encode(sealed)));
+        ASSERT_TRUE(storage.Set(kContainer, stored));
     }
     std::optional<std::string> Stored(const std::string& key) {
         rt::LocalStorage storage(StorageFile());

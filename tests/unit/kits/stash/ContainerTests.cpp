@@ -63,18 +63,14 @@ protected:
 
     // Stores `payload` sealed exactly as the container does, so that only its shape is wrong.
     void StoreSealedPayload(const std::string& payload) {
-        std::vector<std::uint8_t> sealed = {'W', 'S', 'T', 'S', 1};
         std::array<std::uint8_t, kits::stash::SaltSize> salt{};
-        std::array<std::uint8_t, kits::stash::NonceSize> nonce{};
-        ASSERT_TRUE(kits::stash::RandomBytes(salt) && kits::stash::RandomBytes(nonce));
-        sealed.insert(sealed.end(), salt.begin(), salt.end());
-        sealed.insert(sealed.end(), nonce.begin(), nonce.end());
-        const std::vector<std::uint8_t> header = sealed;
+        ASSERT_TRUE(kits::stash::RandomBytes(salt));
         const auto key = kits::stash::DeriveKey(kPassword, salt, kFastIterations);
         ASSERT_TRUE(key);
-        const std::vector<std::uint8_t> plain(payload.begin(), payload.end());
-        ASSERT_TRUE(kits::stash::Seal(*key, nonce, header, plain, sealed));
-        ASSERT_TRUE(m_storage->Set(kName, kits::stash::Base64Encode(sealed)));
+        std::string error;
+        const std::string stored = kits::stash::SealStoredForm(*key, salt, std::vector<std::uint8_t>(payload.begin(), payload.end()), error);
+        ASSERT_FALSE(stored.empty()) << error;
+        ASSERT_TRUE(m_storage->Set(kName, stored));
     }
 
     fs::path m_dir;
