@@ -40,7 +40,6 @@ using Quarr::Manager::GameStatus;
 
 constexpr double kMaxStartSeconds = 30.0; // unscaled, for a level to reach PLAYING
 constexpr int kExtraShotsPerTarget = 3;    // beyond what the piece should need
-constexpr float kViewRayLength = 100.0f;   // m, as far as the rig's own view ray reaches
 
 kits::fracture::Connectivity* ModelConnectivity() {
     DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
@@ -262,7 +261,7 @@ bool Bot::Decide() {
         // What the view ray meets: a piece of the model draws the rig's fire, debris on the move
         // may pass; anything else (debris at rest, the ground) is in the way now.
         const rt::Transform* view = player->ViewCamera()->transform();
-        const auto hit = rt::physics::Raycast(view->position(), view->forward(), kViewRayLength);
+        const auto hit = rt::physics::Raycast(view->position(), view->forward(), Player::kViewRayLength);
         const bool onModel = hit && hit->gameObject && hit->gameObject->CompareTag(GameManager::Tag_DemolitionModel);
         const bool passing = hit && hit->rigidbody && glm::length(hit->rigidbody->velocity()) > kDebrisPassingSpeed;
         m_blockedSeconds = onModel || passing ? m_blockedSeconds + rt::Time::deltaTime()

@@ -24,7 +24,6 @@ namespace {
 
 using Quarr::Manager::GameManager;
 
-constexpr float kViewRayLength = 100.0f; // m, as far as the rig's own view ray reaches
 
 bool Trace() {
     static const bool on = std::getenv("WRECKONING_BOT_TRACE") != nullptr;
@@ -33,7 +32,7 @@ bool Trace() {
 
 // The first thing the ray meets is a piece of the model still standing.
 bool MeetsModel(const glm::vec3& origin, const glm::vec3& direction) {
-    const auto hit = rt::physics::Raycast(origin, direction, kViewRayLength);
+    const auto hit = rt::physics::Raycast(origin, direction, Player::kViewRayLength);
     return hit && hit->gameObject && hit->gameObject->CompareTag(GameManager::Tag_DemolitionModel);
 }
 
@@ -46,7 +45,7 @@ std::optional<glm::vec3> Bot::SeenModelPoint(const Player& player) const {
     for (int i = 0; i < m_settings.samplePoints; ++i) {
         const glm::vec2 p(rt::Random::Range(margin, w - margin), rt::Random::Range(h * m_settings.playAreaTop, h * m_settings.playAreaBottom));
         const rt::ViewRay ray = camera->ScreenPointToRay(p);
-        const auto hit = rt::physics::Raycast(ray.origin, ray.direction, kViewRayLength);
+        const auto hit = rt::physics::Raycast(ray.origin, ray.direction, Player::kViewRayLength);
         if (hit && hit->gameObject && hit->gameObject->CompareTag(GameManager::Tag_DemolitionModel)) return hit->point;
     }
     return std::nullopt;

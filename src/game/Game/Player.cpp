@@ -41,7 +41,6 @@ namespace {
 bool Playing() { return GameManager::instance()->Status() == GameStatus::PLAYING; }
 
 constexpr float kRestFieldOfView = 60.0f;
-constexpr float kViewRayLength = 100.0f;
 constexpr float kMissedAimDistance = 10.0f; // the aim point's distance ahead of the camera when the ray hits nothing
 constexpr float kIdleWaitMargin = 1.0f;     // seconds the end of a reload waits for "Idle" beyond the arms' current clip
 constexpr size_t kFramingTries = 12;        // look points tried for an opening view on the model
@@ -83,11 +82,12 @@ void Player::ObservableUpdate() {
     kits::rx::EveryUpdate().Where([] { return Playing(); }).Subscribe([this] { Step(); }).AddTo(*m_rx);
 }
 
-std::optional<rt::physics::RaycastHit> Player::ViewRay(const rt::Transform& view) {
+std::optional<rt::physics::RaycastHit> Player::AimRay(const glm::vec3& origin, const glm::vec3& direction) {
     // Pieces that came loose never block the aim: the ray passes through them to what is behind.
-    return rt::physics::Raycast(view.position(), view.forward(), kViewRayLength, rt::Layers::DefaultRaycastLayers,
-                                &Quarr::Tools::StopsAim);
+    return rt::physics::Raycast(origin, direction, kViewRayLength, rt::Layers::DefaultRaycastLayers, &Quarr::Tools::StopsAim);
 }
+
+std::optional<rt::physics::RaycastHit> Player::ViewRay(const rt::Transform& view) { return AimRay(view.position(), view.forward()); }
 
 namespace {
 
@@ -109,8 +109,7 @@ std::optional<rt::physics::RaycastHit> Player::AssistedViewRay(const rt::Transfo
         for (int i = 0; i < kAimRingDirections; ++i) {
             const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(kAimRingDirections);
             const glm::vec3 direction = glm::normalize(forward + spread * (std::cos(a) * right + std::sin(a) * up));
-            std::optional<rt::physics::RaycastHit> around = rt::physics::Raycast(
-                view.position(), direction, kViewRayLength, rt::Layers::DefaultRaycastLayers, &Quarr::Tools::StopsAim);
+            std::optional<rt::physics::RaycastHit> around = AimRay(view.position(), direction);
             if (OnModel(around)) return around;
         }
     }

@@ -66,6 +66,9 @@ public:
     // The view ray from `view` (the rig's camera) as the rig casts it: the closest hit within
     // 100 units on the default layers, passing through pieces that came loose.
     static std::optional<rt::physics::RaycastHit> ViewRay(const rt::Transform& view);
+    // The same ray from any origin along any direction (unit or not).
+    static std::optional<rt::physics::RaycastHit> AimRay(const glm::vec3& origin, const glm::vec3& direction);
+    static constexpr float kViewRayLength = 100.0f; // units the rig's rays reach
     // ViewRay, or, when it misses the model, the first ray within `assistAngle` degrees of the
     // view's centre that meets a model piece (ViewRay's hit when none does).
     static std::optional<rt::physics::RaycastHit> AssistedViewRay(const rt::Transform& view, float assistAngle);
