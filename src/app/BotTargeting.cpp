@@ -15,55 +15,44 @@ using kits::fracture::kMainCluster;
 
 void BotTargeting::Analyse(const ConnectivityGraph& graph) {
     const uint32_t n = graph.PieceCount();
-    const uint32_t ground = n; // the extra node every live anchor is joined to
-    m_disc.assign(n + 1, 0);
-    m_low.assign(n + 1, 0);
-    m_size.assign(n + 1, 0);
+    constexpr uint32_t ground = kits::fracture::AnchorReach::kGround; // the extra node every live anchor is joined to
+    m_disc.assign(n, 0);
+    m_low.assign(n, 0);
+    m_size.assign(n, 0);
     m_cut.assign(n, 0);
-    m_parent.assign(n + 1, ground);
-    m_stack.clear();
     const kits::fracture::BondGraph& bonds = graph.Bonds();
-    const auto inMain = [&](uint32_t p) { return graph.ClusterOf(p) == kMainCluster && graph.Health(p) > 0.0f; };
-    if (!graph.IsAnchoredCluster(kMainCluster)) return;
+    const bool anchored = graph.IsAnchoredCluster(kMainCluster);
 
-    uint32_t time = 1;
-    m_disc[ground] = m_low[ground] = time;
-    const auto enter = [&](uint32_t piece, uint32_t parent) {
-        m_parent[piece] = parent;
-        m_disc[piece] = m_low[piece] = ++time;
-        m_size[piece] = 1;
-        // An anchor met from another piece still reaches the ground through its own anchor.
-        if (parent != ground && graph.IsAnchored(piece)) m_low[piece] = m_disc[ground];
-        m_stack.push_back({piece, 0});
-    };
-    for (uint32_t anchor : bonds.Anchors()) {
-        if (m_disc[anchor] != 0 || !graph.IsAnchored(anchor) || !inMain(anchor)) continue;
-        enter(anchor, ground);
-        while (!m_stack.empty()) {
-            Frame& top = m_stack.back();
-            const uint32_t v = top.piece;
-            const std::span<const kits::fracture::BondLink> links = bonds.Links(v);
-            bool descended = false;
-            while (top.link < links.size()) {
-                const kits::fracture::BondLink link = links[top.link++];
-                const uint32_t w = link.piece;
-                if (w == m_parent[v] || !graph.IsBondAlive(link.bond) || !inMain(w)) continue;
-                if (m_disc[w] == 0) {
-                    enter(w, v); // invalidates `top`
-                    descended = true;
-                    break;
-                }
-                m_low[v] = std::min(m_low[v], m_disc[w]);
-            }
-            if (descended) continue;
-            m_stack.pop_back();
-            const uint32_t p = m_parent[v];
-            if (p == ground) continue;
-            m_size[p] += m_size[v];
-            m_low[p] = std::min(m_low[p], m_low[v]);
-            if (m_low[v] >= m_disc[p]) m_cut[p] += m_size[v];
+    // Over the walk from the ground: discovery times, the earliest time each subtree reaches
+    // back to, and the pieces each piece's loss cuts off.
+    struct Supports {
+        BotTargeting& t;
+        const ConnectivityGraph& graph;
+        uint32_t time = 1; // the ground's
+        void Enter(uint32_t piece, uint32_t from) {
+            t.m_disc[piece] = t.m_low[piece] = ++time;
+            t.m_size[piece] = 1;
+            // An anchor met from another piece still reaches the ground through its own anchor.
+            if (from != ground && graph.IsAnchored(piece)) t.m_low[piece] = 1;
         }
-    }
+        void Met(uint32_t piece, uint32_t other) { t.m_low[piece] = std::min(t.m_low[piece], t.m_disc[other]); }
+        void Leave(uint32_t piece, uint32_t from) {
+            if (from == ground) return;
+            t.m_size[from] += t.m_size[piece];
+            t.m_low[from] = std::min(t.m_low[from], t.m_low[piece]);
+            if (t.m_low[piece] >= t.m_disc[from]) t.m_cut[from] += t.m_size[piece];
+        }
+    };
+    // The main cluster over its live bonds, the pieces broken out of it left out.
+    struct MainCluster {
+        const ConnectivityGraph& graph;
+        bool In(uint32_t p) const { return graph.ClusterOf(p) == kMainCluster && graph.Health(p) > 0.0f; }
+        bool Holds(uint32_t anchor) const { return graph.IsAnchored(anchor) && In(anchor); }
+        std::span<const kits::fracture::BondLink> Links(uint32_t piece) const { return graph.Bonds().Links(piece); }
+        uint32_t Piece(const kits::fracture::BondLink& link) const { return link.piece; }
+        bool Counts(const kits::fracture::BondLink& link) const { return graph.IsBondAlive(link.bond) && In(link.piece); }
+    };
+    m_reach.Walk(n, anchored ? bonds.Anchors() : std::span<const uint32_t>(), MainCluster{graph}, Supports{*this, graph});
 }
 
 std::span<const BotCandidate> BotTargeting::Rank(const ConnectivityGraph& graph, const BotTargetSettings& settings,
@@ -76,7 +65,7 @@ std::span<const BotCandidate> BotTargeting::Rank(const ConnectivityGraph& graph,
     const auto minCut = static_cast<uint32_t>(std::ceil(settings.minCutShare * static_cast<float>(main.size())));
     for (uint32_t p : main) {
         const float health = graph.Health(p);
-        if (health <= 0.0f || p >= m_disc.size() || m_disc[p] == 0) continue;
+        if (health <= 0.0f || !m_reach.Reached(p)) continue;
         const float shots = std::max(1.0f, std::ceil(health / damage - 1e-4f));
         const uint32_t cut = m_cut[p] >= std::max(minCut, 1u) ? m_cut[p] : 0u;
         const glm::vec3 c = centroids[p];

@@ -16,6 +16,7 @@
 // Buffers are kept between calls: after the first call on a model, Analyse and Rank allocate
 // nothing. Main thread only.
 
+#include "kits/fracture/AnchorReach.h"
 #include "kits/fracture/ConnectivityGraph.h"
 
 #include <glm/glm.hpp>
@@ -61,12 +62,8 @@ public:
                                        std::optional<glm::vec3> near);
 
 private:
-    std::vector<uint32_t> m_disc, m_low, m_size, m_cut, m_parent;
-    struct Frame {
-        uint32_t piece;
-        uint32_t link; // next link to look at
-    };
-    std::vector<Frame> m_stack;
+    kits::fracture::AnchorReach m_reach; // the walk from the ground over the main cluster's live bonds
+    std::vector<uint32_t> m_disc, m_low, m_size, m_cut; // by piece, at the last Analyse
     std::vector<BotCandidate> m_ranked;
     struct Key {
         float worth;

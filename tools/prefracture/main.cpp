@@ -7,6 +7,7 @@
 #include "Seeding.h"
 #include "Structure.h"
 
+#include "kits/fracture/AnchorReach.h"
 #include "kits/fracture/FractureAsset.h"
 #include "kits/fracture/VoronoiFracture.h"
 
@@ -23,6 +24,7 @@
 
 namespace {
 
+using kits::fracture::AnchorReach;
 using kits::fracture::FractureAsset;
 namespace fs = std::filesystem;
 
@@ -108,23 +110,9 @@ std::string TemplateText(const std::string& file, double pieceHealth) {
 // Empty when every piece is joined to an anchor through bonds.
 std::string CheckSupported(const FractureAsset& asset) {
     if (asset.anchors.empty()) return "no piece rests on the ground";
-    std::vector<uint8_t> reached(asset.pieces.size(), 0);
-    std::vector<uint32_t> stack(asset.anchors.begin(), asset.anchors.end());
-    for (uint32_t a : stack) reached[a] = 1;
-    while (!stack.empty()) {
-        const uint32_t p = stack.back();
-        stack.pop_back();
-        for (uint32_t n : asset.Neighbours(p)) {
-            if (!reached[n]) {
-                reached[n] = 1;
-                stack.push_back(n);
-            }
-        }
-    }
-    for (size_t i = 0; i < reached.size(); ++i) {
-        if (!reached[i]) return "piece " + std::to_string(i) + " is not joined to the ground";
-    }
-    return {};
+    AnchorReach reach;
+    if (reach.Walk(asset) == asset.pieces.size()) return {};
+    return "piece " + std::to_string(reach.FirstUnreached()) + " is not joined to the ground";
 }
 
 // Neighbouring pieces of one solid differ a little in shade (deterministic, from the piece index),

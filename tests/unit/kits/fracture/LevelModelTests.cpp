@@ -1,5 +1,6 @@
 // The committed level models (written by tools/prefracture): each loads, fits the stage in front
 // of the player, grows in piece count with the level, and hangs together from the ground.
+#include "kits/fracture/AnchorReach.h"
 #include "kits/fracture/FractureAsset.h"
 
 #include "rt/core/Resources.h"
@@ -21,26 +22,6 @@ std::string ModelName(int level) {
     char name[16];
     std::snprintf(name, sizeof name, "Model%02d", level);
     return name;
-}
-
-// Pieces reached from the anchors through bonds.
-size_t SupportedPieces(const FractureAsset& asset) {
-    std::vector<uint8_t> reached(asset.pieces.size(), 0);
-    std::vector<uint32_t> stack(asset.anchors.begin(), asset.anchors.end());
-    for (uint32_t a : stack) reached[a] = 1;
-    size_t count = stack.size();
-    while (!stack.empty()) {
-        const uint32_t p = stack.back();
-        stack.pop_back();
-        for (uint32_t n : asset.Neighbours(p)) {
-            if (!reached[n]) {
-                reached[n] = 1;
-                ++count;
-                stack.push_back(n);
-            }
-        }
-    }
-    return count;
 }
 
 TEST(LevelModels, EveryLevelLoadsAndStandsOnTheGround) {
@@ -70,7 +51,7 @@ TEST(LevelModels, EveryLevelLoadsAndStandsOnTheGround) {
         for (uint32_t a : asset->anchors) {
             EXPECT_NEAR(asset->pieces[a].centroid.y + asset->pieces[a].boundsMin.y, 0.0f, 1e-4f) << name;
         }
-        EXPECT_EQ(SupportedPieces(*asset), pieces) << name << ": every piece is joined to the ground";
+        EXPECT_EQ(AnchorReach().Walk(*asset), pieces) << name << ": every piece is joined to the ground";
         // The cuts between pieces show darker once pieces break loose: the file marks them.
         const auto inner = std::count(asset->innerTriangles.begin(), asset->innerTriangles.end(), 1);
         EXPECT_GT(inner, 0) << name << " marks its inner faces";
