@@ -6,7 +6,7 @@
 //                           The breaks land on a copy of the model's graph; the rays meet the
 //                           whole model's pieces.
 //                           Goal: median ≤ 50 µs.
-#include "app/BotTargeting.h"
+#include "kits/fracture/SupportAnalysis.h"
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/RigidRoot.h"
 #include "rt/core/App.h"
@@ -35,8 +35,8 @@ void BM_BotDecision_Temple(benchmark::State& state) {
     // Breaks happen on a copy of the model's graph: the scene (what the rays meet) stays whole.
     kits::fracture::ConnectivityGraph graph(model->Graph()->SharedBonds(), {model->pieceHealth()});
     const glm::vec3 eye(0.0f, 1.6f, -17.0f); // where the player stands
-    app::BotTargeting targeting;
-    app::BotTargetSettings settings;
+    kits::fracture::SupportAnalysis targeting;
+    kits::fracture::RankSettings settings;
     std::vector<uint8_t> skipped(model->PieceCount(), 0);
     std::mt19937 random(7);
     std::vector<double> us;
@@ -51,7 +51,7 @@ void BM_BotDecision_Temple(benchmark::State& state) {
         const auto start = bench::Clock::now();
         targeting.Analyse(graph);
         const auto ranked = targeting.Rank(graph, settings, glm::vec3(0.0f));
-        const std::optional<uint32_t> target = app::FirstInSight(*model, eye, ranked, skipped);
+        const std::optional<uint32_t> target = kits::fracture::FirstInSight(*model, eye, ranked, skipped);
         us.push_back(bench::Since(start));
         chosen += target.value_or(0);
     }

@@ -263,7 +263,7 @@ bool Bot::Decide() {
         const rt::Transform* view = player->ViewCamera()->transform();
         const auto hit = rt::physics::Raycast(view->position(), view->forward(), Player::kViewRayLength);
         const bool onModel = hit && hit->gameObject && hit->gameObject->CompareTag(GameManager::Tag_DemolitionModel);
-        const bool passing = hit && hit->rigidbody && glm::length(hit->rigidbody->velocity()) > kDebrisPassingSpeed;
+        const bool passing = hit && hit->rigidbody && glm::length(hit->rigidbody->velocity()) > kits::fracture::kDebrisPassingSpeed;
         m_blockedSeconds = onModel || passing ? m_blockedSeconds + rt::Time::deltaTime()
                                               : std::max<double>(m_blockedSeconds, m_settings.maxBlockedSeconds) + 1e-3;
     }
@@ -295,10 +295,10 @@ bool Bot::Decide() {
     }
     if (keep) return true;
 
-    BotTargetSettings settings;
+    kits::fracture::RankSettings settings;
     settings.damage = damage;
-    const std::span<const BotCandidate> ranked = m_targeting.Rank(graph, settings, m_lastTargetRest);
-    const std::optional<uint32_t> chosen = FirstInSight(*model, player->ViewCamera()->transform()->position(), ranked, m_skipped);
+    const std::span<const kits::fracture::RankedPiece> ranked = m_targeting.Rank(graph, settings, m_lastTargetRest);
+    const std::optional<uint32_t> chosen = kits::fracture::FirstInSight(*model, player->ViewCamera()->transform()->position(), ranked, m_skipped);
     if (!chosen) {
         m_target.reset();
         return false;

@@ -6,7 +6,7 @@
 // (L the 0-based level, S the rounds fired of the R the weapon started with, T seconds of game
 // time from the start of play, H the model's integrity left in percent).
 //
-// Each frame while PLAYING it keeps a target: the best piece of BotTargeting's ranking that the
+// Each frame while PLAYING it keeps a target: the best piece of SupportAnalysis's ranking that the
 // camera can see (a candidate hidden behind other pieces gives way to the piece in front; one
 // hidden by falling debris is kept, and the rig, which does not fire at loose pieces, holds fire
 // until the debris has passed). It turns the view toward it by dragging, keeps the finger down so
@@ -31,7 +31,7 @@
 // With WRECKONING_BOT_TRACE set in the environment it prints each new target to stderr, and with
 // WRECKONING_BOT_TRACE=frames also every frame's aim, finger and gun.
 
-#include "app/BotTargeting.h"
+#include "kits/fracture/SupportAnalysis.h"
 #include "kits/task/Task.h"
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"
@@ -140,7 +140,7 @@ private:
     double m_lostAt = 0.0;      // unscaled s
     int m_rounds = 0;
 
-    BotTargeting m_targeting;
+    kits::fracture::SupportAnalysis m_targeting;
     uint32_t m_analysedBonds = 0xFFFFFFFFu;
     uint32_t m_analysedPieces = 0xFFFFFFFFu;
     std::optional<uint32_t> m_target;

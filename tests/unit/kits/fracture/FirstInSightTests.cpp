@@ -1,6 +1,6 @@
 // What the autoplayer's view rays make of what lies between the eye and its best candidate: a
 // piece of the model in front is shot first, falling debris is waited for, debris at rest blocks.
-#include "app/BotTargeting.h"
+#include "kits/fracture/SupportAnalysis.h"
 
 #include "kits/fracture/FractureSceneFixture.h"
 #include "kits/fracture/LatticeAsset.h"
@@ -26,10 +26,10 @@ TEST_F(FractureSceneTest, BotSightShootsThroughTheModelWaitsForFallingDebrisAndG
     }
     ASSERT_NE(front, back);
     const glm::vec3 eye(0.0f, centroids[back].y, -5.0f);
-    const std::vector<app::BotCandidate> ranked = {{back, 0, 1.0f}};
+    const std::vector<kits::fracture::RankedPiece> ranked = {{back, 0, 1.0f}};
     const std::vector<uint8_t> skipped(model->PieceCount(), 0);
 
-    EXPECT_EQ(app::FirstInSight(*model, eye, ranked, skipped), front) << "the intact piece in front opens the way";
+    EXPECT_EQ(kits::fracture::FirstInSight(*model, eye, ranked, skipped), front) << "the intact piece in front opens the way";
 
     ASSERT_TRUE(model->Graph()->BreakPiece(front));
     ASSERT_EQ(model->Process(), 1u);
@@ -44,7 +44,7 @@ TEST_F(FractureSceneTest, BotSightShootsThroughTheModelWaitsForFallingDebrisAndG
     };
     for (const auto& c : cases) {
         debris->body()->SetVelocity(c.velocity);
-        EXPECT_EQ(app::FirstInSight(*model, eye, ranked, skipped), c.seen) << "debris moving at " << c.velocity.y << " m/s";
+        EXPECT_EQ(kits::fracture::FirstInSight(*model, eye, ranked, skipped), c.seen) << "debris moving at " << c.velocity.y << " m/s";
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/BotTargeting.h"
+#include "kits/fracture/SupportAnalysis.h"
 
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/FractureShard.h"
@@ -9,24 +9,22 @@
 #include <algorithm>
 #include <cmath>
 
-namespace app {
-using kits::fracture::ConnectivityGraph;
-using kits::fracture::kMainCluster;
+namespace kits::fracture {
 
-void BotTargeting::Analyse(const ConnectivityGraph& graph) {
+void SupportAnalysis::Analyse(const ConnectivityGraph& graph) {
     const uint32_t n = graph.PieceCount();
-    constexpr uint32_t ground = kits::fracture::AnchorReach::kGround; // the extra node every live anchor is joined to
+    constexpr uint32_t ground = AnchorReach::kGround; // the extra node every live anchor is joined to
     m_disc.assign(n, 0);
     m_low.assign(n, 0);
     m_size.assign(n, 0);
     m_cut.assign(n, 0);
-    const kits::fracture::BondGraph& bonds = graph.Bonds();
+    const BondGraph& bonds = graph.Bonds();
     const bool anchored = graph.IsAnchoredCluster(kMainCluster);
 
     // Over the walk from the ground: discovery times, the earliest time each subtree reaches
     // back to, and the pieces each piece's loss cuts off.
     struct Supports {
-        BotTargeting& t;
+        SupportAnalysis& t;
         const ConnectivityGraph& graph;
         uint32_t time = 1; // the ground's
         void Enter(uint32_t piece, uint32_t from) {
@@ -48,14 +46,14 @@ void BotTargeting::Analyse(const ConnectivityGraph& graph) {
         const ConnectivityGraph& graph;
         bool In(uint32_t p) const { return graph.ClusterOf(p) == kMainCluster && graph.Health(p) > 0.0f; }
         bool Holds(uint32_t anchor) const { return graph.IsAnchored(anchor) && In(anchor); }
-        std::span<const kits::fracture::BondLink> Links(uint32_t piece) const { return graph.Bonds().Links(piece); }
-        uint32_t Piece(const kits::fracture::BondLink& link) const { return link.piece; }
-        bool Counts(const kits::fracture::BondLink& link) const { return graph.IsBondAlive(link.bond) && In(link.piece); }
+        std::span<const BondLink> Links(uint32_t piece) const { return graph.Bonds().Links(piece); }
+        uint32_t Piece(const BondLink& link) const { return link.piece; }
+        bool Counts(const BondLink& link) const { return graph.IsBondAlive(link.bond) && In(link.piece); }
     };
     m_reach.Walk(n, anchored ? bonds.Anchors() : std::span<const uint32_t>(), MainCluster{graph}, Supports{*this, graph});
 }
 
-std::span<const BotCandidate> BotTargeting::Rank(const ConnectivityGraph& graph, const BotTargetSettings& settings,
+std::span<const RankedPiece> SupportAnalysis::Rank(const ConnectivityGraph& graph, const RankSettings& settings,
                                                  std::optional<glm::vec3> near) {
     m_keys.clear();
     m_ranked.clear();
@@ -84,12 +82,12 @@ std::span<const BotCandidate> BotTargeting::Rank(const ConnectivityGraph& graph,
     return m_ranked;
 }
 
-std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, const glm::vec3& eye,
-                                     std::span<const BotCandidate> ranked, std::span<const uint8_t> skipped) {
-    const kits::fracture::ConnectivityGraph* graph = model.Graph();
+std::optional<uint32_t> FirstInSight(const Connectivity& model, const glm::vec3& eye,
+                                     std::span<const RankedPiece> ranked, std::span<const uint8_t> skipped) {
+    const ConnectivityGraph* graph = model.Graph();
     if (!graph) return std::nullopt;
     const auto skip = [&](uint32_t p) { return p < skipped.size() && skipped[p] != 0; };
-    for (const BotCandidate& c : ranked) {
+    for (const RankedPiece& c : ranked) {
         if (skip(c.piece)) continue;
         const rt::Transform* piece = model.PieceTransform(c.piece);
         if (!piece) continue;
@@ -99,7 +97,7 @@ std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, 
         const auto hit = rt::physics::Raycast(eye, to / distance, distance + 1.0f);
         if (!hit || !hit->gameObject) continue;
         if (hit->gameObject.Get() == piece->gameObject()) return c.piece;
-        const auto* shard = hit->gameObject->GetComponent<kits::fracture::FractureShard>();
+        const auto* shard = hit->gameObject->GetComponent<FractureShard>();
         if (!shard || shard->owner() != &model) continue;
         if (graph->ClusterOf(shard->piece()) == kMainCluster) {
             if (!skip(shard->piece())) return shard->piece();
@@ -111,4 +109,4 @@ std::optional<uint32_t> FirstInSight(const kits::fracture::Connectivity& model, 
     return std::nullopt;
 }
 
-} // namespace app
+} // namespace kits::fracture

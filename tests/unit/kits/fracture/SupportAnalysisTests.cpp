@@ -1,5 +1,5 @@
-// The autoplayer's choice of target: what each piece holds up, and which piece it shoots first.
-#include "app/BotTargeting.h"
+// The support analysis: what each piece holds up, and which piece is best broken first.
+#include "kits/fracture/SupportAnalysis.h"
 
 #include "kits/fracture/BondGraph.h"
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using app::BotTargeting;
-using app::BotTargetSettings;
+using kits::fracture::SupportAnalysis;
+using kits::fracture::RankSettings;
 using kits::fracture::BondEnds;
 using kits::fracture::BondGraph;
 using kits::fracture::ConnectivityGraph;
@@ -25,9 +25,9 @@ ConnectivityGraph TableAndLamp() {
     return ConnectivityGraph(BondGraph::FromLists(centroids, bonds, anchors));
 }
 
-TEST(BotTargeting, CountsWhatEachPieceHoldsUp) {
+TEST(SupportAnalysis, CountsWhatEachPieceHoldsUp) {
     ConnectivityGraph graph = TableAndLamp();
-    BotTargeting targeting;
+    SupportAnalysis targeting;
     targeting.Analyse(graph);
     const struct {
         uint32_t piece;
@@ -43,11 +43,11 @@ TEST(BotTargeting, CountsWhatEachPieceHoldsUp) {
     EXPECT_EQ(targeting.CutOff(5), 1u);
 }
 
-TEST(BotTargeting, ALastAnchorHoldsUpEverythingAboveIt) {
+TEST(SupportAnalysis, ALastAnchorHoldsUpEverythingAboveIt) {
     // Three columns of three boxes on the ground, side by side; no single piece is a support
     // until two of the three feet are gone.
     ConnectivityGraph graph(BondGraph::Lattice({3, 3, 1}));
-    BotTargeting targeting;
+    SupportAnalysis targeting;
     targeting.Analyse(graph);
     for (uint32_t p = 0; p < 9; ++p) EXPECT_EQ(targeting.CutOff(p), 0u) << "piece " << p;
     graph.BreakPiece(0);
@@ -58,11 +58,11 @@ TEST(BotTargeting, ALastAnchorHoldsUpEverythingAboveIt) {
     EXPECT_EQ(targeting.CutOff(5), 5u); // the last column's middle holds the other five
 }
 
-TEST(BotTargeting, PicksThePieceThatCutsOffTheMost) {
+TEST(SupportAnalysis, PicksThePieceThatCutsOffTheMost) {
     ConnectivityGraph graph = TableAndLamp();
-    BotTargeting targeting;
+    SupportAnalysis targeting;
     targeting.Analyse(graph);
-    const auto ranked = targeting.Rank(graph, BotTargetSettings{}, std::nullopt);
+    const auto ranked = targeting.Rank(graph, RankSettings{}, std::nullopt);
     ASSERT_FALSE(ranked.empty());
     EXPECT_EQ(ranked[0].piece, 0u);
     EXPECT_EQ(ranked[0].cutOff, 4u);
@@ -70,18 +70,18 @@ TEST(BotTargeting, PicksThePieceThatCutsOffTheMost) {
 
     // A cut below the share of the model that counts as a support is no better than any piece:
     // the lamp's foot (cut 1) is then worth as much as a lone piece, the leg's foot still more.
-    BotTargetSettings picky;
+    RankSettings picky;
     picky.minCutShare = 0.5f; // at least 4 of the 7 pieces
     const auto strict = targeting.Rank(graph, picky, std::nullopt);
     EXPECT_EQ(strict[0].piece, 0u);
     EXPECT_FLOAT_EQ(strict[1].worth, strict.back().worth);
 }
 
-TEST(BotTargeting, AmongEqualPiecesTakesAnchorsThenTheNearestLowOne) {
+TEST(SupportAnalysis, AmongEqualPiecesTakesAnchorsThenTheNearestLowOne) {
     ConnectivityGraph graph(BondGraph::Lattice({3, 3, 1}));
-    BotTargeting targeting;
+    SupportAnalysis targeting;
     targeting.Analyse(graph);
-    BotTargetSettings settings;
+    RankSettings settings;
     settings.damage = 60.0f; // two shots for every piece at 100
     const glm::vec3 nearRight = graph.Bonds().Centroids()[2];
     auto ranked = targeting.Rank(graph, settings, nearRight);
@@ -92,7 +92,7 @@ TEST(BotTargeting, AmongEqualPiecesTakesAnchorsThenTheNearestLowOne) {
     EXPECT_EQ(ranked[3].piece, 5u); // then the lowest of the rest, nearest first
 
     // Even when a piece above is much nearer, the feet come first.
-    BotTargetSettings nearFirst = settings;
+    RankSettings nearFirst = settings;
     nearFirst.nearness = 2.0f;
     ranked = targeting.Rank(graph, nearFirst, graph.Bonds().Centroids()[5]);
     EXPECT_TRUE(graph.IsAnchored(ranked[0].piece)) << "piece " << ranked[0].piece;
