@@ -18,6 +18,7 @@
 #include "game/Control/TabulaControl.h"
 #include "game/Control/UserControl.h"
 #include "game/Manager/GameManager.h"
+#include "game/Manager/UIManager.h"
 #include "game/View/GameResultUI.h"
 #include "game/View/GameUI.h"
 #include "kits/database/Repository.h"
@@ -74,7 +75,7 @@ void BM_PlayFrame(benchmark::State& state) {
     Level level(state);
     if (!level.ok) return;
     if (state.range(0) == 1) {
-        Quarr::View::GameUI* hud = Quarr::View::GameUI::Instantiate();
+        auto* hud = dynamic_cast<Quarr::View::GameUI*>(Quarr::Manager::UIManager::Create(Quarr::Manager::UIManager::UITYPE::GameUI));
         if (!hud) {
             state.SkipWithError("no HUD");
             return;
@@ -92,7 +93,7 @@ void BM_ShowResultPopup(benchmark::State& state) {
     std::vector<double> us;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        Quarr::View::GameResultUI* result = Quarr::View::GameResultUI::Instantiate();
+        auto* result = dynamic_cast<Quarr::View::GameResultUI*>(Quarr::Manager::UIManager::Create(Quarr::Manager::UIManager::UITYPE::GameResultUI));
         if (result) result->Init();
         us.push_back(Since(start));
         state.PauseTiming();

@@ -3,6 +3,7 @@
 #include "M/UI/MUIItem.h"
 #include "M/UI/MUIManager.h"
 #include "game/View/GameUI.h"
+#include "game/View/LoadingUI.h"
 #include "game/View/ScreenTools.h"
 #include "kits/task/Awaiters.h"
 #include "rt/app/StateReport.h"
@@ -28,15 +29,10 @@ const std::array<const char*, UIManager::UITYPECount> kPlayerNames = {
     "The store", "The options", "The pause screen", "Model select", "The zoom view",
 };
 
-std::array<std::string, UIManager::UITYPECount>& ClassNames() {
-    static auto* names = new std::array<std::string, UIManager::UITYPECount>(kClassNames);
-    return *names;
-}
-
 bool Valid(UITYPE ui) { return static_cast<int>(ui) >= 0 && static_cast<int>(ui) < UIManager::UITYPECount; }
 
 // The component of class `className` among the object's items, or null.
-M::MUIItem* ScreenComponent(rt::GameObject* go, const std::string& className) {
+M::MUIItem* ScreenComponent(rt::GameObject* go, std::string_view className) {
     std::vector<M::MUIItem*> items;
     go->GetComponents<M::MUIItem>(items);
     for (M::MUIItem* item : items) {
@@ -45,20 +41,24 @@ M::MUIItem* ScreenComponent(rt::GameObject* go, const std::string& className) {
     return nullptr;
 }
 
+// Places a checked template as a screen on the UI root or as a popup over it, and returns its
+// component of class `className`; null after one error when the root places nothing.
+M::MUIItem* PlaceChecked(rt::GameObject* checked, std::string_view className, const std::string& path, bool screen, bool dim) {
+    M::MUIManager* root = M::MUIManager::instance();
+    M::MUIItem* created = screen ? root->AddUI(checked, true) : root->ShowPopup(checked, true, dim);
+    M::MUIItem* item = created ? ScreenComponent(created->gameObject(), className) : nullptr;
+    if (!item) rt::Log::Error("[UIManager] " + path + ": the UI root did not place the screen");
+    return item;
+}
+
 } // namespace
 
 const std::string& UIManager::ClassName(UITYPE ui) {
     static const std::string unknown = "?";
-    return Valid(ui) ? ClassNames()[static_cast<size_t>(ui)] : unknown;
+    return Valid(ui) ? kClassNames[static_cast<size_t>(ui)] : unknown;
 }
 
 std::string UIManager::TemplatePath(UITYPE ui) { return Valid(ui) ? "Prefabs/UI/" + kClassNames[static_cast<size_t>(ui)] : std::string(); }
-
-void UIManager::SetClassNameForTests(UITYPE ui, std::string className) {
-    if (Valid(ui)) ClassNames()[static_cast<size_t>(ui)] = std::move(className);
-}
-
-void UIManager::ResetClassNamesForTests() { ClassNames() = kClassNames; }
 
 void UIManager::InternalInit() {
     rt::StateReport::Register("stack", [] { return nlohmann::ordered_json(UIManager::instance()->StackClassNames()); });
@@ -86,22 +86,28 @@ void UIManager::DropDeadTop() {
 }
 
 rt::GameObject* UIManager::CheckedTemplate(UITYPE ui) {
-    const std::string& className = ClassName(ui);
-    // The HUD's template also holds its integrity bar, checked with it; the stand-in screens of
-    // the tests have only their own fields.
+    // The HUD's template also holds its integrity bar, checked with it.
     const View::ScreenTools::Check check =
-        ui == UITYPE::GameUI && className == kClassNames[static_cast<size_t>(ui)] ? View::ScreenTools::Check(View::GameUI::MissingFields)
-                                                                                  : View::ScreenTools::Check(View::ScreenTools::MissingFields);
-    return View::ScreenTools::LoadChecked(TemplatePath(ui), className, IsStackScreen(ui), check);
+        ui == UITYPE::GameUI ? View::ScreenTools::Check(View::GameUI::MissingFields) : View::ScreenTools::Check(View::ScreenTools::MissingFields);
+    return View::ScreenTools::LoadChecked(TemplatePath(ui), ClassName(ui), IsStackScreen(ui), check);
 }
 
-M::MUIItem* UIManager::Create(UITYPE ui, rt::GameObject* checked) {
-    M::MUIManager* root = M::MUIManager::instance();
-    M::MUIItem* created = IsStackScreen(ui) ? root->AddUI(checked, true) : root->ShowPopup(checked, true, ui != UITYPE::ZoomUI);
-    if (!created) return nullptr;
-    // The root registers the template's first item; the screen is the component of its class.
-    M::MUIItem* screen = ScreenComponent(created->gameObject(), ClassName(ui));
-    return screen ? screen : created;
+M::MUIItem* UIManager::Place(UITYPE ui, rt::GameObject* checked) {
+    return PlaceChecked(checked, ClassName(ui), TemplatePath(ui), IsStackScreen(ui), ui != UITYPE::ZoomUI);
+}
+
+M::MUIItem* UIManager::Create(UITYPE ui) {
+    if (!Valid(ui)) {
+        rt::Log::Error("[UIManager] Create: no screen type " + std::to_string(static_cast<int>(ui)));
+        return nullptr;
+    }
+    rt::GameObject* checked = CheckedTemplate(ui);
+    return checked ? Place(ui, checked) : nullptr;
+}
+
+View::LoadingUI* UIManager::CreateLoadingUI() {
+    rt::GameObject* checked = View::ScreenTools::LoadChecked(View::LoadingUI::Path, "LoadingUI", false);
+    return checked ? dynamic_cast<View::LoadingUI*>(PlaceChecked(checked, "LoadingUI", View::LoadingUI::Path, false, true)) : nullptr;
 }
 
 M::MUIItem* UIManager::ShowUI(UITYPE ui, bool currentHide) {
@@ -125,11 +131,8 @@ M::MUIItem* UIManager::ShowUI(UITYPE ui, bool currentHide) {
     if (currentHide) {
         if (M::MUIItem* top = Top()) top->Hide(nullptr);
     }
-    M::MUIItem* item = Create(ui, checked);
-    if (!item) {
-        rt::Log::Error("[UIManager] " + TemplatePath(ui) + ": the UI root did not place the screen");
-        return nullptr;
-    }
+    M::MUIItem* item = Place(ui, checked);
+    if (!item) return nullptr;
     const rt::Ref<M::MUIItem> alive(item);
     if (IsStackScreen(ui)) ADDStackUI(item);
     item->Init();

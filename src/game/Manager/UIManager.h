@@ -1,8 +1,10 @@
 #pragma once
 // The game's screen stack on top of the UI root (M::MUIManager).
 //
-// The ten game screens are known by UITYPE. Each is made from the template "Prefabs/UI/" + its
-// class name: MainUI and GameUI as pooled full screens kept on the stack m_uiStack (the main
+// The ten game screens are known by UITYPE. Screens are created here and nowhere else (Create,
+// which ShowUI uses; the loading popup through CreateLoadingUI). Each is made from the template
+// "Prefabs/UI/" + its class name, the screen being the root's component whose class has that
+// name: MainUI and GameUI as pooled full screens kept on the stack m_uiStack (the main
 // screen at the bottom for the whole run), every other one as a pooled popup over the current
 // screen (with the dim, except ZoomUI), never put on the stack.
 //
@@ -26,6 +28,9 @@
 
 namespace M {
 class MUIItem;
+}
+namespace Quarr::View {
+class LoadingUI;
 }
 namespace rt {
 class GameObject;
@@ -60,6 +65,14 @@ public:
     // Yields once to the next frame's update and completes.
     kits::task::Task<> InitializeAsync();
 
+    // Creates the screen of `ui` from its checked template, placed as the table above says
+    // (registered, its show begun) but neither stacked nor initialised; what ShowUI places. Null,
+    // after one error naming the template and the fault, when the template is refused.
+    static M::MUIItem* Create(UITYPE ui);
+    // Creates the loading popup, which has no UITYPE, the same way: "Prefabs/UI/LoadingUI" as a
+    // pooled popup with the dim.
+    static View::LoadingUI* CreateLoadingUI();
+
     // Creates and shows a screen: with `currentHide` the screen on top of the stack is hidden
     // first; a full screen is pushed, a popup is not; then its Init() runs (its show has begun).
     // Returns the new screen, or null (nothing changed) when its template is refused.
@@ -79,11 +92,6 @@ public:
     // The screen on top of the stack, or null.
     M::MUIItem* Top() const;
 
-    // Tests only: the class whose component a template of `ui` must carry (a stand-in screen);
-    // the template path stays that of the game's screen.
-    static void SetClassNameForTests(UITYPE ui, std::string className);
-    static void ResetClassNamesForTests();
-
 protected:
     void InternalInit() override;
 
@@ -93,8 +101,9 @@ private:
     // The root of the template of `ui`, checked once; null, after one error naming the template
     // and the fault, when it cannot be used.
     static rt::GameObject* CheckedTemplate(UITYPE ui);
-    // Places the checked template: a screen on the UI root, a popup over it.
-    static M::MUIItem* Create(UITYPE ui, rt::GameObject* checked);
+    // Places the checked template: a screen on the UI root, a popup over it. Returns the
+    // template's component of the screen's class.
+    static M::MUIItem* Place(UITYPE ui, rt::GameObject* checked);
     void ADDStackUI(M::MUIItem* item);
     // Drops entries whose screens were destroyed from the top of the stack.
     void DropDeadTop();

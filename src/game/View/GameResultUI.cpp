@@ -38,13 +38,6 @@ std::string CoinText(int32_t coins) { return "+ " + std::to_string(coins); }
 
 } // namespace
 
-GameResultUI* GameResultUI::Instantiate() {
-    rt::GameObject* prefab =
-        ScreenTools::LoadChecked(Path, "GameResultUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<GameResultUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
-}
-
 int32_t GameResultUI::RewardMultiple(int r) {
     if (r >= 991) return 10;
     if (r >= 951) return 5;

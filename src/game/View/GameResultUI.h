@@ -39,10 +39,6 @@ public:
     // `to` from CountUpSeconds on.
     static int32_t CountedCoins(int32_t from, int32_t to, double elapsed);
 
-    // Places the popup (pooled, with dim); null, after one error, for a missing or incomplete
-    // template.
-    static GameResultUI* Instantiate();
-
     void Init() override;
     void Release() override {}
 

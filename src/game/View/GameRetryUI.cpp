@@ -35,13 +35,6 @@ Model::Weapon* PlayerWeapon() {
 
 } // namespace
 
-GameRetryUI* GameRetryUI::Instantiate() {
-    rt::GameObject* prefab =
-        ScreenTools::LoadChecked(Path, "GameRetryUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<GameRetryUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
-}
-
 void GameRetryUI::Start() {
     ScreenTools::OnClick(m_nextLevelBtn.Get(), 10).Subscribe([this] { OnRetry(); }).AddTo(this);
     ScreenTools::OnClick(m_nothnaksBtn.Get(), 0).Subscribe([this] { OnNoThanks(); }).AddTo(this);

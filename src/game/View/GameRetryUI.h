@@ -23,8 +23,6 @@ public:
     // Milliseconds before the no-thanks button shows beside the retry offer.
     static constexpr double NoThanksRevealMs = 2500.0;
 
-    static GameRetryUI* Instantiate();
-
     void Init() override;
     void Release() override {}
 

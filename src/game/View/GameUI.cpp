@@ -28,12 +28,6 @@ namespace Quarr::View {
 
 using Manager::UIManager;
 
-GameUI* GameUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "GameUI", true, MissingFields);
-    if (!prefab) return nullptr;
-    return dynamic_cast<GameUI*>(M::MUIManager::instance()->AddUI(prefab));
-}
-
 std::vector<std::string> GameUI::MissingFields(rt::Component& screen) {
     std::vector<std::string> missing = ScreenTools::MissingFields(screen);
     auto* hud = dynamic_cast<GameUI*>(&screen);

@@ -36,9 +36,6 @@ public:
     // Seconds the controls take to fade in or out.
     static constexpr float InteractionFade = 0.2f;
 
-    // Places the screen from its template (pooled, through the resource cache); null, after one
-    // error, when the template is missing or lacks a reference.
-    static GameUI* Instantiate();
     // The references the template leaves unset: the HUD's own, then those of its integrity bar
     // (m_hpBar) as "m_hpBar.<field>"; empty when all are set. `screen` is the template's GameUI.
     static std::vector<std::string> MissingFields(rt::Component& screen);

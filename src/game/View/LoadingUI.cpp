@@ -2,7 +2,7 @@
 
 #include "M/Core/MUtils.h"
 #include "M/Test/MTest.h"
-#include "M/UI/MUIManager.h"
+#include "game/Manager/UIManager.h"
 #include "game/View/ScreenTools.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
@@ -13,12 +13,6 @@ RT_REGISTER_COMPONENT(Quarr::View::LoadingUI, "Quarr.View.LoadingUI");
 
 namespace Quarr::View {
 
-LoadingUI* LoadingUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "LoadingUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<LoadingUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
-}
-
 void LoadingUI::Test() {
     M::MTest::AddButtonWithText("UI/Loading", [](const std::string& text) {
         std::int32_t percent = 0;
@@ -26,7 +20,7 @@ void LoadingUI::Test() {
             rt::Log::Error("[LoadingUI] UI/Loading : '" + text + "' is not a whole percentage from 0 to 100");
             return;
         }
-        if (LoadingUI* loading = Instantiate()) {
+        if (LoadingUI* loading = Manager::UIManager::CreateLoadingUI()) {
             loading->Init();
             loading->SetFillAmount(static_cast<float>(percent) / 100.0f);
         }

@@ -1,5 +1,6 @@
 #pragma once
-// A progress-bar popup (pooled, with the dim) from its template; no game flow opens it. The test
+// A progress-bar popup (pooled, with the dim) from its template, created through
+// UIManager::CreateLoadingUI; no game flow opens it. The test
 // menu's entry "UI/Loading" shows it at the typed percentage, to look at.
 // Template reference: m_fill (a filled image drawn up to the progress, 0..1).
 
@@ -16,7 +17,6 @@ class LoadingUI : public M::MUIItem {
 public:
     static constexpr const char* Path = "Prefabs/UI/LoadingUI";
 
-    static LoadingUI* Instantiate();
     // Files the test-menu entry "UI/Loading" (the typed text, a whole percentage 0..100): shows the
     // popup with that much of the bar filled; it closes like any popup (Escape in a window).
     static void Test();

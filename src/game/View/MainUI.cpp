@@ -20,12 +20,6 @@ namespace Quarr::View {
 
 using Manager::UIManager;
 
-MainUI* MainUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "MainUI", true);
-    if (!prefab) return nullptr;
-    return dynamic_cast<MainUI*>(M::MUIManager::instance()->AddUI(prefab));
-}
-
 void MainUI::Start() {
     auto click = [this](rt::ui::Button* button, std::function<void()> action) {
         ScreenTools::OnClick(button, 2)

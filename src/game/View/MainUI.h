@@ -20,10 +20,6 @@ class MainUI : public M::MUIItem {
 public:
     static constexpr const char* Path = "Prefabs/UI/MainUI";
 
-    // Places the screen from its template (pooled, through the resource cache); null, after one
-    // error, when the template is missing or lacks a reference.
-    static MainUI* Instantiate();
-
     // Texts, and the model-select button only once every level is cleared.
     void Init() override;
     void Release() override {}

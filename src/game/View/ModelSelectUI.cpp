@@ -20,13 +20,6 @@ RT_REGISTER_COMPONENT(Quarr::View::ModelSelectUI, "Quarr.View.ModelSelectUI");
 
 namespace Quarr::View {
 
-ModelSelectUI* ModelSelectUI::Instantiate() {
-    rt::GameObject* prefab =
-        ScreenTools::LoadChecked(Path, "ModelSelectUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<ModelSelectUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
-}
-
 void ModelSelectUI::Start() {
     const rt::Ref<ModelSelectUI> self(this);
     ScreenTools::OnClick(m_start.Get(), 0)

@@ -24,8 +24,6 @@ class ModelSelectUI : public M::MUIItem {
 public:
     static constexpr const char* Path = "Prefabs/UI/ModelSelectUI";
 
-    static ModelSelectUI* Instantiate();
-
     void Init() override;
     void Release() override {}
     // Selects model `index` when it differs from the selection.

@@ -19,12 +19,6 @@ namespace Quarr::View {
 
 using Control::UserControl;
 
-OptionUI* OptionUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "OptionUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<OptionUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
-}
-
 void OptionUI::Start() {
     ScreenTools::OnClick(m_close.Get(), 0)
         .Subscribe([this] {

@@ -26,8 +26,6 @@ public:
     static constexpr glm::vec4 OnTint{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr glm::vec4 OffTint{0.5f, 0.5f, 0.5f, 1.0f};
 
-    static OptionUI* Instantiate();
-
     // Shows both switches' states.
     void Init() override;
     void Release() override {}

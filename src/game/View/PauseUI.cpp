@@ -22,12 +22,6 @@ int s_activeCopies = 0;
 
 } // namespace
 
-PauseUI* PauseUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "PauseUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<PauseUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
-}
-
 void PauseUI::Start() {
     ScreenTools::OnClick(m_resume.Get(), 0)
         .Subscribe([this] {

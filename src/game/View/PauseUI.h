@@ -18,8 +18,6 @@ class PauseUI : public M::MUIItem {
 public:
     static constexpr const char* Path = "Prefabs/UI/PauseUI";
 
-    static PauseUI* Instantiate();
-
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -109,12 +109,14 @@ rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view
         rt::Log::Error(where + "no such screen template" + refused);
         return nullptr;
     }
-    const rt::ComponentType* type = rt::TypeRegistry::Find(name);
+    // The screen is the first component whose class has the screen's name.
     rt::Component* screen = nullptr;
-    if (type) {
-        for (const auto& c : root->Components()) {
-            const rt::Component& component = *c;
-            if (!screen && std::type_index(typeid(component)) == type->type) screen = c.get();
+    for (const auto& c : root->Components()) {
+        const rt::Component& component = *c;
+        const rt::ComponentType* type = rt::TypeRegistry::Find(std::type_index(typeid(component)));
+        if (type && type->shortName == name) {
+            screen = c.get();
+            break;
         }
     }
     if (!screen) {

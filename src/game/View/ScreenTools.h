@@ -6,7 +6,7 @@
 // on its root must have every reference and picture of its class set (reference arrays must not be
 // empty, nested parts such as the HUD's integrity bar are checked with their owner). A template
 // that fails gives one error naming the template and every unset field, and the screen is not
-// created. The screen stack and the screens' own Instantiate() both check through LoadChecked.
+// created. The screen stack (UIManager) checks every screen it creates through LoadChecked.
 // Main thread only.
 
 #include "kits/rx/Observable.h"
@@ -41,8 +41,8 @@ public:
     // required.
     static std::vector<std::string> MissingFields(rt::Component& component);
 
-    // The root of the screen template at `path` when it exists and its component of the given
-    // registered type (`className`, e.g. "GameUI") passes `check`; otherwise one error and null.
+    // The root of the screen template at `path` when it exists and its first component whose
+    // registered class is named `className` (e.g. "GameUI") passes `check`; otherwise one error and null.
     // `check` returns the unset fields' names (MissingFields unless the screen has nested parts).
     // With `cached` the template is loaded through the resource cache (screens), else straight
     // from the resources (popups). The errors read "[<class>] <path>: <fault>; the screen is not

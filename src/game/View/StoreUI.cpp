@@ -54,12 +54,6 @@ const rt::GameObject* WeaponModel(const TabulaControl::WeaponRecord& data) {
 
 } // namespace
 
-StoreUI* StoreUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "StoreUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<StoreUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
-}
-
 void StoreUI::Start() {
     ScreenTools::OnClick(m_close.Get(), 0)
         .Subscribe([this] {

@@ -43,8 +43,6 @@ public:
     // Where the preview stands, far from everything the game's cameras see.
     static constexpr glm::vec3 PreviewPosition{0.0f, -1000.0f, 0.0f};
 
-    static StoreUI* Instantiate();
-
     void Init() override;
     void Release() override;
     void Refresh() override;

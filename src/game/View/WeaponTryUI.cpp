@@ -20,13 +20,6 @@ namespace Quarr::View {
 
 using Manager::UIManager;
 
-WeaponTryUI* WeaponTryUI::Instantiate() {
-    rt::GameObject* prefab =
-        ScreenTools::LoadChecked(Path, "WeaponTryUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<WeaponTryUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, true));
-}
-
 void WeaponTryUI::Start() {
     ScreenTools::OnClick(m_nothanksBtn.Get(), 0).Subscribe([this] { OnNoThanks(); }).AddTo(this);
     const rt::Ref<WeaponTryUI> self(this);

@@ -29,8 +29,6 @@ public:
     // Seconds after a try click in which further clicks are dropped.
     static constexpr double TryThrottleSeconds = 2.0;
 
-    static WeaponTryUI* Instantiate();
-
     void Init() override;
     void Release() override {}
 

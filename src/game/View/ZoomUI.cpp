@@ -13,12 +13,6 @@ RT_REGISTER_COMPONENT(Quarr::View::ZoomUI, "Quarr.View.ZoomUI");
 
 namespace Quarr::View {
 
-ZoomUI* ZoomUI::Instantiate() {
-    rt::GameObject* prefab = ScreenTools::LoadChecked(Path, "ZoomUI", false);
-    if (!prefab) return nullptr;
-    return dynamic_cast<ZoomUI*>(M::MUIManager::instance()->ShowPopup(prefab, true, false));
-}
-
 std::string ZoomUI::PercentText(float value) { return std::to_string(std::lround(value * 100.0f)) + " %"; }
 
 void ZoomUI::SetPercent(float value) {

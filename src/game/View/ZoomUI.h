@@ -20,10 +20,6 @@ class ZoomUI : public M::MUIItem {
 public:
     static constexpr const char* Path = "Prefabs/UI/ZoomUI";
 
-    // Places the popup (pooled, without dim); null, after one error, for a missing or
-    // incomplete template.
-    static ZoomUI* Instantiate();
-
     // `value` 0..1: the bar as high as that share of the reference height, the text in percent.
     void SetPercent(float value);
     // value × 100 to the nearest whole number, then " %".

@@ -85,7 +85,7 @@ TEST_F(GameFlowTest, AStartPlaysTheLevelAndPausingSetsReadyUntilResume) {
     StartGameScene();
     Start(1);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI", "GameUI"}));
     EXPECT_EQ(Quarr::Control::ModelControl::CurrentModelLevel(), 1);
     EXPECT_NE(Quarr::Control::PlayerControl::GetPlyare(), nullptr);
     EXPECT_FALSE(gm->IsRetry());
@@ -94,7 +94,7 @@ TEST_F(GameFlowTest, AStartPlaysTheLevelAndPausingSetsReadyUntilResume) {
     gm->GamePause();
     Frames(5);
     EXPECT_EQ(gm->Status(), GameStatus::READY) << "a pause is READY, never PAUSE";
-    EXPECT_EQ(Popups(), (std::vector<std::string>{"TestPauseUI"}));
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"PauseUI"}));
     gm->GameResume();
     Frames(2);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
@@ -124,8 +124,8 @@ TEST_F(GameFlowTest, ALostLevelShowsTheRetryAfterTheSlowMotionAndSetsTheTrialOff
     SlowMotionEnds();
     EXPECT_FALSE(gm->IsSlowing);
     EXPECT_EQ(rt::Time::timeScale(), 1.0f);
-    EXPECT_EQ(Popups(), (std::vector<std::string>{"TestRetryUI"}));
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"GameRetryUI"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));
     EXPECT_TRUE(UserControl::MyData().trysignal);
     EXPECT_TRUE(UserControl::GetFirstFailedStage());
 }
@@ -134,7 +134,7 @@ TEST_F(GameFlowTest, TheLastBulletEndingTheModelDuringTheSlowMotionShowsTheResul
     StartGameScene();
     UserControl::SetTrySignal(true); // a level lost before: the completion must clear it
     Start(0);
-    ASSERT_EQ(Popups(), (std::vector<std::string>{"TestWeaponTryUI"}));
+    ASSERT_EQ(Popups(), (std::vector<std::string>{"WeaponTryUI"}));
     EXPECT_EQ(gm->Status(), GameStatus::READY) << "play begins when the offer starts it";
     Stack()->CloseUI(M::MUIManager::currentPopup(), false); // the offer declined
     gm->GameWeaponTryStart(nullptr);
@@ -153,7 +153,7 @@ TEST_F(GameFlowTest, TheLastBulletEndingTheModelDuringTheSlowMotionShowsTheResul
     EXPECT_FALSE(gm->IsSlowing) << "cleared by whichever ends first";
     EXPECT_EQ(Popups(), std::vector<std::string>{}) << "the game over stops: no retry screen";
     SlowMotionEnds();
-    EXPECT_EQ(Popups(), (std::vector<std::string>{"TestResultUI"}));
+    EXPECT_EQ(Popups(), (std::vector<std::string>{"GameResultUI"}));
     EXPECT_EQ(gm->Status(), GameStatus::GAMECOMPLETED);
     EXPECT_FALSE(UserControl::MyData().trysignal);
     EXPECT_EQ(rt::Time::timeScale(), 1.0f);
@@ -167,15 +167,15 @@ TEST_F(GameFlowTest, NextGameStartPlaysTheSavedLevelAndGoesToTheMainScreenAfterT
         std::vector<std::string> stack;
     };
     const Case cases[] = {
-        {1, GameStatus::PLAYING, {"TestMainUI", "TestGameUI"}},
-        {3, GameStatus::READY, {"TestMainUI"}}, // three models: every level cleared
+        {1, GameStatus::PLAYING, {"MainUI", "GameUI"}},
+        {3, GameStatus::READY, {"MainUI"}}, // three models: every level cleared
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.savedLevel);
         Start(0);
         gm->GameComplte();
         SlowMotionEnds();
-        ASSERT_EQ(Popups(), (std::vector<std::string>{"TestResultUI"}));
+        ASSERT_EQ(Popups(), (std::vector<std::string>{"GameResultUI"}));
         M::MUIItem* result = M::MUIManager::currentPopup();
         EXPECT_TRUE(UserControl::SetLevel(c.savedLevel)); // what the result screen saves
         gm->NextGameStart();
@@ -205,7 +205,7 @@ TEST_F(GameFlowTest, ASecondGameOverInARunFindsIsRetryAndANewStartClearsIt) {
     gm->GameRetryStart();
     Frames(5);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI", "GameUI"}));
     gm->GameOver();
     SlowMotionEnds();
     EXPECT_TRUE(gm->IsRetry()) << "the second retry popup offers none";
@@ -226,7 +226,7 @@ TEST_F(GameFlowTest, AWeaponTrialOfferThatCannotBeShownStartsTheLevelWithoutIt) 
     rt::LogCapture log;
     Start(0);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI", "GameUI"}));
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/WeaponTryUI: no such screen template; the screen is not shown"), 1);
 }
 
@@ -256,7 +256,7 @@ TEST_F(GameFlowTest, AResourceBrokenAfterStartUpFailsTheStartAndTheMainScreenWor
             EXPECT_EQ(log.Count(rt::LogLevel::Error, std::string("[GameManager] level 0 cannot start: ") + c.cause), 1);
         }
         EXPECT_EQ(gm->Status(), GameStatus::READY);
-        EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+        EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));
         EXPECT_FALSE(Quarr::Control::PlayerControl::GetPlyare()) << "what was set up is put back";
         EXPECT_FALSE(Quarr::Control::ModelControl::GetModel());
 
@@ -276,14 +276,14 @@ TEST_F(GameFlowTest, ALevelFromModelSelectionIsOneTimeAndItsExitReturnsToTheMain
     gm->GameComplte();
     SlowMotionEnds();
     M::MUIItem* result = M::MUIManager::currentPopup();
-    ASSERT_EQ(Popups(), (std::vector<std::string>{"TestResultUI"}));
+    ASSERT_EQ(Popups(), (std::vector<std::string>{"GameResultUI"}));
     // The result screen's next button in one-time mode.
     ASSERT_TRUE(gm->OneTimeMode());
     gm->GameExit();
     Stack()->CloseUI(result, false);
     Frames(10);
     EXPECT_EQ(gm->Status(), GameStatus::READY);
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));
     EXPECT_EQ(Stack()->Top()->state(), M::MUIItem::STATE::SHOW);
     Start(0);
     EXPECT_FALSE(gm->OneTimeMode()) << "set on every start";

@@ -8,31 +8,23 @@
 #include <fstream>
 #include <sstream>
 
-RT_REGISTER_COMPONENT(testing_game::TestMainUI, "ScreenTests.TestMainUI");
-RT_REGISTER_COMPONENT(testing_game::TestGameUI, "ScreenTests.TestGameUI");
-RT_REGISTER_COMPONENT(testing_game::TestPopupUI, "ScreenTests.TestPopupUI");
-RT_REGISTER_COMPONENT(testing_game::TestResultUI, "ScreenTests.TestResultUI");
-RT_REGISTER_COMPONENT(testing_game::TestRetryUI, "ScreenTests.TestRetryUI");
-RT_REGISTER_COMPONENT(testing_game::TestWeaponTryUI, "ScreenTests.TestWeaponTryUI");
-RT_REGISTER_COMPONENT(testing_game::TestPauseUI, "ScreenTests.TestPauseUI");
+// Each stand-in is registered under its screen's class name, so the screen stack takes it for that
+// screen (a template's screen is the root's component whose class has the screen's name).
+RT_REGISTER_COMPONENT(testing_game::TestMainUI, "ScreenTests.MainUI");
+RT_REGISTER_COMPONENT(testing_game::TestGameUI, "ScreenTests.GameUI");
+RT_REGISTER_COMPONENT(testing_game::TestWeaponTryUI, "ScreenTests.WeaponTryUI");
+RT_REGISTER_COMPONENT(testing_game::TestResultUI, "ScreenTests.GameResultUI");
+RT_REGISTER_COMPONENT(testing_game::TestRetryUI, "ScreenTests.GameRetryUI");
+RT_REGISTER_COMPONENT(testing_game::TestStoreUI, "ScreenTests.StoreUI");
+RT_REGISTER_COMPONENT(testing_game::TestOptionUI, "ScreenTests.OptionUI");
+RT_REGISTER_COMPONENT(testing_game::TestPauseUI, "ScreenTests.PauseUI");
+RT_REGISTER_COMPONENT(testing_game::TestModelSelectUI, "ScreenTests.ModelSelectUI");
+RT_REGISTER_COMPONENT(testing_game::TestZoomUI, "ScreenTests.ZoomUI");
 
 namespace testing_game {
 namespace {
 
 using UITYPE = Quarr::Manager::UIManager::UITYPE;
-
-// The stand-in class of each screen type.
-const char* StandIn(UITYPE ui) {
-    switch (ui) {
-    case UITYPE::MainUI: return "TestMainUI";
-    case UITYPE::GameUI: return "TestGameUI";
-    case UITYPE::GameResultUI: return "TestResultUI";
-    case UITYPE::GameRetryUI: return "TestRetryUI";
-    case UITYPE::WeaponTryUI: return "TestWeaponTryUI";
-    case UITYPE::PauseUI: return "TestPauseUI";
-    default: return "TestPopupUI";
-    }
-}
 
 kits::task::Task<> FinalSequence(rt::Ref<M::MUIItem> self) {
     kits::task::Task<> slow = Quarr::Manager::GameManager::instance()->TimeSlowAction();
@@ -73,16 +65,11 @@ void ScreenTest::SetUp() {
     ResourceCache::ResetForTests();
     M::MXMLProperty::ResetForTests();
     Quarr::Manager::UIManager::ResetInstanceForTests();
-    for (int i = 0; i < Quarr::Manager::UIManager::UITYPECount; ++i) {
-        const auto ui = static_cast<UITYPE>(i);
-        Quarr::Manager::UIManager::SetClassNameForTests(ui, StandIn(ui));
-    }
     ScreenHooks().clear();
 }
 
 void ScreenTest::TearDown() {
     Quarr::Manager::UIManager::ResetInstanceForTests();
-    Quarr::Manager::UIManager::ResetClassNamesForTests();
     GameTest::TearDown();
     rt::App::SetPlaying(false);
     ResourceCache::ResetForTests();
@@ -102,10 +89,10 @@ void ScreenTest::WriteScreenTemplates() {
     for (int i = 0; i < Quarr::Manager::UIManager::UITYPECount; ++i) {
         const auto ui = static_cast<UITYPE>(i);
         if (ui == UITYPE::GameUI) {
-            WriteScreen(ui, "ScreenTests.TestGameUI", R"("m_pause": "#pause")",
+            WriteScreen(ui, "ScreenTests.GameUI", R"("m_pause": "#pause")",
                         R"({"name": "Pause", "rectTransform": {}, "components": [{"type": "rt.Image"}, {"type": "rt.Button", "id": "pause"}]})");
         } else {
-            WriteScreen(ui, std::string("ScreenTests.") + StandIn(ui));
+            WriteScreen(ui, "ScreenTests." + Quarr::Manager::UIManager::ClassName(ui));
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The screen stack over the UI root, with stand-in screen classes whose hooks are recorded, and
-// their templates written to the scratch assets at "Prefabs/UI/<screen>".
+// their templates written to the scratch assets at "Prefabs/UI/<screen>". The stack creates the
+// stand-ins as it creates the game's screens: a stand-in's class carries the screen's name.
 
 #include "GameFixture.h"
 
@@ -39,12 +40,16 @@ private:
     void Record(const char* hook) { ScreenHooks().push_back(std::string(ClassName()) + "." + hook); }
 };
 
+// One stand-in class for each screen, registered under the screen's class name ("MainUI").
 class TestMainUI : public RecordingScreen {};
-class TestPopupUI : public RecordingScreen {};
 class TestResultUI : public RecordingScreen {};
 class TestRetryUI : public RecordingScreen {};
 class TestWeaponTryUI : public RecordingScreen {};
 class TestPauseUI : public RecordingScreen {};
+class TestStoreUI : public RecordingScreen {};
+class TestOptionUI : public RecordingScreen {};
+class TestModelSelectUI : public RecordingScreen {};
+class TestZoomUI : public RecordingScreen {};
 // The in-game screen: needs its pause button set in its template, and ends a level the way the
 // game's HUD does (the final sequence waits for the controller's slow motion).
 class TestGameUI : public RecordingScreen, public Quarr::Manager::GameHud {

@@ -47,15 +47,15 @@ TEST_F(UIManagerTest, APopupHidesTheMainScreenAndClosingItWithPreviousShowsAndRe
         Settle();
         EXPECT_TRUE(Hidden(main));
         EXPECT_TRUE(Shown(store));
-        EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"})) << "a popup is never stacked";
+        EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"})) << "a popup is never stacked";
 
         Stack()->CloseUI(store, preUIShow);
         Settle();
         EXPECT_EQ(Shown(main), preUIShow);
         EXPECT_EQ(Hidden(main), !preUIShow);
         const std::vector<std::string> expected = preUIShow
-            ? std::vector<std::string>{"TestPopupUI.Init", "TestPopupUI.Release", "TestMainUI.Refresh"}
-            : std::vector<std::string>{"TestPopupUI.Init", "TestPopupUI.Release"};
+            ? std::vector<std::string>{"StoreUI.Init", "StoreUI.Release", "MainUI.Refresh"}
+            : std::vector<std::string>{"StoreUI.Init", "StoreUI.Release"};
         EXPECT_EQ(ScreenHooks(), expected);
         Stack()->CloseUI(main, false);
         Settle();
@@ -67,13 +67,13 @@ TEST_F(UIManagerTest, TheGameScreenStacksOverTheMainScreenAndClosingItLeavesTheM
     M::MUIItem* main = ShowMain();
     M::MUIItem* game = Show(UITYPE::GameUI);
     Settle();
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"}));
-    EXPECT_EQ(rt::StateReport::Build()["stack"], nlohmann::ordered_json({"TestMainUI", "TestGameUI"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI", "GameUI"}));
+    EXPECT_EQ(rt::StateReport::Build()["stack"], nlohmann::ordered_json({"MainUI", "GameUI"}));
     EXPECT_TRUE(Hidden(main));
 
     Stack()->CloseUI(game, false);
     Settle();
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));
     EXPECT_TRUE(Hidden(main)) << "nothing shows the main screen until someone asks";
     EXPECT_EQ(game->state(), STATE::REMOVED);
 }
@@ -86,8 +86,8 @@ TEST_F(UIManagerTest, GoToMainUIReleasesPopsAndClosesTheGameScreenThenShowsAndIn
 
     Stack()->GoToMainUI();
     Settle();
-    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"TestGameUI.Release", "TestMainUI.Init"}));
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"GameUI.Release", "MainUI.Init"}));
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));
     EXPECT_EQ(game->state(), STATE::REMOVED);
     EXPECT_TRUE(Shown(main));
 
@@ -109,7 +109,7 @@ TEST_F(UIManagerTest, GoToMainUIShowsAHiddenMainScreenOnTopAgainAndDoesNothingOn
     Stack()->GoToMainUI();
     Settle();
     EXPECT_TRUE(Shown(main));
-    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"TestMainUI.Init"}));
+    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"MainUI.Init"}));
     EXPECT_TRUE(Shown(option)) << "popups are not touched";
 }
 
@@ -137,14 +137,14 @@ TEST_F(UIManagerTest, AScreenBelowTheTopOrAPopupOverAnEmptyStackClosesNothing) {
     Stack()->CloseUI(store, true);
     Settle();
     EXPECT_TRUE(Shown(store)) << "a popup over an empty stack is not closed";
-    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"TestPopupUI.Init"}));
+    EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"StoreUI.Init"}));
 
     M::MUIItem* main = ShowMain();
     Show(UITYPE::GameUI);
     Settle();
     Stack()->CloseUI(main, true);
     Settle();
-    EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI", "TestGameUI"})) << "the stack keeps its top";
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI", "GameUI"})) << "the stack keeps its top";
     EXPECT_EQ(main->state(), STATE::HIDE);
 }
 
@@ -156,11 +156,11 @@ TEST_F(UIManagerTest, ARefusedTemplateGivesOneErrorNamingItAndShowsNothing) {
     };
     const std::vector<Case> cases = {
         {"missing", [this] { std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/GameUI.json"); },
-         {"[TestGameUI] Prefabs/UI/GameUI: no such screen template; the screen is not shown"}},
-        {"not the screen's class", [this] { WriteScreen(UITYPE::GameUI, "ScreenTests.TestPopupUI"); },
-         {"[TestGameUI] Prefabs/UI/GameUI: the template's root has no TestGameUI component; the screen is not shown"}},
-        {"reference unset", [this] { WriteScreen(UITYPE::GameUI, "ScreenTests.TestGameUI"); },
-         {"[TestGameUI] Prefabs/UI/GameUI: the template does not set TestGameUI.m_pause; the screen is not shown"}},
+         {"[GameUI] Prefabs/UI/GameUI: no such screen template; the screen is not shown"}},
+        {"not the screen's class", [this] { WriteScreen(UITYPE::GameUI, "ScreenTests.StoreUI"); },
+         {"[GameUI] Prefabs/UI/GameUI: the template's root has no GameUI component; the screen is not shown"}},
+        {"reference unset", [this] { WriteScreen(UITYPE::GameUI, "ScreenTests.GameUI"); },
+         {"[GameUI] Prefabs/UI/GameUI: the template does not set GameUI.m_pause; the screen is not shown"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +174,7 @@ TEST_F(UIManagerTest, ARefusedTemplateGivesOneErrorNamingItAndShowsNothing) {
         Settle();
         EXPECT_EQ(log.Count(rt::LogLevel::Error), 1);
         for (const char* fragment : c.fragments) EXPECT_TRUE(log.Contains(fragment)) << fragment;
-        EXPECT_EQ(StackNames(), (std::vector<std::string>{"TestMainUI"}));
+        EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));
         EXPECT_TRUE(Shown(main)) << "a refused screen does not hide the one on top";
         Stack()->CloseUI(main, false);
         Settle();

@@ -35,6 +35,8 @@
 namespace {
 
 using namespace Quarr::View;
+using testing_game::CreateScreen;
+using UITYPE = Quarr::Manager::UIManager::UITYPE;
 using Quarr::Control::UserControl;
 using testing_game::ModelRow;
 using testing_game::WeaponRow;
@@ -74,7 +76,7 @@ protected:
         LoadUser();
     }
     StoreUI* OpenStore() {
-        StoreUI* store = StoreUI::Instantiate();
+        StoreUI* store = CreateScreen<StoreUI>(UITYPE::StoreUI);
         EXPECT_TRUE(store);
         if (store) store->Init();
         Frames(2);
@@ -99,9 +101,9 @@ protected:
 TEST_F(BetweenScreenTest, EveryShippedTemplateSetsWhatItsClassNeeds) {
     UseGame();
     const std::pair<const char*, std::function<M::MUIItem*()>> screens[] = {
-        {"StoreUI", [] { return StoreUI::Instantiate(); }},         {"ModelSelectUI", [] { return ModelSelectUI::Instantiate(); }},
-        {"OptionUI", [] { return OptionUI::Instantiate(); }},       {"PauseUI", [] { return PauseUI::Instantiate(); }},
-        {"LoadingUI", [] { return LoadingUI::Instantiate(); }},
+        {"StoreUI", [] { return CreateScreen<StoreUI>(UITYPE::StoreUI); }},         {"ModelSelectUI", [] { return CreateScreen<ModelSelectUI>(UITYPE::ModelSelectUI); }},
+        {"OptionUI", [] { return CreateScreen<OptionUI>(UITYPE::OptionUI); }},       {"PauseUI", [] { return CreateScreen<PauseUI>(UITYPE::PauseUI); }},
+        {"LoadingUI", [] { return Quarr::Manager::UIManager::CreateLoadingUI(); }},
     };
     for (const auto& [name, instantiate] : screens) {
         rt::LogCapture log;
@@ -252,7 +254,7 @@ TEST_F(BetweenScreenTest, ModelTilesOpenUpToTheSavedLevelAndTheMarkerFollowsWith
     CacheTables();
     LoadUser();
     ASSERT_TRUE(UserControl::SetLevel(3));
-    ModelSelectUI* popup = ModelSelectUI::Instantiate();
+    ModelSelectUI* popup = CreateScreen<ModelSelectUI>(UITYPE::ModelSelectUI);
     ASSERT_TRUE(popup);
     popup->Init();
     Frames(2);
@@ -276,7 +278,7 @@ TEST_F(BetweenScreenTest, ModelTilesOpenUpToTheSavedLevelAndTheMarkerFollowsWith
 
 TEST_F(BetweenScreenTest, SwitchingVibrationOnVibratesOnceOffDoesNotAndQuickTapsToggleOnce) {
     UseGame();
-    OptionUI* options = OptionUI::Instantiate();
+    OptionUI* options = CreateScreen<OptionUI>(UITYPE::OptionUI);
     ASSERT_TRUE(options);
     options->Init();
     Frames(2);
@@ -304,7 +306,7 @@ TEST_F(BetweenScreenTest, SwitchingVibrationOnVibratesOnceOffDoesNotAndQuickTaps
 
 TEST_F(BetweenScreenTest, TheRateButtonOpensTheStorePageOfTheBuildSettings) {
     UseGame();
-    OptionUI* options = OptionUI::Instantiate();
+    OptionUI* options = CreateScreen<OptionUI>(UITYPE::OptionUI);
     ASSERT_TRUE(options);
     Frames(1);
     ASSERT_FALSE(KeyBundle::instance()->AppAdress().empty());
@@ -315,7 +317,7 @@ TEST_F(BetweenScreenTest, TheRateButtonOpensTheStorePageOfTheBuildSettings) {
 
 TEST_F(BetweenScreenTest, TheGamesTimeStandsStillExactlyWhileThePausePopupIsActive) {
     UseGame();
-    PauseUI* pause = PauseUI::Instantiate();
+    PauseUI* pause = CreateScreen<PauseUI>(UITYPE::PauseUI);
     ASSERT_TRUE(pause);
     Frames(1);
     EXPECT_EQ(rt::Time::timeScale(), 0.0f);
@@ -334,7 +336,7 @@ TEST_F(BetweenScreenTest, TheGamesTimeStandsStillExactlyWhileThePausePopupIsActi
 
 TEST_F(BetweenScreenTest, TheLoadingBarStartsEmptyAndFollowsItsProgress) {
     UseGame();
-    LoadingUI* loading = LoadingUI::Instantiate();
+    LoadingUI* loading = Quarr::Manager::UIManager::CreateLoadingUI();
     ASSERT_TRUE(loading);
     loading->Init();
     EXPECT_EQ(loading->m_fill->fillAmount(), 0.0f);

@@ -8,6 +8,7 @@
 #include "M/Core/MXMLProperty.h"
 #include "M/Pool/ResourceCache.h"
 #include "M/UI/MUIManager.h"
+#include "game/Manager/UIManager.h"
 #include "rt/core/App.h"
 #include "rt/render/Screen.h"
 
@@ -19,6 +20,13 @@
 #include <string>
 
 namespace testing_game {
+
+// The screen of `ui` as the screen stack creates it (placed and showing, neither stacked nor
+// initialised), as its class; null when its template is refused.
+template <class T>
+T* CreateScreen(Quarr::Manager::UIManager::UITYPE ui) {
+    return dynamic_cast<T*>(Quarr::Manager::UIManager::Create(ui));
+}
 
 class LevelScreenTest : public GameTest {
 protected:

@@ -31,6 +31,8 @@
 namespace {
 
 using namespace Quarr::View;
+using testing_game::CreateScreen;
+using UITYPE = Quarr::Manager::UIManager::UITYPE;
 using Quarr::Control::UserControl;
 using LevelScreenTest = testing_game::LevelScreenTest;
 
@@ -40,12 +42,12 @@ struct ScreenCase {
 };
 
 const ScreenCase kScreens[] = {
-    {"MainUI", [] { return MainUI::Instantiate(); }},
-    {"GameUI", [] { return GameUI::Instantiate(); }},
-    {"ZoomUI", [] { return ZoomUI::Instantiate(); }},
-    {"GameResultUI", [] { return GameResultUI::Instantiate(); }},
-    {"GameRetryUI", [] { return GameRetryUI::Instantiate(); }},
-    {"WeaponTryUI", [] { return WeaponTryUI::Instantiate(); }},
+    {"MainUI", [] { return CreateScreen<MainUI>(UITYPE::MainUI); }},
+    {"GameUI", [] { return CreateScreen<GameUI>(UITYPE::GameUI); }},
+    {"ZoomUI", [] { return CreateScreen<ZoomUI>(UITYPE::ZoomUI); }},
+    {"GameResultUI", [] { return CreateScreen<GameResultUI>(UITYPE::GameResultUI); }},
+    {"GameRetryUI", [] { return CreateScreen<GameRetryUI>(UITYPE::GameRetryUI); }},
+    {"WeaponTryUI", [] { return CreateScreen<WeaponTryUI>(UITYPE::WeaponTryUI); }},
 };
 
 TEST_F(LevelScreenTest, EveryShippedScreenTemplateSetsWhatItsClassNeeds) {
@@ -71,25 +73,25 @@ nlohmann::json& Fields(nlohmann::json& t) { return t["components"][0]["fields"];
 
 TEST_F(LevelScreenTest, AScreenWhoseTemplateIsMissingOrLacksAReferenceIsNotShownAndOneErrorNamesBoth) {
     const BrokenCase cases[] = {
-        {"GameRetryUI", [](nlohmann::json& t) { Fields(t).erase("m_retryAmmo"); }, "m_retryAmmo", [] { return GameRetryUI::Instantiate(); }},
-        {"GameResultUI", [](nlohmann::json& t) { Fields(t)["m_x5Sprite"] = nullptr; }, "m_x5Sprite", [] { return GameResultUI::Instantiate(); }},
-        {"WeaponTryUI", [](nlohmann::json& t) { Fields(t)["m_stars"] = nlohmann::json::array(); }, "m_stars", [] { return WeaponTryUI::Instantiate(); }},
-        {"WeaponTryUI", [](nlohmann::json& t) { Fields(t)["m_stars"][1] = nullptr; }, "m_stars[1]", [] { return WeaponTryUI::Instantiate(); }},
+        {"GameRetryUI", [](nlohmann::json& t) { Fields(t).erase("m_retryAmmo"); }, "m_retryAmmo", [] { return CreateScreen<GameRetryUI>(UITYPE::GameRetryUI); }},
+        {"GameResultUI", [](nlohmann::json& t) { Fields(t)["m_x5Sprite"] = nullptr; }, "m_x5Sprite", [] { return CreateScreen<GameResultUI>(UITYPE::GameResultUI); }},
+        {"WeaponTryUI", [](nlohmann::json& t) { Fields(t)["m_stars"] = nlohmann::json::array(); }, "m_stars", [] { return CreateScreen<WeaponTryUI>(UITYPE::WeaponTryUI); }},
+        {"WeaponTryUI", [](nlohmann::json& t) { Fields(t)["m_stars"][1] = nullptr; }, "m_stars[1]", [] { return CreateScreen<WeaponTryUI>(UITYPE::WeaponTryUI); }},
         {"GameUI",
          [](nlohmann::json& t) {
              for (auto& child : t["children"]) {
                  if (child["name"] == "HPBar") child["components"][0]["fields"]["m_endFill"].erase("fillAfter");
              }
          },
-         "m_hpBar.m_endFill.fillAfter", [] { return GameUI::Instantiate(); }},
-        {"MainUI", [](nlohmann::json& t) { Fields(t).erase("m_tapToStart"); }, "m_tapToStart", [] { return MainUI::Instantiate(); }},
+         "m_hpBar.m_endFill.fillAfter", [] { return CreateScreen<GameUI>(UITYPE::GameUI); }},
+        {"MainUI", [](nlohmann::json& t) { Fields(t).erase("m_tapToStart"); }, "m_tapToStart", [] { return CreateScreen<MainUI>(UITYPE::MainUI); }},
         // Every unset field is named in the one error; the HUD's own come before its bar's.
         {"GameRetryUI",
          [](nlohmann::json& t) {
              Fields(t).erase("m_level");
              Fields(t).erase("m_retryAmmo");
          },
-         "does not set GameRetryUI.m_level, GameRetryUI.m_retryAmmo;", [] { return GameRetryUI::Instantiate(); }},
+         "does not set GameRetryUI.m_level, GameRetryUI.m_retryAmmo;", [] { return CreateScreen<GameRetryUI>(UITYPE::GameRetryUI); }},
         {"GameUI",
          [](nlohmann::json& t) {
              Fields(t).erase("m_bulletCount");
@@ -97,9 +99,9 @@ TEST_F(LevelScreenTest, AScreenWhoseTemplateIsMissingOrLacksAReferenceIsNotShown
                  if (child["name"] == "HPBar") child["components"][0]["fields"].erase("m_icon");
              }
          },
-         "does not set GameUI.m_bulletCount, GameUI.m_hpBar.m_icon;", [] { return GameUI::Instantiate(); }},
-        {"MainUI", nullptr, "Prefabs/UI/MainUI", [] { return MainUI::Instantiate(); }},
-        {"ZoomUI", nullptr, "Prefabs/UI/ZoomUI", [] { return ZoomUI::Instantiate(); }},
+         "does not set GameUI.m_bulletCount, GameUI.m_hpBar.m_icon;", [] { return CreateScreen<GameUI>(UITYPE::GameUI); }},
+        {"MainUI", nullptr, "Prefabs/UI/MainUI", [] { return CreateScreen<MainUI>(UITYPE::MainUI); }},
+        {"ZoomUI", nullptr, "Prefabs/UI/ZoomUI", [] { return CreateScreen<ZoomUI>(UITYPE::ZoomUI); }},
     };
     for (const BrokenCase& c : cases) {
         const std::string file = std::string(c.screen) + ".json";
@@ -128,7 +130,6 @@ TEST_F(LevelScreenTest, AScreenWhoseTemplateIsMissingOrLacksAReferenceIsNotShown
 // nothing, tells the player why, and leaves the main screen as it was, its buttons working.
 TEST_F(LevelScreenTest, AScreenThatCannotOpenAfterStartUpTellsThePlayerAndLeavesTheScreenBelow) {
     UseGame();
-    using UITYPE = Quarr::Manager::UIManager::UITYPE;
     Quarr::Manager::UIManager* stack = Quarr::Manager::UIManager::instance();
     ASSERT_TRUE(stack->ShowUI(UITYPE::MainUI, true));
     Seconds(0.5f);
@@ -159,7 +160,7 @@ TEST_F(LevelScreenTest, TheIntegrityBarMovesItsFrontAtOnceItsTrailTenFramesLater
         float front, endFront; // right after the change; the trailing fills end at the same values
     };
     const Case cases[] = {{100.0f, 1.0f, 0.15f}, {40.0f, 0.4f, 0.15f}, {12.0f, 0.12f, 0.12f}, {-3.0f, 0.0f, 0.0f}};
-    GameUI* hud = GameUI::Instantiate();
+    GameUI* hud = CreateScreen<GameUI>(UITYPE::GameUI);
     ASSERT_TRUE(hud);
     HPBar* bar = hud->m_hpBar.Get();
     ASSERT_TRUE(bar);
@@ -186,7 +187,7 @@ TEST_F(LevelScreenTest, TheIntegrityBarMovesItsFrontAtOnceItsTrailTenFramesLater
 }
 
 TEST_F(LevelScreenTest, TheZoomBarIsThatShareOfTheReferenceHeight) {
-    ZoomUI* zoom = ZoomUI::Instantiate();
+    ZoomUI* zoom = CreateScreen<ZoomUI>(UITYPE::ZoomUI);
     ASSERT_TRUE(zoom);
     const struct {
         float value;
@@ -203,7 +204,7 @@ TEST_F(LevelScreenTest, TheZoomBarIsThatShareOfTheReferenceHeight) {
 
 TEST_F(LevelScreenTest, TheMainScreenShowsTheNextLevelOrAllClearAndOffersModelSelectOnlyWhenAllAreCleared) {
     UseGame();
-    MainUI* main = MainUI::Instantiate();
+    MainUI* main = CreateScreen<MainUI>(UITYPE::MainUI);
     ASSERT_TRUE(main);
     const struct {
         int level;
@@ -254,7 +255,7 @@ TEST_F(LevelScreenTest, AReplayedLevelPaysFourTenthsOfItsRewardTruncated) {
 
 TEST_F(LevelScreenTest, TheMultiplierPictureAndTextFollowTheDraw) {
     UseGame();
-    GameResultUI* result = GameResultUI::Instantiate();
+    GameResultUI* result = CreateScreen<GameResultUI>(UITYPE::GameResultUI);
     ASSERT_TRUE(result);
     result->Init();
     const struct {
@@ -330,10 +331,10 @@ TEST_F(LevelScreenTest, EveryPopupOfTheLevelDrawsOverTheRigsAimDotAndFireHint) {
     ASSERT_EQ(hud.size(), 4u) << "the aim dot, the firing mark, the fire hint and its label";
 
     const ScreenCase popups[] = {
-        {"GameResultUI", [] { return GameResultUI::Instantiate(); }},
-        {"GameRetryUI", [] { return GameRetryUI::Instantiate(); }},
-        {"WeaponTryUI", [] { return WeaponTryUI::Instantiate(); }},
-        {"PauseUI", [] { return PauseUI::Instantiate(); }},
+        {"GameResultUI", [] { return CreateScreen<GameResultUI>(UITYPE::GameResultUI); }},
+        {"GameRetryUI", [] { return CreateScreen<GameRetryUI>(UITYPE::GameRetryUI); }},
+        {"WeaponTryUI", [] { return CreateScreen<WeaponTryUI>(UITYPE::WeaponTryUI); }},
+        {"PauseUI", [] { return CreateScreen<PauseUI>(UITYPE::PauseUI); }},
     };
     for (const ScreenCase& c : popups) {
         M::MUIItem* popup = c.instantiate();
