@@ -112,7 +112,7 @@ struct Store {
             ok = false;
         }
         if (ok) (void)Control::UserControl::SetCoin(5000);
-        if (ok && !Manager::UIManager::instance()->ShowUI(Manager::UIManager::UITYPE::MainUI, true)) {
+        if (ok && !Manager::UIManager::instance()->ShowUI(Manager::UIManager::UITYPE::MainUI, Manager::UIManager::Current::Hide)) {
             state.SkipWithError("no main screen");
             ok = false;
         }
@@ -125,7 +125,7 @@ struct Store {
 };
 
 Quarr::View::StoreUI* OpenStore() {
-    M::MUIItem* item = Quarr::Manager::UIManager::instance()->ShowUI(Quarr::Manager::UIManager::UITYPE::StoreUI, true);
+    M::MUIItem* item = Quarr::Manager::UIManager::instance()->ShowUI(Quarr::Manager::UIManager::UITYPE::StoreUI, Quarr::Manager::UIManager::Current::Hide);
     return dynamic_cast<Quarr::View::StoreUI*>(item);
 }
 
@@ -135,7 +135,7 @@ void BM_OpenStore(benchmark::State& state) {
     // The first opening makes the pools' copies; the figures are those of later openings.
     if (Quarr::View::StoreUI* first = OpenStore()) {
         for (int i = 0; i < 30; ++i) rt::App::Step(kStep);
-        Quarr::Manager::UIManager::instance()->CloseUI(first, true);
+        Quarr::Manager::UIManager::instance()->CloseUI(first, Quarr::Manager::UIManager::Below::Show);
         for (int i = 0; i < 40; ++i) rt::App::Step(kStep);
     }
     std::vector<double> us;
@@ -149,7 +149,7 @@ void BM_OpenStore(benchmark::State& state) {
             break;
         }
         for (int i = 0; i < 2; ++i) rt::App::Step(kStep);
-        Quarr::Manager::UIManager::instance()->CloseUI(ui, true);
+        Quarr::Manager::UIManager::instance()->CloseUI(ui, Quarr::Manager::UIManager::Below::Show);
         for (int i = 0; i < 40; ++i) rt::App::Step(kStep);
         state.ResumeTiming();
     }

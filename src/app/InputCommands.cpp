@@ -116,7 +116,7 @@ StepResult TypeText(ScenarioRunner& runner, const ScenarioLine& line) {
 } // namespace
 
 StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::Button& target, const std::string& path,
-                      bool mustClick) {
+                      TapExpect expect) {
     rt::ui::Button* button = &target;
     if (!button->isActiveAndEnabled() || button->IsDestroyRequested()) return runner.Fail(line, path + " is not shown");
     if (!button->IsInteractable()) return runner.Fail(line, path + " is not interactable");
@@ -144,7 +144,7 @@ StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::
     Press(runner, *centre);
     Release(runner);
     if (ref) ref->RemoveClickListener(token);
-    if (mustClick && !clicked) return runner.Fail(line, path + " was tapped but did not click");
+    if (expect == TapExpect::Click && !clicked) return runner.Fail(line, path + " was tapped but did not click");
     return StepResult::Continue();
 }
 

@@ -15,6 +15,7 @@
 // of control is a script error (exit 2).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace rt::ui {
@@ -33,11 +34,14 @@ void RegisterInputCommands();
 
 // For other commands that operate controls the way a finger and a keyboard would. `what` names
 // the control in the messages of a failed step.
+// Whether a tap that did not click the button fails the step (TapOnly: a button whose press
+// handler hides it on the release takes the tap without clicking; its caller checks what the tap
+// did).
+enum class TapExpect : uint8_t { Click, TapOnly };
 // Taps the centre of `button` (a press and a release): a failed step when it is not shown, not
-// interactable, covered, or (with `mustClick`) did not click. A button whose press handler hides
-// it on the release takes the tap without clicking; its caller checks what the tap did.
+// interactable, covered, or (with TapExpect::Click) did not click.
 StepResult TapControl(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::Button& button, const std::string& what,
-                      bool mustClick = true);
+                      TapExpect expect = TapExpect::Click);
 // Selects `field`, replaces its text with `text` and submits it (one frame).
 StepResult TypeInto(ScenarioRunner& runner, const ScenarioLine& line, rt::ui::InputField& field, const std::string& text,
                     const std::string& what);

@@ -29,10 +29,16 @@ bool IsCoordinate(const std::string& s) {
     return v && std::abs(*v) <= kMaxScenarioCoordinate;
 }
 
-// Seconds from 0 (or just above it, when `positive`) to kMaxScenarioSeconds.
-bool IsSeconds(const std::string& s, bool positive = false) {
+// Seconds from 0 to kMaxScenarioSeconds.
+bool IsSeconds(const std::string& s) {
     const std::optional<double> v = ReadNumber(s);
-    return v && (positive ? *v > 0.0 : *v >= 0.0) && *v <= kMaxScenarioSeconds;
+    return v && *v >= 0.0 && *v <= kMaxScenarioSeconds;
+}
+
+// Seconds above 0, up to kMaxScenarioSeconds.
+bool IsPositiveSeconds(const std::string& s) {
+    const std::optional<double> v = ReadNumber(s);
+    return v && *v > 0.0 && *v <= kMaxScenarioSeconds;
 }
 
 bool IsCount(const std::string& s, long long max = kMaxScenarioFrames) {
@@ -89,7 +95,7 @@ std::string CheckArguments(const ScenarioLine& l) {
     if (c == "seconds") return count(1) && IsSeconds(a[0]) ? "" : "usage: seconds S (S seconds, " + kSecondsRange + ")";
     if (c == "until") {
         const bool ok = (count(3) && IsOperator(a[1])) ||
-                        (count(5) && IsOperator(a[1]) && a[3] == "max" && IsSeconds(a[4], true));
+                        (count(5) && IsOperator(a[1]) && a[3] == "max" && IsPositiveSeconds(a[4]));
         if (!ok) return "usage: until PATH OP VALUE [max SECONDS] (OP one of == != < <= > >= contains; SECONDS above 0, at most " +
                         std::to_string(static_cast<long long>(kMaxScenarioSeconds)) + ")";
         if (std::string fault = CheckPath(a[0]); !fault.empty()) return fault;

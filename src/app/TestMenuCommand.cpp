@@ -39,7 +39,7 @@ StepResult OpenMenu(ScenarioRunner& runner, const ScenarioLine& line) {
     rt::ui::Button* button = open && open->gameObject()->activeInHierarchy() ? open->gameObject()->GetComponent<rt::ui::Button>() : nullptr;
     if (button) {
         // The button opens the menu on the release and goes, so it never clicks.
-        if (StepResult r = TapControl(runner, line, *button, "the test menu's open button", false); r.stop) return r;
+        if (StepResult r = TapControl(runner, line, *button, "the test menu's open button", TapExpect::TapOnly); r.stop) return r;
         if (!M::MTest::IsOpen()) return runner.Fail(line, "the test menu's open button was tapped but the menu did not open");
         return StepResult::Continue();
     }

@@ -53,7 +53,8 @@ T* TemplateComponent(const std::string& path, const char* table, const std::stri
 // is not a number); a gun that does no damage can never win a level. Both are refused by name.
 void CheckModelTemplate(const DemolitionModel& model, const std::string& row, const std::string& path) {
     std::vector<kits::fracture::Connectivity*> connectivitys;
-    model.gameObject()->GetComponentsInChildren(connectivitys, true);
+    constexpr bool includeInactive = true;
+    model.gameObject()->GetComponentsInChildren(connectivitys, includeInactive);
     for (const kits::fracture::Connectivity* c : connectivitys) {
         if (!(c->pieceHealth() > 0.0f)) {
             throw ContentError("model table row '" + row + "' column f_prefab: template '" + path + "' gives its pieces a health of " +
@@ -64,7 +65,8 @@ void CheckModelTemplate(const DemolitionModel& model, const std::string& row, co
 
 void CheckWeaponTemplate(const Quarr::Model::Weapon& weapon, const std::string& row, const std::string& path) {
     std::vector<kits::fracture::Gun*> guns;
-    weapon.gameObject()->GetComponentsInChildren(guns, true);
+    constexpr bool includeInactive = true;
+    weapon.gameObject()->GetComponentsInChildren(guns, includeInactive);
     for (const kits::fracture::Gun* gun : guns) {
         if (!(gun->damage > 0.0f)) {
             throw ContentError("weapon table row '" + row + "' column f_prefab: template '" + path + "' does no damage (" +

@@ -72,7 +72,9 @@ void AutoRecycleParticle::Play(bool reSimulate) {
             // Uniform over the non-negative int32 values, the largest excluded.
             particle->useAutoRandomSeed = false;
             particle->randomSeed = static_cast<uint32_t>(rt::Random::Range(0, std::numeric_limits<int32_t>::max()));
-            particle->Simulate(0.0f, true, true);
+            constexpr bool withChildren = true;
+            constexpr bool restart = true;
+            particle->Simulate(0.0f, withChildren, restart);
         }
         particle->Play();
     }
@@ -81,7 +83,8 @@ void AutoRecycleParticle::Play(bool reSimulate) {
 
 void AutoRecycleParticle::Stop() {
     if (_state != STATE::PLAY) return;
-    if (rt::render::ParticleSystem* particle = _particle.Get()) particle->Stop(true, rt::render::ParticleSystem::StopBehavior::StopEmitting);
+    constexpr bool withChildren = true;
+    if (rt::render::ParticleSystem* particle = _particle.Get()) particle->Stop(withChildren, rt::render::ParticleSystem::StopBehavior::StopEmitting);
     _state = STATE::WAIT_FOR_RECYCLE;
 }
 
@@ -96,7 +99,8 @@ void AutoRecycleParticle::Update() {
     switch (_state) {
     case STATE::WAIT_FOR_RECYCLE: {
         const rt::render::ParticleSystem* particle = _particle.Get();
-        if (!particle || !particle->IsAlive(true)) {
+        constexpr bool withChildren = true;
+        if (!particle || !particle->IsAlive(withChildren)) {
             _state = STATE::READY;
             MObjectPool::Recycle(gameObject());
         }

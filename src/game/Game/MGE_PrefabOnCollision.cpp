@@ -23,5 +23,6 @@ void MGE_PrefabOnCollision::OnCollisionEnter(const rt::physics::Collision&) {
     std::vector<rt::render::ParticleSystem*> systems;
     gameObject()->GetComponentsInChildren(systems);
     p.assign(systems.begin(), systems.end());
-    for (rt::render::ParticleSystem* system : systems) system->Stop(false);
+    constexpr bool withChildren = false; // the list holds the children already
+    for (rt::render::ParticleSystem* system : systems) system->Stop(withChildren);
 }

@@ -119,11 +119,11 @@ kits::task::Task<> GameManager::GameStartTask(int level, bool oneTimeMode) {
         gm->m_oneTimeMode = oneTimeMode;
         if (User().trysignal) {
             // Play begins when the offer calls GameWeaponTryStart.
-            if (Screens()->ShowUI(UITYPE::WeaponTryUI, true)) co_return;
+            if (Screens()->ShowUI(UITYPE::WeaponTryUI, UIManager::Current::Hide)) co_return;
             // Without the offer nothing would start play: the level starts with the player's weapon.
             rt::Log::Warning("[GameManager] the weapon-trial offer cannot be shown; the level starts without it");
         }
-        if (Screens()->ShowUI(UITYPE::GameUI, true)) {
+        if (Screens()->ShowUI(UITYPE::GameUI, UIManager::Current::Hide)) {
             gm->m_status = GameStatus::PLAYING;
             gm->m_retry = false;
             co_return;
@@ -143,7 +143,7 @@ void GameManager::GameWeaponTryStart(std::shared_ptr<Control::TabulaControl::Wea
 }
 
 kits::task::Task<> GameManager::GameWeaponTryStartTask(std::shared_ptr<Control::TabulaControl::WeaponRecord> data) {
-    Screens()->ShowUI(UITYPE::GameUI, true);
+    Screens()->ShowUI(UITYPE::GameUI, UIManager::Current::Hide);
     if (data) Control::PlayerControl::TryEquipWeapon(data);
     m_retry = false;
     m_status = GameStatus::PLAYING;
@@ -153,7 +153,7 @@ kits::task::Task<> GameManager::GameWeaponTryStartTask(std::shared_ptr<Control::
 void GameManager::GameRetryStart() { GameRetryStartTask().Forget(); }
 
 kits::task::Task<> GameManager::GameRetryStartTask() {
-    Screens()->ShowUI(UITYPE::GameUI, true);
+    Screens()->ShowUI(UITYPE::GameUI, UIManager::Current::Hide);
     m_status = GameStatus::PLAYING;
     m_retry = true;
     co_await kits::task::NextFrame();
@@ -182,7 +182,7 @@ void GameManager::GamePause() { GamePauseTask().Forget(); }
 kits::task::Task<> GameManager::GamePauseTask() {
     const GameStatus before = m_status;
     m_status = GameStatus::READY;
-    if (!Screens()->ShowUI(UITYPE::PauseUI, true)) {
+    if (!Screens()->ShowUI(UITYPE::PauseUI, UIManager::Current::Hide)) {
         // Without its screen nothing could resume the level: it plays on.
         m_status = before;
         rt::Log::Warning("[GameManager] the pause screen cannot be shown; the level goes on");

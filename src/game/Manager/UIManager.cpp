@@ -41,11 +41,16 @@ M::MUIItem* ScreenComponent(rt::GameObject* go, std::string_view className) {
     return nullptr;
 }
 
-// Places a checked template as a screen on the UI root or as a popup over it, and returns its
-// component of class `className`; null after one error when the root places nothing.
-M::MUIItem* PlaceChecked(rt::GameObject* checked, std::string_view className, const std::string& path, bool screen, bool dim) {
+// How a screen is placed; every screen and popup comes from the object pool.
+enum class Placement : uint8_t { Screen, Popup, PopupWithoutDim };
+
+// Places a checked template on the UI root as `placement` says, and returns its component of
+// class `className`; null after one error when the root places nothing.
+M::MUIItem* PlaceChecked(rt::GameObject* checked, std::string_view className, const std::string& path, Placement placement) {
     M::MUIManager* root = M::MUIManager::instance();
-    M::MUIItem* created = screen ? root->AddUI(checked, true) : root->ShowPopup(checked, true, dim);
+    constexpr bool pooled = true;
+    M::MUIItem* created = placement == Placement::Screen ? root->AddUI(checked, pooled)
+                                                         : root->ShowPopup(checked, pooled, placement == Placement::Popup);
     M::MUIItem* item = created ? ScreenComponent(created->gameObject(), className) : nullptr;
     if (!item) rt::Log::Error("[UIManager] " + path + ": the UI root did not place the screen");
     return item;
@@ -89,11 +94,13 @@ rt::GameObject* UIManager::CheckedTemplate(UITYPE ui) {
     // The HUD's template also holds its integrity bar, checked with it.
     const View::ScreenTools::Check check =
         ui == UITYPE::GameUI ? View::ScreenTools::Check(View::GameUI::MissingFields) : View::ScreenTools::Check(View::ScreenTools::MissingFields);
-    return View::ScreenTools::LoadChecked(TemplatePath(ui), ClassName(ui), IsStackScreen(ui), check);
+    using Source = View::ScreenTools::Source;
+    return View::ScreenTools::LoadChecked(TemplatePath(ui), ClassName(ui), IsStackScreen(ui) ? Source::ResourceCache : Source::Resources, check);
 }
 
 M::MUIItem* UIManager::Place(UITYPE ui, rt::GameObject* checked) {
-    return PlaceChecked(checked, ClassName(ui), TemplatePath(ui), IsStackScreen(ui), ui != UITYPE::ZoomUI);
+    const Placement placement = IsStackScreen(ui) ? Placement::Screen : ui == UITYPE::ZoomUI ? Placement::PopupWithoutDim : Placement::Popup;
+    return PlaceChecked(checked, ClassName(ui), TemplatePath(ui), placement);
 }
 
 M::MUIItem* UIManager::Create(UITYPE ui) {
@@ -106,11 +113,11 @@ M::MUIItem* UIManager::Create(UITYPE ui) {
 }
 
 View::LoadingUI* UIManager::CreateLoadingUI() {
-    rt::GameObject* checked = View::ScreenTools::LoadChecked(View::LoadingUI::Path, "LoadingUI", false);
-    return checked ? dynamic_cast<View::LoadingUI*>(PlaceChecked(checked, "LoadingUI", View::LoadingUI::Path, false, true)) : nullptr;
+    rt::GameObject* checked = View::ScreenTools::LoadChecked(View::LoadingUI::Path, "LoadingUI", View::ScreenTools::Source::Resources);
+    return checked ? dynamic_cast<View::LoadingUI*>(PlaceChecked(checked, "LoadingUI", View::LoadingUI::Path, Placement::Popup)) : nullptr;
 }
 
-M::MUIItem* UIManager::ShowUI(UITYPE ui, bool currentHide) {
+M::MUIItem* UIManager::ShowUI(UITYPE ui, Current currentHide) {
     if (!Valid(ui)) {
         rt::Log::Error("[UIManager] ShowUI: no screen type " + std::to_string(static_cast<int>(ui)));
         return nullptr;
@@ -128,7 +135,7 @@ M::MUIItem* UIManager::ShowUI(UITYPE ui, bool currentHide) {
         return nullptr;
     }
     DropDeadTop();
-    if (currentHide) {
+    if (currentHide == Current::Hide) {
         if (M::MUIItem* top = Top()) top->Hide(nullptr);
     }
     M::MUIItem* item = Place(ui, checked);
@@ -146,7 +153,7 @@ void UIManager::ADDStackUI(M::MUIItem* item) {
     m_uiStack.emplace_back(item);
 }
 
-void UIManager::CloseUI(M::MUIItem* item, bool preUIShow) {
+void UIManager::CloseUI(M::MUIItem* item, Below preUIShow) {
     if (!item) return;
     DropDeadTop();
     if (item->type() == M::UI_TYPE::UI) {
@@ -159,7 +166,7 @@ void UIManager::CloseUI(M::MUIItem* item, bool preUIShow) {
     const rt::Ref<M::MUIItem> closing(item);
     item->Release();
     if (M::MUIItem* live = closing.Get()) live->Close();
-    if (preUIShow) {
+    if (preUIShow == Below::Show) {
         DropDeadTop();
         if (M::MUIItem* top = Top()) {
             top->Show(nullptr);

@@ -8,9 +8,9 @@
 // screen at the bottom for the whole run), every other one as a pooled popup over the current
 // screen (with the dim, except ZoomUI), never put on the stack.
 //
-//   UIManager::instance()->ShowUI(UIManager::UITYPE::StoreUI, true);   // hides the top screen
-//   UIManager::instance()->CloseUI(this, true);                          // and shows it again
-//   UIManager::instance()->GoToMainUI();                                 // back to the main screen
+//   UIManager::instance()->ShowUI(UIManager::UITYPE::StoreUI, UIManager::Current::Hide);
+//   UIManager::instance()->CloseUI(this, UIManager::Below::Show);   // shows the hidden screen again
+//   UIManager::instance()->GoToMainUI();                            // back to the main screen
 //
 // A template that is missing, whose root carries no component of the screen's class, or whose
 // screen component leaves a reference (or a picture) unset is refused before anything changes:
@@ -73,14 +73,20 @@ public:
     // pooled popup with the dim.
     static View::LoadingUI* CreateLoadingUI();
 
-    // Creates and shows a screen: with `currentHide` the screen on top of the stack is hidden
+    // What ShowUI does first with the screen on top of the stack (every caller hides it).
+    enum class Current : uint8_t { Keep, Hide };
+    // What CloseUI does then with the screen left on top of the stack: leave it as it is, or show
+    // it again and refresh it.
+    enum class Below : uint8_t { Leave, Show };
+
+    // Creates and shows a screen: with Current::Hide the screen on top of the stack is hidden
     // first; a full screen is pushed, a popup is not; then its Init() runs (its show has begun).
     // Returns the new screen, or null (nothing changed) when its template is refused.
-    M::MUIItem* ShowUI(UITYPE ui, bool currentHide);
+    M::MUIItem* ShowUI(UITYPE ui, Current currentHide);
     // Closes a screen or popup: Release(), then Close(). A screen closes only from the top of the
     // stack (anything else closes nothing and leaves the stack as it is); a popup only while the
-    // stack holds a screen. With `preUIShow` the screen now on top is shown again and refreshed.
-    void CloseUI(M::MUIItem* item, bool preUIShow);
+    // stack holds a screen. With Below::Show the screen now on top is shown again and refreshed.
+    void CloseUI(M::MUIItem* item, Below preUIShow);
     // Releases, pops and closes every screen above the main screen, then shows the main screen and
     // runs its Init(); nothing when the main screen is on top and shown. Popups are not touched.
     void GoToMainUI();

@@ -149,7 +149,7 @@ void GameResultUI::OnNextGame() {
     } else {
         Manager::GameManager::instance()->NextGameStart();
     }
-    UIManager::instance()->CloseUI(this, false);
+    UIManager::instance()->CloseUI(this, UIManager::Below::Leave);
 }
 
 int32_t GameResultUI::CountedCoins(int32_t from, int32_t to, double elapsed) {

@@ -69,7 +69,7 @@ void GameRetryUI::OnRetry() {
         if (!ui || ui->m_opening != opening || ui->m_done) return;
         ui->m_done = true;
         if (Model::Weapon* weapon = PlayerWeapon()) weapon->SetRetryAddBullet();
-        UIManager::instance()->CloseUI(ui, false);
+        UIManager::instance()->CloseUI(ui, UIManager::Below::Leave);
         Manager::GameManager::instance()->GameRetryStart();
     });
 }
@@ -82,7 +82,7 @@ void GameRetryUI::OnNoThanks() {
     Manager::AdsManager::instance()->ShowInterstitial([self, opening](const auto&) {
         GameRetryUI* ui = self.Get();
         if (!ui || ui->m_opening != opening) return;
-        UIManager::instance()->CloseUI(ui, false);
+        UIManager::instance()->CloseUI(ui, UIManager::Below::Leave);
         Manager::GameManager::instance()->GameExit();
     });
 }

@@ -136,16 +136,16 @@ M::MEnumerator GameUI::FinalRoutine(rt::Ref<GameUI> self) {
     GameUI* ui = self.Get();
     if (!ui) co_return;
     ui->Release();
-    UIManager::instance()->CloseUI(ui, false);
-    UIManager::instance()->ShowUI(UIManager::UITYPE::GameResultUI, true);
+    UIManager::instance()->CloseUI(ui, UIManager::Below::Leave);
+    UIManager::instance()->ShowUI(UIManager::UITYPE::GameResultUI, UIManager::Current::Hide);
 }
 
 void GameUI::GameOverAction() {
     if (m_ending) return;
     m_ending = true;
     Release();
-    UIManager::instance()->CloseUI(this, false);
-    UIManager::instance()->ShowUI(UIManager::UITYPE::GameRetryUI, true);
+    UIManager::instance()->CloseUI(this, UIManager::Below::Leave);
+    UIManager::instance()->ShowUI(UIManager::UITYPE::GameRetryUI, UIManager::Current::Hide);
 }
 
 void GameUI::OnDestroy() {

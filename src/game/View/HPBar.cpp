@@ -72,7 +72,8 @@ void HPBar::SetFill(float amount) {
         m_shake.Kill();
         t->SetLocalScale(glm::vec3(1.0f));
         const rt::Ref<rt::Transform> ref(t);
-        m_shake = kits::tween::ShakeScale(t, 0.2f, 0.3f, 10, 90.0f, true).OnComplete([ref] {
+        constexpr bool fadeOut = true;
+        m_shake = kits::tween::ShakeScale(t, 0.2f, 0.3f, 10, 90.0f, fadeOut).OnComplete([ref] {
             if (ref) ref->SetLocalScale(glm::vec3(1.0f));
         });
     }

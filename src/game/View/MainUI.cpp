@@ -29,9 +29,9 @@ void MainUI::Start() {
             })
             .AddTo(this);
     };
-    click(m_option.Get(), [] { UIManager::instance()->ShowUI(UIManager::UITYPE::OptionUI, true); });
-    click(m_store.Get(), [] { UIManager::instance()->ShowUI(UIManager::UITYPE::StoreUI, true); });
-    click(m_modelSelect.Get(), [] { UIManager::instance()->ShowUI(UIManager::UITYPE::ModelSelectUI, true); });
+    click(m_option.Get(), [] { UIManager::instance()->ShowUI(UIManager::UITYPE::OptionUI, UIManager::Current::Hide); });
+    click(m_store.Get(), [] { UIManager::instance()->ShowUI(UIManager::UITYPE::StoreUI, UIManager::Current::Hide); });
+    click(m_modelSelect.Get(), [] { UIManager::instance()->ShowUI(UIManager::UITYPE::ModelSelectUI, UIManager::Current::Hide); });
     click(m_tapToStart.Get(), [this] { GameStart(); });
     click(m_ads.Get(), nullptr);
     Manager::AdsManager::instance()->ShowBanner();

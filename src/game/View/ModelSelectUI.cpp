@@ -27,14 +27,14 @@ void ModelSelectUI::Start() {
         .Subscribe([this] {
             Manager::SoundManager::instance()->PlaySound(1);
             const int32_t index = m_selectIndex;
-            Manager::UIManager::instance()->CloseUI(this, false);
+            Manager::UIManager::instance()->CloseUI(this, Manager::UIManager::Below::Leave);
             Manager::GameManager::instance()->GameStart(index, true);
         })
         .AddTo(this);
     ScreenTools::OnClick(m_close.Get(), 0)
         .Subscribe([this] {
             Manager::SoundManager::instance()->PlaySound(2);
-            Manager::UIManager::instance()->CloseUI(this, true);
+            Manager::UIManager::instance()->CloseUI(this, Manager::UIManager::Below::Show);
         })
         .AddTo(this);
 }

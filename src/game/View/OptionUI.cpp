@@ -23,7 +23,7 @@ void OptionUI::Start() {
     ScreenTools::OnClick(m_close.Get(), 0)
         .Subscribe([this] {
             Manager::SoundManager::instance()->PlaySound(2);
-            Manager::UIManager::instance()->CloseUI(this, true);
+            Manager::UIManager::instance()->CloseUI(this, Manager::UIManager::Below::Show);
         })
         .AddTo(this);
     ScreenTools::OnClick(m_soundBtn.Get(), SwitchThrottleFrames)

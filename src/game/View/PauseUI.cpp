@@ -26,14 +26,14 @@ void PauseUI::Start() {
     ScreenTools::OnClick(m_resume.Get(), 0)
         .Subscribe([this] {
             Manager::SoundManager::instance()->PlaySound(2);
-            Manager::UIManager::instance()->CloseUI(this, true);
+            Manager::UIManager::instance()->CloseUI(this, Manager::UIManager::Below::Show);
             Manager::GameManager::instance()->GameResume();
         })
         .AddTo(this);
     ScreenTools::OnClick(m_main.Get(), 0)
         .Subscribe([this] {
             Manager::SoundManager::instance()->PlaySound(2);
-            Manager::UIManager::instance()->CloseUI(this, true);
+            Manager::UIManager::instance()->CloseUI(this, Manager::UIManager::Below::Show);
             Manager::GameManager::instance()->GameExit();
         })
         .AddTo(this);

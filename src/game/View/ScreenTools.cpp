@@ -88,12 +88,12 @@ std::vector<std::string> ScreenTools::MissingFields(rt::Component& component) {
     return finder.missing;
 }
 
-rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view className, bool cached, const Check& check) {
+rt::GameObject* ScreenTools::LoadChecked(std::string_view path, std::string_view className, Source source, const Check& check) {
     const std::string name(className);
     const std::string where = "[" + name + "] " + std::string(path) + ": ";
     const std::string refused = "; the screen is not shown";
     rt::GameObject* root = nullptr;
-    if (cached) {
+    if (source == Source::ResourceCache) {
         root = ResourceCache::Load<rt::GameObject>(path);
     } else {
         const std::shared_ptr<rt::Prefab> prefab = rt::Resources::Load<rt::Prefab>(path);

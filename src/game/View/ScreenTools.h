@@ -12,6 +12,7 @@
 #include "kits/rx/Observable.h"
 #include "rt/core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -44,12 +45,13 @@ public:
     // The root of the screen template at `path` when it exists and its first component whose
     // registered class is named `className` (e.g. "GameUI") passes `check`; otherwise one error and null.
     // `check` returns the unset fields' names (MissingFields unless the screen has nested parts).
-    // With `cached` the template is loaded through the resource cache (screens), else straight
+    // `source` says where the template is loaded from: the resource cache (screens) or straight
     // from the resources (popups). The errors read "[<class>] <path>: <fault>; the screen is not
     // shown", the fault being "no such screen template", "the template's root has no <class>
     // component" or "the template does not set <class>.<field>, ...".
     using Check = std::function<std::vector<std::string>(rt::Component&)>;
-    static rt::GameObject* LoadChecked(std::string_view path, std::string_view className, bool cached, const Check& check = MissingFields);
+    enum class Source : uint8_t { ResourceCache, Resources };
+    static rt::GameObject* LoadChecked(std::string_view path, std::string_view className, Source source, const Check& check = MissingFields);
 
     // "LEVEL n" for a 0-based level index.
     static std::string LevelText(int levelIndex);

@@ -58,7 +58,7 @@ void StoreUI::Start() {
     ScreenTools::OnClick(m_close.Get(), 0)
         .Subscribe([this] {
             Manager::SoundManager::instance()->PlaySound(2);
-            Manager::UIManager::instance()->CloseUI(this, true);
+            Manager::UIManager::instance()->CloseUI(this, Manager::UIManager::Below::Show);
         })
         .AddTo(this);
     const rt::Ref<StoreUI> self(this);
@@ -190,7 +190,8 @@ void StoreUI::ShowPreview(const std::string& id) {
 void StoreUI::ClearPreview() {
     if (rt::ui::RawImage* image = m_previewImage.Get()) image->gameObject()->SetActive(false);
     rt::GameObject* preview = m_preview.Get();
-    StoreWeaponCamera* framer = preview ? preview->GetComponentInChildren<StoreWeaponCamera>(true) : nullptr;
+    constexpr bool includeInactive = true;
+    StoreWeaponCamera* framer = preview ? preview->GetComponentInChildren<StoreWeaponCamera>(includeInactive) : nullptr;
     rt::GameObject* focus = framer ? framer->m_focusGO.Get() : nullptr;
     if (!focus) return;
     rt::Transform* t = focus->transform();

@@ -4,9 +4,9 @@
 // owned weapon (icon, a live preview of its model, name, seconds between shots, magazine, starting
 // reserve) with an equip button shown while the selected weapon is not the equipped one.
 //
-// Opened from the main screen (UIManager::ShowUI(StoreUI, true)); each opening hides the banner,
+// Opened from the main screen (UIManager::ShowUI(StoreUI, Current::Hide)); each opening hides the banner,
 // builds the tiles anew from the pool under the scroll view's content and starts with no
-// selection; closing (CloseUI(this, true)) gives the tiles back to the pool and shows the banner.
+// selection; closing (CloseUI(this, Below::Show)) gives the tiles back to the pool and shows the banner.
 // The preview: a camera drawing only the "StoreUI" layer into the render texture that the
 // details panel's raw image shows, placed from m_previewTemplate far below the scene (so no other
 // camera sees it) while the store is open; the selected weapon's model is cloned under its focus

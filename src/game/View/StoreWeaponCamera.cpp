@@ -29,7 +29,8 @@ bool LocalMeshBounds(rt::GameObject* go, rt::Bounds& out) {
         return true;
     }
     std::vector<rt::MeshFilter*> filters;
-    go->GetComponentsInChildren(filters, true);
+    constexpr bool includeInactive = true;
+    go->GetComponentsInChildren(filters, includeInactive);
     const glm::mat4 toLocal = go->transform()->worldToLocalMatrix();
     bool any = false;
     for (const rt::MeshFilter* f : filters) {

@@ -66,7 +66,8 @@ void UiDemoScreen::Awake() {
                                                nullptr);
     });
     if (rt::ui::Button* b = bt_loading.Get()) b->AddClickListener([] {
-        M::MUIManager::instance()->showLoading(0.1f, true);
+        constexpr bool withDim = true;
+        M::MUIManager::instance()->showLoading(0.1f, withDim);
         M::MCoroutineTime::StartCoroutine(1.5f, [](M::IMCoroutine*) { M::MUIManager::instance()->hideLoading(); });
     });
     ShowClicks();

@@ -66,7 +66,7 @@ void WeaponTryUI::OnTry() {
         if (!ui || ui->m_opening != opening || ui->m_done) return;
         ui->m_done = true;
         std::shared_ptr<Control::TabulaControl::WeaponRecord> data = ui->m_tryWeaponData;
-        UIManager::instance()->CloseUI(ui, false);
+        UIManager::instance()->CloseUI(ui, UIManager::Below::Leave);
         Manager::GameManager::instance()->GameWeaponTryStart(data);
     });
 }
@@ -74,7 +74,7 @@ void WeaponTryUI::OnTry() {
 void WeaponTryUI::OnNoThanks() {
     if (m_done) return;
     m_done = true;
-    UIManager::instance()->CloseUI(this, false);
+    UIManager::instance()->CloseUI(this, UIManager::Below::Leave);
     Manager::GameManager::instance()->GameWeaponTryStart(nullptr);
 }
 

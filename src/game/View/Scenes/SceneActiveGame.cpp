@@ -85,7 +85,7 @@ kits::task::Task<> SceneActiveGame::InitTask() {
     Manager::UIManager* screens = Manager::UIManager::instance();
     kits::task::Task<> screensReady = screens->InitializeAsync();
     co_await screensReady;
-    screens->ShowUI(Manager::UIManager::UITYPE::MainUI, true);
+    screens->ShowUI(Manager::UIManager::UITYPE::MainUI, Manager::UIManager::Current::Hide);
     co_await kits::task::NextFrame();
 }
 

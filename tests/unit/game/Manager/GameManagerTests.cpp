@@ -100,7 +100,7 @@ TEST_F(GameFlowTest, AStartPlaysTheLevelAndPausingSetsReadyUntilResume) {
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
 
     // A pause screen that cannot be shown must not leave the level stuck in READY.
-    Stack()->CloseUI(M::MUIManager::currentPopup(), true);
+    Stack()->CloseUI(M::MUIManager::currentPopup(), Quarr::Manager::UIManager::Below::Show);
     std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/PauseUI.json");
     rt::Resources::UnloadAll();
     rt::LogCapture log;
@@ -136,7 +136,7 @@ TEST_F(GameFlowTest, TheLastBulletEndingTheModelDuringTheSlowMotionShowsTheResul
     Start(0);
     ASSERT_EQ(Popups(), (std::vector<std::string>{"WeaponTryUI"}));
     EXPECT_EQ(gm->Status(), GameStatus::READY) << "play begins when the offer starts it";
-    Stack()->CloseUI(M::MUIManager::currentPopup(), false); // the offer declined
+    Stack()->CloseUI(M::MUIManager::currentPopup(), Quarr::Manager::UIManager::Below::Leave); // the offer declined
     gm->GameWeaponTryStart(nullptr);
     Frames(6);
     ASSERT_EQ(gm->Status(), GameStatus::PLAYING);
@@ -179,7 +179,7 @@ TEST_F(GameFlowTest, NextGameStartPlaysTheSavedLevelAndGoesToTheMainScreenAfterT
         M::MUIItem* result = M::MUIManager::currentPopup();
         EXPECT_TRUE(UserControl::SetLevel(c.savedLevel)); // what the result screen saves
         gm->NextGameStart();
-        Stack()->CloseUI(result, false);
+        Stack()->CloseUI(result, Quarr::Manager::UIManager::Below::Leave);
         Frames(10);
         EXPECT_EQ(gm->Status(), c.status);
         EXPECT_EQ(StackNames(), c.stack);
@@ -201,7 +201,7 @@ TEST_F(GameFlowTest, ASecondGameOverInARunFindsIsRetryAndANewStartClearsIt) {
     SlowMotionEnds();
     EXPECT_FALSE(gm->IsRetry()) << "the retry popup offers a retry";
     M::MUIItem* retry = M::MUIManager::currentPopup();
-    Stack()->CloseUI(retry, false);
+    Stack()->CloseUI(retry, Quarr::Manager::UIManager::Below::Leave);
     gm->GameRetryStart();
     Frames(5);
     EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
@@ -209,7 +209,7 @@ TEST_F(GameFlowTest, ASecondGameOverInARunFindsIsRetryAndANewStartClearsIt) {
     gm->GameOver();
     SlowMotionEnds();
     EXPECT_TRUE(gm->IsRetry()) << "the second retry popup offers none";
-    Stack()->CloseUI(M::MUIManager::currentPopup(), false);
+    Stack()->CloseUI(M::MUIManager::currentPopup(), Quarr::Manager::UIManager::Below::Leave);
     gm->GameExit();
     Frames(10);
     EXPECT_EQ(gm->Status(), GameStatus::READY);
@@ -280,7 +280,7 @@ TEST_F(GameFlowTest, ALevelFromModelSelectionIsOneTimeAndItsExitReturnsToTheMain
     // The result screen's next button in one-time mode.
     ASSERT_TRUE(gm->OneTimeMode());
     gm->GameExit();
-    Stack()->CloseUI(result, false);
+    Stack()->CloseUI(result, Quarr::Manager::UIManager::Below::Leave);
     Frames(10);
     EXPECT_EQ(gm->Status(), GameStatus::READY);
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));

@@ -31,9 +31,9 @@ kits::task::Task<> FinalSequence(rt::Ref<M::MUIItem> self) {
     co_await slow;
     if (M::MUIItem* item = self.Get()) {
         item->Release();
-        Quarr::Manager::UIManager::instance()->CloseUI(item, false);
+        Quarr::Manager::UIManager::instance()->CloseUI(item, Quarr::Manager::UIManager::Below::Leave);
     }
-    Quarr::Manager::UIManager::instance()->ShowUI(UITYPE::GameResultUI, true);
+    Quarr::Manager::UIManager::instance()->ShowUI(UITYPE::GameResultUI, Quarr::Manager::UIManager::Current::Hide);
 }
 
 } // namespace
@@ -45,8 +45,8 @@ void TestGameUI::FinalAction() {
 
 void TestGameUI::GameOverAction() {
     Release();
-    Quarr::Manager::UIManager::instance()->CloseUI(this, false);
-    Quarr::Manager::UIManager::instance()->ShowUI(UITYPE::GameRetryUI, true);
+    Quarr::Manager::UIManager::instance()->CloseUI(this, Quarr::Manager::UIManager::Below::Leave);
+    Quarr::Manager::UIManager::instance()->ShowUI(UITYPE::GameRetryUI, Quarr::Manager::UIManager::Current::Hide);
 }
 
 std::vector<std::string>& ScreenHooks() {

@@ -83,7 +83,7 @@ protected:
 
     Quarr::Manager::UIManager* Stack() { return Quarr::Manager::UIManager::instance(); }
     std::vector<std::string> StackNames() { return Stack()->StackClassNames(); }
-    M::MUIItem* Show(UITYPE ui) { return Stack()->ShowUI(ui, true); }
+    M::MUIItem* Show(UITYPE ui) { return Stack()->ShowUI(ui, Quarr::Manager::UIManager::Current::Hide); }
 };
 
 } // namespace testing_game

@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_F(UIManagerTest, APopupHidesTheMainScreenAndClosingItWithPreviousShowsAndRefreshesIt) {
-    for (const bool preUIShow : {true, false}) {
+    for (const UIManager::Below below : {UIManager::Below::Show, UIManager::Below::Leave}) {
+        const bool preUIShow = below == UIManager::Below::Show;
         SCOPED_TRACE(preUIShow ? "preUIShow" : "without preUIShow");
         UIManager::ResetInstanceForTests();
         M::MUIItem* main = ShowMain();
@@ -49,7 +50,7 @@ TEST_F(UIManagerTest, APopupHidesTheMainScreenAndClosingItWithPreviousShowsAndRe
         EXPECT_TRUE(Shown(store));
         EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"})) << "a popup is never stacked";
 
-        Stack()->CloseUI(store, preUIShow);
+        Stack()->CloseUI(store, below);
         Settle();
         EXPECT_EQ(Shown(main), preUIShow);
         EXPECT_EQ(Hidden(main), !preUIShow);
@@ -57,7 +58,7 @@ TEST_F(UIManagerTest, APopupHidesTheMainScreenAndClosingItWithPreviousShowsAndRe
             ? std::vector<std::string>{"StoreUI.Init", "StoreUI.Release", "MainUI.Refresh"}
             : std::vector<std::string>{"StoreUI.Init", "StoreUI.Release"};
         EXPECT_EQ(ScreenHooks(), expected);
-        Stack()->CloseUI(main, false);
+        Stack()->CloseUI(main, UIManager::Below::Leave);
         Settle();
         ScreenHooks().clear();
     }
@@ -71,7 +72,7 @@ TEST_F(UIManagerTest, TheGameScreenStacksOverTheMainScreenAndClosingItLeavesTheM
     EXPECT_EQ(rt::StateReport::Build()["stack"], nlohmann::ordered_json({"MainUI", "GameUI"}));
     EXPECT_TRUE(Hidden(main));
 
-    Stack()->CloseUI(game, false);
+    Stack()->CloseUI(game, UIManager::Below::Leave);
     Settle();
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));
     EXPECT_TRUE(Hidden(main)) << "nothing shows the main screen until someone asks";
@@ -119,7 +120,7 @@ TEST_F(UIManagerTest, ClosingAPopupReleasesItBeforeItsHideStarts) {
     ASSERT_NE(pause, nullptr);
     Settle();
     ASSERT_EQ(pause->state(), STATE::SHOW);
-    Stack()->CloseUI(pause, true);
+    Stack()->CloseUI(pause, UIManager::Below::Show);
     EXPECT_EQ(pause->stateAtRelease, STATE::SHOW);
     Settle();
     EXPECT_EQ(pause->state(), STATE::REMOVED);
@@ -134,7 +135,7 @@ TEST_F(UIManagerTest, PushingAScreenAlreadyOnTheStackLeavesTheStackUnchanged) {
 TEST_F(UIManagerTest, AScreenBelowTheTopOrAPopupOverAnEmptyStackClosesNothing) {
     M::MUIItem* store = Show(UITYPE::StoreUI);
     Settle();
-    Stack()->CloseUI(store, true);
+    Stack()->CloseUI(store, UIManager::Below::Show);
     Settle();
     EXPECT_TRUE(Shown(store)) << "a popup over an empty stack is not closed";
     EXPECT_EQ(ScreenHooks(), (std::vector<std::string>{"StoreUI.Init"}));
@@ -142,7 +143,7 @@ TEST_F(UIManagerTest, AScreenBelowTheTopOrAPopupOverAnEmptyStackClosesNothing) {
     M::MUIItem* main = ShowMain();
     Show(UITYPE::GameUI);
     Settle();
-    Stack()->CloseUI(main, true);
+    Stack()->CloseUI(main, UIManager::Below::Show);
     Settle();
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI", "GameUI"})) << "the stack keeps its top";
     EXPECT_EQ(main->state(), STATE::HIDE);
@@ -176,7 +177,7 @@ TEST_F(UIManagerTest, ARefusedTemplateGivesOneErrorNamingItAndShowsNothing) {
         for (const char* fragment : c.fragments) EXPECT_TRUE(log.Contains(fragment)) << fragment;
         EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI"}));
         EXPECT_TRUE(Shown(main)) << "a refused screen does not hide the one on top";
-        Stack()->CloseUI(main, false);
+        Stack()->CloseUI(main, UIManager::Below::Leave);
         Settle();
     }
 }

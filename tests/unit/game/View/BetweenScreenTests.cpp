@@ -236,7 +236,7 @@ TEST_F(BetweenScreenTest, ClosingGivesTheTilesBackAndAnotherOpeningStartsWithout
     StoreUI* store = OpenStore();
     Click(Tile(store, "GUN0001")->m_clickBtn.Get());
     EXPECT_FALSE(kits::ads::Ads::IsBannerShown());
-    Quarr::Manager::UIManager::instance()->CloseUI(store, true); // no screen under it: nothing closes
+    Quarr::Manager::UIManager::instance()->CloseUI(store, Quarr::Manager::UIManager::Below::Show); // no screen under it: nothing closes
     store->Release();
     store->Close();
     Frames(30);

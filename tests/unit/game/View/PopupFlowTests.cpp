@@ -42,8 +42,8 @@ protected:
     // The main screen at the bottom of the stack, as in the game, then the popup.
     template <class T>
     T* Open(UITYPE ui) {
-        if (!UIManager::instance()->Top()) UIManager::instance()->ShowUI(UITYPE::MainUI, true);
-        T* popup = dynamic_cast<T*>(UIManager::instance()->ShowUI(ui, true));
+        if (!UIManager::instance()->Top()) UIManager::instance()->ShowUI(UITYPE::MainUI, UIManager::Current::Hide);
+        T* popup = dynamic_cast<T*>(UIManager::instance()->ShowUI(ui, UIManager::Current::Hide));
         Frames(1); // the buttons are wired when the popup starts
         return popup;
     }
@@ -176,7 +176,7 @@ TEST_F(PopupFlowTest, TheWeaponOfferShowsOneStarPerGradeStepAndWithEveryWeaponOw
     for (const char* id : {"R1", "R2", "S1"}) ASSERT_TRUE(UserControl::AddWeapon(id));
     UIManager::instance()->GoToMainUI();
     Frames(2);
-    UIManager::instance()->ShowUI(UITYPE::WeaponTryUI, true);
+    UIManager::instance()->ShowUI(UITYPE::WeaponTryUI, UIManager::Current::Hide);
     Frames(40);
     EXPECT_EQ(M::MUIManager::PopupCount(), 0) << "nothing to offer: the popup closed itself";
     EXPECT_EQ(UIManager::instance()->StackClassNames(), (std::vector<std::string>{"MainUI", "GameUI"}));

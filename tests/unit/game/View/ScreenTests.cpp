@@ -131,12 +131,12 @@ TEST_F(LevelScreenTest, AScreenWhoseTemplateIsMissingOrLacksAReferenceIsNotShown
 TEST_F(LevelScreenTest, AScreenThatCannotOpenAfterStartUpTellsThePlayerAndLeavesTheScreenBelow) {
     UseGame();
     Quarr::Manager::UIManager* stack = Quarr::Manager::UIManager::instance();
-    ASSERT_TRUE(stack->ShowUI(UITYPE::MainUI, true));
+    ASSERT_TRUE(stack->ShowUI(UITYPE::MainUI, Quarr::Manager::UIManager::Current::Hide));
     Seconds(0.5f);
     std::filesystem::remove(m_root / "assets/Resources/Prefabs/UI/StoreUI.json");
     rt::Resources::UnloadAll();
     rt::LogCapture log;
-    EXPECT_EQ(stack->ShowUI(UITYPE::StoreUI, true), nullptr);
+    EXPECT_EQ(stack->ShowUI(UITYPE::StoreUI, Quarr::Manager::UIManager::Current::Hide), nullptr);
     Seconds(0.5f);
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/StoreUI"), 1);
     M::MUIItem* told = M::MUIManager::currentPopup();
@@ -278,7 +278,7 @@ namespace {
 TEST_F(LevelScreenTest, ThroughTheScreenStackAHudWhoseBarLacksAReferenceIsRefusedWithOneErrorAndNothingHides) {
     UseGame();
     using Quarr::Manager::UIManager;
-    M::MUIItem* main = UIManager::instance()->ShowUI(UIManager::UITYPE::MainUI, true);
+    M::MUIItem* main = UIManager::instance()->ShowUI(UIManager::UITYPE::MainUI, UIManager::Current::Hide);
     ASSERT_TRUE(main);
     Frames(2);
     nlohmann::json t = ShippedTemplate("GameUI");
@@ -288,7 +288,7 @@ TEST_F(LevelScreenTest, ThroughTheScreenStackAHudWhoseBarLacksAReferenceIsRefuse
     WriteResource("Prefabs/UI/GameUI.json", t.dump());
     ForgetResources();
     rt::LogCapture log;
-    EXPECT_EQ(UIManager::instance()->ShowUI(UIManager::UITYPE::GameUI, true), nullptr);
+    EXPECT_EQ(UIManager::instance()->ShowUI(UIManager::UITYPE::GameUI, UIManager::Current::Hide), nullptr);
     Frames(2);
     EXPECT_EQ(log.Count(rt::LogLevel::Error), 1);
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/GameUI"), 1);
