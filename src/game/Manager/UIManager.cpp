@@ -92,14 +92,16 @@ void UIManager::DropDeadTop() {
 
 rt::GameObject* UIManager::CheckedTemplate(UITYPE ui) {
     // The HUD's template also holds its integrity bar, checked with it.
-    const View::ScreenTools::Check check =
-        ui == UITYPE::GameUI ? View::ScreenTools::Check(View::GameUI::MissingFields) : View::ScreenTools::Check(View::ScreenTools::MissingFields);
-    using Source = View::ScreenTools::Source;
-    return View::ScreenTools::LoadChecked(TemplatePath(ui), ClassName(ui), IsStackScreen(ui) ? Source::ResourceCache : Source::Resources, check);
+    using View::ScreenTools;
+    const ScreenTools::Check check = ui == UITYPE::GameUI ? ScreenTools::Check(View::GameUI::MissingFields) : ScreenTools::Check(ScreenTools::MissingFields);
+    const ScreenTools::Source source = IsStackScreen(ui) ? ScreenTools::Source::ResourceCache : ScreenTools::Source::Resources;
+    return ScreenTools::LoadChecked(TemplatePath(ui), ClassName(ui), source, check);
 }
 
 M::MUIItem* UIManager::Place(UITYPE ui, rt::GameObject* checked) {
-    const Placement placement = IsStackScreen(ui) ? Placement::Screen : ui == UITYPE::ZoomUI ? Placement::PopupWithoutDim : Placement::Popup;
+    const Placement placement = IsStackScreen(ui)       ? Placement::Screen
+                                : ui == UITYPE::ZoomUI ? Placement::PopupWithoutDim
+                                                       : Placement::Popup;
     return PlaceChecked(checked, ClassName(ui), TemplatePath(ui), placement);
 }
 
@@ -113,8 +115,9 @@ M::MUIItem* UIManager::Create(UITYPE ui) {
 }
 
 View::LoadingUI* UIManager::CreateLoadingUI() {
-    rt::GameObject* checked = View::ScreenTools::LoadChecked(View::LoadingUI::Path, "LoadingUI", View::ScreenTools::Source::Resources);
-    return checked ? dynamic_cast<View::LoadingUI*>(PlaceChecked(checked, "LoadingUI", View::LoadingUI::Path, Placement::Popup)) : nullptr;
+    const char* path = View::LoadingUI::Path;
+    rt::GameObject* checked = View::ScreenTools::LoadChecked(path, "LoadingUI", View::ScreenTools::Source::Resources);
+    return checked ? dynamic_cast<View::LoadingUI*>(PlaceChecked(checked, "LoadingUI", path, Placement::Popup)) : nullptr;
 }
 
 M::MUIItem* UIManager::ShowUI(UITYPE ui, Current currentHide) {

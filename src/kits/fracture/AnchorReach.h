@@ -1,16 +1,16 @@
 #pragma once
-// Which pieces of a model the ground holds up: one depth-first walk from the anchors over the bonds,
-// marking each piece it meets. The level tools and tests ask it of a model file (every bond
-// counts); the autoplayer's support analysis asks it of a live model (only live bonds inside the
-// main cluster count) and follows the walk through its events.
+// Which pieces of a model the ground holds up: one depth-first walk from the anchors over the
+// bonds, marking each piece it meets. The level tools and tests ask it of a model file (every bond
+// counts); the support analysis (SupportAnalysis) asks it of a live model (only live bonds inside
+// the main cluster count) and follows the walk through its events.
 //
 //   AnchorReach reach;
 //   if (reach.Walk(asset) != asset.pieces.size()) ...   // some piece hangs in the air
 //
 // The walk starts at each anchor in the given order that holds and is not yet marked, and finishes
 // everything reached from it before the next. From a piece it follows the piece's links in their
-// order; a link back to the piece it was reached from is not followed. Events, for a walk that
-// wants more than the marks (every call optional in spirit, all three required in the type):
+// order; a link back to the piece it was reached from is not followed. A caller that wants more
+// than the marks passes an object with these three calls (NoEvents has them all empty):
 //   Enter(piece, from)  piece is marked; from is the piece it was reached from, or kGround
 //   Met(piece, other)   a link of piece leads to other, already marked (not the piece it came from)
 //   Leave(piece, from)  everything reached through piece has been left

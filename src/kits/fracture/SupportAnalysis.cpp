@@ -54,7 +54,7 @@ void SupportAnalysis::Analyse(const ConnectivityGraph& graph) {
 }
 
 std::span<const RankedPiece> SupportAnalysis::Rank(const ConnectivityGraph& graph, const RankSettings& settings,
-                                                 std::optional<glm::vec3> near) {
+                                                  std::optional<glm::vec3> near) {
     m_keys.clear();
     m_ranked.clear();
     const std::span<const glm::vec3> centroids = graph.Bonds().Centroids();

@@ -57,8 +57,7 @@ public:
 
     // The best `settings.candidates` pieces of the main cluster, best first (see the header); `near` is the last target's rest-frame
     // position, if any. Valid until the next Rank or Analyse. Needs Analyse on the same graph first.
-    std::span<const RankedPiece> Rank(const ConnectivityGraph& graph, const RankSettings& settings,
-                                       std::optional<glm::vec3> near);
+    std::span<const RankedPiece> Rank(const ConnectivityGraph& graph, const RankSettings& settings, std::optional<glm::vec3> near);
 
 private:
     AnchorReach m_reach; // the walk from the ground over the main cluster's live bonds
