@@ -30,7 +30,6 @@ namespace Quarr::View {
 
 class GameResultUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/GameResultUI";
     // Milliseconds before the no-thanks button shows.
     static constexpr double NoThanksRevealMs = 2000.0;
     // Seconds the coin text takes to count up to the coins to be paid.

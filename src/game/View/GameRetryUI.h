@@ -19,7 +19,6 @@ namespace Quarr::View {
 
 class GameRetryUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/GameRetryUI";
     // Milliseconds before the no-thanks button shows beside the retry offer.
     static constexpr double NoThanksRevealMs = 2500.0;
 

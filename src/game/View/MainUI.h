@@ -18,8 +18,6 @@ namespace Quarr::View {
 
 class MainUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/MainUI";
-
     // Texts, and the model-select button only once every level is cleared.
     void Init() override;
     void Release() override {}

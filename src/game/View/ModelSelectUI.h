@@ -22,8 +22,6 @@ class ModelSelectUIItem;
 
 class ModelSelectUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/ModelSelectUI";
-
     void Init() override;
     void Release() override {}
     // Selects model `index` when it differs from the selection.

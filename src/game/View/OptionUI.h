@@ -21,7 +21,6 @@ namespace Quarr::View {
 
 class OptionUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/OptionUI";
     static constexpr int SwitchThrottleFrames = 10;
     static constexpr glm::vec4 OnTint{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr glm::vec4 OffTint{0.5f, 0.5f, 0.5f, 1.0f};

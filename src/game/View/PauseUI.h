@@ -16,8 +16,6 @@ namespace Quarr::View {
 
 class PauseUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/PauseUI";
-
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;

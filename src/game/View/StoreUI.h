@@ -39,7 +39,6 @@ class StoreWeaponCamera;
 
 class StoreUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/StoreUI";
     // Where the preview stands, far from everything the game's cameras see.
     static constexpr glm::vec3 PreviewPosition{0.0f, -1000.0f, 0.0f};
 

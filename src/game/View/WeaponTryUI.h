@@ -25,7 +25,6 @@ namespace Quarr::View {
 
 class WeaponTryUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/WeaponTryUI";
     // Seconds after a try click in which further clicks are dropped.
     static constexpr double TryThrottleSeconds = 2.0;
 

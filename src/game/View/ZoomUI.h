@@ -18,8 +18,6 @@ namespace Quarr::View {
 
 class ZoomUI : public M::MUIItem {
 public:
-    static constexpr const char* Path = "Prefabs/UI/ZoomUI";
-
     // `value` 0..1: the bar as high as that share of the reference height, the text in percent.
     void SetPercent(float value);
     // value × 100 to the nearest whole number, then " %".
