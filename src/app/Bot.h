@@ -127,7 +127,8 @@ private:
     void HumanMoveOn(double now);
     void PressAt(const glm::vec2& p);
     void ReleaseFinger();
-    kits::task::Task<> NextLevel(int level);
+    // Starts `level` through the game's level start; waits for it to reach PLAYING.
+    void NextLevel(int level);
 
     BotSettings m_settings;
     Phase m_phase = Phase::WaitingForPlay;

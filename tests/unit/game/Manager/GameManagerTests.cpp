@@ -63,7 +63,7 @@ protected:
         Frames(5);
     }
     void Start(int level, bool oneTime = false) {
-        gm->GameStart(level, oneTime);
+        ASSERT_TRUE(gm->Start({.level = level, .mode = oneTime ? Quarr::Manager::LevelMode::OneOff : Quarr::Manager::LevelMode::Screens}));
         Frames(10);
     }
     // Runs frames until the slow motion has ended (1 s of it at a quarter of the speed, in scaled time).
