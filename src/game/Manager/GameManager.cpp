@@ -65,9 +65,18 @@ void GameManager::Awake() {
         GameManager* gm = GameManager::instance();
         return nlohmann::ordered_json(GameStatusName(gm->Status()));
     });
+    rt::StateReport::Register("run", [] {
+        const LevelRun* run = CurrentRun();
+        if (!run) return nlohmann::ordered_json(nullptr);
+        return nlohmann::ordered_json{{"mode", LevelModeName(run->Mode())}, {"level", run->Level()}, {"retry", run->IsRetry()},
+                                      {"oneTime", run->OneTimeMode()}, {"modelEnded", run->ModelEnded()}};
+    });
 }
 
-void GameManager::OnDestroy() { rt::StateReport::Unregister("status"); }
+void GameManager::OnDestroy() {
+    rt::StateReport::Unregister("status");
+    rt::StateReport::Unregister("run");
+}
 
 void GameManager::OnApplicationFocus(bool hasFocus) {
     // A phone game goes to the background paused; coming back leaves the pause popup up.
