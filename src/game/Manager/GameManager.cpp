@@ -150,13 +150,15 @@ kits::task::Task<> GameManager::StartTask(LevelStart start) {
     // only: what was set up is put back, the player is told why, and the main screen works again.
     std::string failure;
     try {
-        // What an earlier level left (the next level, the autoplayer's cycle) goes first, and is
-        // gone from the scene by the frame the new rig is placed.
+        // What an earlier level left (the next level, the autoplayer's cycle) goes first. Through
+        // the screens the old model is gone from the scene a frame before the new rig is placed;
+        // the autoplayer's cycle has ModelControl::Init replace it after the rig (its measured
+        // timings were taken so).
         if (Control::PlayerControl::GetPlyare()) {
             kits::task::Task<> rig = Control::PlayerControl::Release();
             co_await rig;
         }
-        if (Control::ModelControl::GetModel()) {
+        if (start.mode != LevelMode::Autoplay && Control::ModelControl::GetModel()) {
             kits::task::Task<> model = Control::ModelControl::Release();
             co_await model;
             co_await kits::task::NextFrame();
