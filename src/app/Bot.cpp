@@ -11,7 +11,6 @@
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/FractureShard.h"
 #include "kits/fracture/Gun.h"
-#include "kits/task/Awaiters.h"
 #include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/core/GameObject.h"
@@ -121,7 +120,6 @@ void Bot::Update() {
             EndLevel("lost");
         }
         return;
-    case Phase::Switching:
     case Phase::Done: return;
     }
 }
@@ -194,7 +192,6 @@ void Bot::EndLevel(const char* result) {
         if (m_settings.quitWhenDone) rt::App::RequestQuit(m_allCleared && m_played >= m_settings.levels ? 0 : 1);
         return;
     }
-    m_phase = Phase::Switching;
     NextLevel(next);
 }
 

@@ -32,7 +32,6 @@
 // WRECKONING_BOT_TRACE=frames also every frame's aim, finger and gun.
 
 #include "app/BotTargeting.h"
-#include "kits/task/Task.h"
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"
 #include "rt/core/Transform.h"
@@ -107,7 +106,7 @@ public:
     double PlaySeconds() const;
 
 private:
-    enum class Phase { WaitingForPlay, Playing, EndingLost, Switching, Done };
+    enum class Phase { WaitingForPlay, Playing, EndingLost, Done };
 
     void BeginLevel();
     void EndLevel(const char* result);

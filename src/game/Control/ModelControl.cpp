@@ -61,10 +61,6 @@ int ModelControl::CurrentModelLevel() {
     return run ? run->Level() : 0;
 }
 
-bool ModelControl::IsModelEnd() {
-    const Manager::LevelRun* run = Run();
-    return run && run->ModelEnded();
-}
 size_t ModelControl::UnShardCount() { return State().unShards.size(); }
 
 void ModelControl::Test() {

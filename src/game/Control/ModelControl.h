@@ -25,8 +25,6 @@ public:
     static DemolitionModel* GetModel();
     // The level of the model placed for the run (0 before any).
     static int CurrentModelLevel();
-    // Whether the current model has ended this run.
-    static bool IsModelEnd();
 
     // Creates the model of index `level` (the last one when past the end).
     static kits::task::Task<> Init(int level);
