@@ -18,7 +18,8 @@
 //                   database lacks, or a screen mode while no main screen is up is refused before
 //                   anything changes.
 //   trysignal       (user data) set by a game over the model did not overtake, cleared by a
-//                   completion; while set every level start offers the weapon trial first
+//                   completion; while set every start through the screens offers the weapon
+//                   trial first
 //
 // The end of a level goes through the in-game screen on top of the stack (GameHud). A game over
 // waits for the slow motion; a completion arriving meanwhile wins (no retry popup). Its own slow
