@@ -10,7 +10,7 @@ namespace Quarr::Manager {
 enum class LevelMode {
     Screens,  // from the main screen or the result popup: the in-game screen, the next level after a win
     OneOff,   // a replay chosen on the model-select screen: the in-game screen, the main screen after it
-    Sandbox,  // --sandbox: no screens, and the run never writes the player's save
+    Sandbox,  // --sandbox: no screens (the launcher keeps a sandbox run's saves out of the player's save)
     Autoplay, // the autoplayer's own level cycle (--bot with --sandbox): no screens
 };
 
