@@ -58,7 +58,7 @@ void BM_PlayerRigStep_Lattice2000(benchmark::State& state) {
     for (rt::Transform* piece : model->transform()->children()) piece->gameObject()->SetTag(Quarr::Manager::GameManager::Tag_DemolitionModel);
     rt::physics::PhysicsWorld::Get().SyncBodies();
 
-    Quarr::Manager::GameManager::instance()->SetStatus(Quarr::Manager::GameStatus::PLAYING);
+    Quarr::Manager::GameManager::instance()->GameResume(); // the level plays
     std::shared_ptr<rt::Prefab> prefab = rt::LoadTemplate(kRig, "bench-rig.json");
     Player* player = rt::Instantiate(*prefab)->GetComponent<Player>();
     player->Init();

@@ -65,7 +65,7 @@ struct Level {
              RunToEnd(Control::UserControl::Load(), state, "loading the save") &&
              RunToEnd(Manager::GameManager::instance()->InitializeAsync(), state, "the scene anchor") &&
              RunToEnd(Control::PlayerControl::Init(), state, "the rig") && RunToEnd(Control::ModelControl::Init(0), state, "the model");
-        if (ok) Manager::GameManager::instance()->SetStatus(Manager::GameStatus::PLAYING);
+        if (ok) Manager::GameManager::instance()->GameResume(); // the level plays
         M::MUIManager::instance();
         for (int i = 0; i < 30; ++i) rt::App::Step(kStep);
     }

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev libsqlite3-dev libssl-dev libglm-dev libstb-dev
   libcurl4-openssl-dev libsdl2-dev libepoxy-dev libbullet-dev libegl-dev libgl1-mesa-dri libegl1-mesa libegl-mesa0
-  fonts-dejavu-core glslang-tools xvfb xauth
+  fonts-dejavu-core glslang-tools xvfb xauth strace
   python3-matplotlib
 )
 if [ "${1:-}" = "--fuzz" ]; then

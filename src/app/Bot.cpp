@@ -11,7 +11,6 @@
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/FractureShard.h"
 #include "kits/fracture/Gun.h"
-#include "kits/task/Awaiters.h"
 #include "rt/core/App.h"
 #include "rt/app/Input.h"
 #include "rt/core/GameObject.h"
@@ -121,26 +120,12 @@ void Bot::Update() {
             EndLevel("lost");
         }
         return;
-    case Phase::Switching:
     case Phase::Done: return;
     }
 }
 
 void Bot::BeginLevel() {
-    Player* player = Quarr::Control::PlayerControl::GetPlyare();
-    if (!m_settings.weapon.empty()) {
-        const Quarr::Model::Weapon* held = player->Weapon();
-        if (!held || !held->Data() || held->Data()->id != m_settings.weapon) {
-            auto record = Quarr::Control::TabulaControl::GetWeaponData(m_settings.weapon);
-            if (!record) {
-                std::cerr << "wreckoning: --weapon " << m_settings.weapon << ": the weapon table has no such weapon\n";
-                m_phase = Phase::Done;
-                rt::App::RequestQuit(2);
-                return;
-            }
-            Quarr::Control::PlayerControl::TryEquipWeapon(record);
-        }
-    }
+    // The level start armed the rig with settings.weapon (and refused an id the table lacks).
     BeginPlay();
     m_phase = Phase::Playing;
 }
@@ -207,21 +192,18 @@ void Bot::EndLevel(const char* result) {
         if (m_settings.quitWhenDone) rt::App::RequestQuit(m_allCleared && m_played >= m_settings.levels ? 0 : 1);
         return;
     }
-    m_phase = Phase::Switching;
-    NextLevel(next).Forget();
+    NextLevel(next);
 }
 
-kits::task::Task<> Bot::NextLevel(int level) {
-    kits::task::Task<> released = Quarr::Control::PlayerControl::Release();
-    co_await released;
-    kits::task::Task<> player = Quarr::Control::PlayerControl::Init();
-    co_await player;
-    kits::task::Task<> model = Quarr::Control::ModelControl::Init(level);
-    co_await model;
+void Bot::NextLevel(int level) {
+    GameManager* gm = m_gameManager.Get();
+    if (!gm || !gm->Start({.level = level, .mode = Quarr::Manager::LevelMode::Autoplay, .weapon = m_settings.weapon})) {
+        EndLevel("stuck");
+        return;
+    }
     m_level = level;
     m_waitStart = -1.0;
     m_phase = Phase::WaitingForPlay;
-    GameManager::instance()->SetStatus(GameStatus::PLAYING);
 }
 
 // ----- Choosing a target -----

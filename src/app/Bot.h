@@ -32,7 +32,6 @@
 // WRECKONING_BOT_TRACE=frames also every frame's aim, finger and gun.
 
 #include "kits/fracture/SupportAnalysis.h"
-#include "kits/task/Task.h"
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"
 #include "rt/core/Transform.h"
@@ -107,7 +106,7 @@ public:
     double PlaySeconds() const;
 
 private:
-    enum class Phase { WaitingForPlay, Playing, EndingLost, Switching, Done };
+    enum class Phase { WaitingForPlay, Playing, EndingLost, Done };
 
     void BeginLevel();
     void EndLevel(const char* result);
@@ -127,7 +126,8 @@ private:
     void HumanMoveOn(double now);
     void PressAt(const glm::vec2& p);
     void ReleaseFinger();
-    kits::task::Task<> NextLevel(int level);
+    // Starts `level` through the game's level start; waits for it to reach PLAYING.
+    void NextLevel(int level);
 
     BotSettings m_settings;
     Phase m_phase = Phase::WaitingForPlay;

@@ -159,6 +159,7 @@ std::optional<int> CheckOptions(Run& run) {
         return 2;
     }
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
+    Quarr::GameStartup::SetSandboxAutoplay(options.botLevels.has_value(), options.weapon);
     // A sandbox level is content work: whatever it spends or sets stays out of the player's save.
     Quarr::Control::StashHelperControl::SetWritesStored(!options.sandboxLevel.has_value());
     M::MTest::SetShowOpenButton(options.testMenu);

@@ -2,6 +2,7 @@
 // How the game comes up: the scenes it registers and the one it opens first.
 
 #include <optional>
+#include <string>
 
 namespace Quarr {
 
@@ -21,9 +22,19 @@ public:
     // Sandbox mode (--sandbox LEVEL): the game scene starts that level at once, without screens.
     static void SetSandboxLevel(std::optional<int> level) { s_sandboxLevel = level; }
     static std::optional<int> SandboxLevel() { return s_sandboxLevel; }
+    // The sandbox level is the autoplayer's first (--bot N --sandbox LEVEL), armed with `weapon`
+    // (a weapon id; empty: the saved weapon).
+    static void SetSandboxAutoplay(bool autoplay, std::string weapon) {
+        s_sandboxAutoplay = autoplay;
+        s_sandboxWeapon = std::move(weapon);
+    }
+    static bool SandboxAutoplay() { return s_sandboxAutoplay; }
+    static const std::string& SandboxWeapon() { return s_sandboxWeapon; }
 
 private:
     static inline std::optional<int> s_sandboxLevel;
+    static inline bool s_sandboxAutoplay = false;
+    static inline std::string s_sandboxWeapon;
 };
 
 } // namespace Quarr

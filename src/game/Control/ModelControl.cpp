@@ -29,7 +29,6 @@ namespace Quarr::Control {
 namespace {
 
 struct ModelState {
-    rt::Ref<DemolitionModel> model;
     std::vector<rt::Ref<rt::Transform>> unShards; // m_modelUnShardsList
 };
 
@@ -38,19 +37,30 @@ ModelState& State() {
     return *state;
 }
 
+Manager::LevelRun* Run() { return Manager::GameManager::CurrentRun(); }
+
 nlohmann::ordered_json ModelPart() {
-    DemolitionModel* model = State().model.Get();
+    DemolitionModel* model = ModelControl::GetModel();
     if (!model) return nullptr;
     size_t pieces = 0;
     for (const auto& c : model->Connectivitys()) {
         if (c) pieces += c->PieceCount();
     }
-    return {{"level", ModelControl::m_modelLevel}, {"hp", model->HP()}, {"pieces", pieces}, {"loose", State().unShards.size()}};
+    return {{"level", ModelControl::CurrentModelLevel()}, {"hp", model->HP()}, {"pieces", pieces}, {"loose", State().unShards.size()}};
 }
 
 } // namespace
 
-DemolitionModel* ModelControl::GetModel() { return State().model.Get(); }
+DemolitionModel* ModelControl::GetModel() {
+    const Manager::LevelRun* run = Run();
+    return run ? run->Model() : nullptr;
+}
+
+int ModelControl::CurrentModelLevel() {
+    const Manager::LevelRun* run = Run();
+    return run ? run->Level() : 0;
+}
+
 size_t ModelControl::UnShardCount() { return State().unShards.size(); }
 
 void ModelControl::Test() {
@@ -77,17 +87,17 @@ void ModelControl::InstallFractureCallbacks() {
 }
 
 kits::task::Task<> ModelControl::Init(int level) {
-    m_modelLevel = level;
-    if (State().model) {
+    if (GetModel()) {
         kits::task::Task<> released = Release();
         co_await released;
     }
     const TabulaControl::ModelList& models = TabulaControl::ModelDataList();
     if (models.empty()) throw std::runtime_error("the model list is empty");
     const int n = static_cast<int>(models.size());
-    if (m_modelLevel >= n) m_modelLevel = n - 1;
-    const auto& record = models[static_cast<size_t>(std::max(0, m_modelLevel))];
-    VisualGroup* group = Manager::GameManager::instance()->GetVisualGroup();
+    if (level >= n) level = n - 1;
+    const auto& record = models[static_cast<size_t>(std::max(0, level))];
+    Manager::GameManager* gm = Manager::GameManager::instance();
+    VisualGroup* group = gm->GetVisualGroup();
     if (!group || !group->ModelPivot) throw std::runtime_error("the scene anchor has no model pivot");
     if (!record->prefab) throw std::runtime_error("model '" + record->id + "' has no template");
     DemolitionModel* model = rt::Instantiate(record->prefab.Get(), group->ModelPivot.Get());
@@ -95,29 +105,28 @@ kits::task::Task<> ModelControl::Init(int level) {
     model->transform()->SetLocalScale({1, 1, 1});
     model->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
     model->gameObject()->SetActive(true);
-    State().model = model;
+    gm->Run().SetModel(model, level);
     State().unShards.clear();
     rt::StateReport::Register("model", &ModelPart);
     co_await kits::task::Frames(2);
-    if (DemolitionModel* m = State().model.Get()) m->Init();
-    m_isModelEnd = false;
+    if (DemolitionModel* m = GetModel()) m->Init();
     co_await kits::task::NextFrame();
 }
 
 kits::task::Task<> ModelControl::Release() {
-    DemolitionModel* model = State().model.Get();
+    DemolitionModel* model = GetModel();
     if (!model) co_return;
     State().unShards.clear();
     kits::fracture::FractureManager& manager = kits::fracture::FractureManager::Instance();
     manager.DestroyFragments();
     manager.DestroyObject(model->gameObject());
     co_await kits::task::NextFrame();
-    State().model.Reset();
+    if (Manager::LevelRun* run = Run()) run->ClearModel();
 }
 
 void ModelControl::EndModel() {
-    if (m_isModelEnd) return;
-    m_isModelEnd = true;
+    Manager::LevelRun* run = Run();
+    if (!run || !run->MarkModelEnded()) return;
     Manager::GameManager::instance()->GameComplte();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The level's demolition target: creates the model of a level under the scene anchor's model
 // pivot, marks every piece that breaks loose (retag, glow material, shrink), deletes the model,
-// and ends the level once when the model's integrity falls below the threshold.
+// and ends the level once when the model's integrity falls below the threshold. The model's
+// handle, its level and whether it has ended live in the game scene's level run
+// (Manager::LevelRun); the reads here are that run's, and read as empty/0 while no game scene is up.
 
 #include "kits/task/Task.h"
 #include "rt/core/Object.h"
@@ -21,7 +23,8 @@ namespace Quarr::Control {
 class ModelControl {
 public:
     static DemolitionModel* GetModel();
-    static int CurrentModelLevel() { return m_modelLevel; }
+    // The level of the model placed for the run (0 before any).
+    static int CurrentModelLevel();
 
     // Creates the model of index `level` (the last one when past the end).
     static kits::task::Task<> Init(int level);
@@ -39,9 +42,6 @@ public:
     // Installs the fracture kit's call-backs (start-up).
     static void InstallFractureCallbacks();
     static size_t UnShardCount();
-
-    static inline int m_modelLevel = 0;
-    static inline bool m_isModelEnd = false;
 
     // Seconds a loose piece keeps its size, then the seconds it takes to shrink to 0.01.
     static constexpr float ShrinkDelay = 2.0f;

@@ -20,9 +20,9 @@
 namespace Quarr::Control {
 namespace {
 
-rt::Ref<Player>& Current() {
-    static auto* player = new rt::Ref<Player>();
-    return *player;
+Player* Current() {
+    const Manager::LevelRun* run = Manager::GameManager::CurrentRun();
+    return run ? run->Rig() : nullptr;
 }
 
 rt::Transform* PlayerPivot() {
@@ -31,7 +31,7 @@ rt::Transform* PlayerPivot() {
 }
 
 nlohmann::ordered_json PlayerPart() {
-    Player* p = Current().Get();
+    Player* p = Current();
     if (!p) return nullptr;
     nlohmann::ordered_json weapon = nullptr;
     if (Model::Weapon* w = p->Weapon()) {
@@ -57,7 +57,7 @@ nlohmann::ordered_json PlayerPart() {
 
 } // namespace
 
-Player* PlayerControl::GetPlyare() { return Current().Get(); }
+Player* PlayerControl::GetPlyare() { return Current(); }
 
 kits::task::Task<> PlayerControl::Init() {
     rt::Transform* pivot = PlayerPivot();
@@ -69,7 +69,7 @@ kits::task::Task<> PlayerControl::Init() {
         throw std::runtime_error(std::string("no player template at ") + PlayerTemplate);
     }
     Player* player = MObjectPool::Spawn(prefab->root()->GetComponent<Player>(), PlayerPivot());
-    Current() = player;
+    Manager::GameManager::instance()->Run().SetRig(player);
     player->transform()->SetLocalPosition({0, 0, -5});
     player->transform()->SetLocalScale({1, 1, 1});
     player->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
@@ -83,15 +83,15 @@ kits::task::Task<> PlayerControl::Init() {
 }
 
 kits::task::Task<> PlayerControl::Release() {
-    if (Player* player = Current().Get()) {
+    if (Player* player = Current()) {
         player->Release();
-        Current().Reset();
+        Manager::GameManager::CurrentRun()->SetRig(nullptr);
     }
     co_await kits::task::NextFrame();
 }
 
 void PlayerControl::TryEquipWeapon(std::shared_ptr<TabulaControl::WeaponRecord> data) {
-    if (Player* player = Current().Get()) player->EquipWeapon(std::move(data));
+    if (Player* player = Current()) player->EquipWeapon(std::move(data));
 }
 
 void PlayerControl::EquipWeapon(const std::string& id) {

@@ -1,6 +1,7 @@
 #pragma once
 // Creates the player rig at each level start under the scene anchor's player pivot, arms it with
 // the saved weapon (or a trial weapon for one run), and releases it at the end of a level run.
+// The rig's handle lives in the game scene's level run (Manager::LevelRun); GetPlyare reads it.
 
 #include "game/Control/TabulaControl.h"
 #include "kits/task/Task.h"

@@ -1,19 +1,25 @@
 #pragma once
-// The controller of a level run: its status, the scene anchor, and every transition of a run.
+// The controller of a level run: the one start of a level, the run it owns (LevelRun: level,
+// mode, flags, status, rig and model), the scene anchor, and every transition of a run.
 //
 // A scene singleton placed in the game scene, with its slow-motion feedback player
 // (m_timemodifilter) set there. Apart from InitializeAsync and TimeSlowAction, which return
 // awaitable tasks, every operation is fire-and-forget: it runs at once up to its first wait and
 // goes on in later frames; a failure ends it at the failing step and is logged.
 //
-//   status          NONE --InitializeAsync--> READY --GameStart--> PLAYING (or READY with the
+//   status          NONE --InitializeAsync--> READY --Start--> PLAYING (or READY with the
 //                   weapon-trial offer) --GamePause--> READY --GameResume--> PLAYING;
 //                   PLAYING --GameComplte--> GAMECOMPLETED --NextGameStart / GameExit--> ...;
 //                   PLAYING --GameOver--> GAMEOVER --GameRetryStart--> PLAYING, --GameExit--> READY
 //   IsRetry         this level run has been retried once (GameRetryStart); cleared by a start
 //   OneTimeMode     the level was chosen on the model-select screen: it ends at the main screen
+//   Start           every level begins here: the main screen, model select, the next level, the
+//                   sandbox and the autoplayer's cycle. A LevelStart naming no level, a weapon the
+//                   database lacks, or a screen mode while no main screen is up is refused before
+//                   anything changes.
 //   trysignal       (user data) set by a game over the model did not overtake, cleared by a
-//                   completion; while set every level start offers the weapon trial first
+//                   completion; while set every start through the screens offers the weapon
+//                   trial first
 //
 // The end of a level goes through the in-game screen on top of the stack (GameHud). A game over
 // waits for the slow motion; a completion arriving meanwhile wins (no retry popup). Its own slow
@@ -22,11 +28,15 @@
 #include "M/Core/MSingletonWithMono.h"
 #include "game/Control/TabulaControl.h"
 #include "game/Manager/GameStatus.h"
+#include "game/Manager/LevelRun.h"
+#include "game/Manager/LevelStart.h"
 #include "kits/task/Task.h"
 #include "rt/core/Object.h"
 #include "rt/core/Reflect.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class VisualGroup;
 
@@ -53,20 +63,28 @@ public:
     void OnApplicationFocus(bool hasFocus) override;
     void Reflect(rt::FieldVisitor& v) override;
 
-    GameStatus Status() const { return m_status; }
-    void SetStatus(GameStatus status) { m_status = status; }
+    GameStatus Status() const { return m_run.Status(); }
     VisualGroup* GetVisualGroup() const;
-    bool IsRetry() const { return m_retry; }
-    bool OneTimeMode() const { return m_oneTimeMode; }
+    bool IsRetry() const { return m_run.IsRetry(); }
+    bool OneTimeMode() const { return m_run.OneTimeMode(); }
+    // The run of this game scene. Its status moves only through the operations below.
+    LevelRun& Run() { return m_run; }
+    const LevelRun& Run() const { return m_run; }
+    // The run of the game scene's controller, or null while no controller lives (never creates one).
+    static LevelRun* CurrentRun();
 
     // Creates the scene anchor from "Prefabs/VisualGroup" at the origin and sets READY. A
     // template that cannot be loaded fails the task.
     kits::task::Task<> InitializeAsync();
 
-    // Starts level `level` (the saved level from the main screen, a chosen model index with
-    // `oneTimeMode` from model selection): rig, model, then the weapon-trial offer when due, else
-    // the in-game screen and PLAYING.
-    void GameStart(int level, bool oneTimeMode);
+    // Starts a level: a rig or model still placed goes first, then the rig (armed with
+    // start.weapon when given), the model; in a screen mode the weapon-trial offer when due, else
+    // the in-game screen, and PLAYING. False (one error naming the fault; nothing changed) when
+    // the start is refused; see Refusal.
+    bool Start(const LevelStart& start);
+    // Why `start` would be refused: a level the model table has no row for, a weapon the database
+    // lacks, a screen mode with no main screen up; nullopt when it would be accepted.
+    std::optional<std::string> Refusal(const LevelStart& start) const;
     // From the weapon-trial offer: the in-game screen, the offered weapon for this run (none: the
     // saved weapon), PLAYING.
     void GameWeaponTryStart(std::shared_ptr<Control::TabulaControl::WeaponRecord> data);
@@ -100,11 +118,13 @@ public:
     kits::feedback::FeedbackPlayer* TimeModifier() const;
 
 private:
-    kits::task::Task<> GameStartTask(int level, bool oneTimeMode);
+    kits::task::Task<> StartTask(LevelStart start);
     kits::task::Task<> GameWeaponTryStartTask(std::shared_ptr<Control::TabulaControl::WeaponRecord> data);
     kits::task::Task<> GamePauseTask();
     kits::task::Task<> GameResumeTask();
     kits::task::Task<> GameExitTask();
+    // Releases the rig and the model (the status is the caller's to set).
+    kits::task::Task<> ReleaseLevel();
     kits::task::Task<> GameComplteTask();
     kits::task::Task<> GameOverTask();
     kits::task::Task<> GameRetryStartTask();
@@ -113,11 +133,9 @@ private:
     // The in-game screen on top of the screen stack, or null (logged) when there is none.
     static M::MUIItem* TopHud(const char* operation);
 
-    GameStatus m_status = GameStatus::NONE;
+    LevelRun m_run;
     rt::Ref<VisualGroup> m_visualGroup;
     rt::Ref<kits::feedback::FeedbackPlayer> m_timemodifilter;
-    bool m_retry = false;
-    bool m_oneTimeMode = false;
     int m_completedCount = 0;
     int m_gameOverCount = 0;
 };

@@ -74,7 +74,7 @@ void GameResultUI::Init() {
     m_rxdisable = kits::rx::CompositeDisposable{};
     m_rxdisable.Add(kits::rx::Timer(NoThanksRevealMs / 1000.0).Subscribe([this] { SetShown(m_notyBtn, true); }));
 
-    const int level = Control::ModelControl::m_modelLevel;
+    const int level = Control::ModelControl::CurrentModelLevel();
     m_isClearStage = UserControl::ConfirmModel(level);
     m_modelData = Control::TabulaControl::GetCurrentModelData();
     m_getCoin = RewardCoin(m_modelData ? m_modelData->rewardCoin : 0, m_isClearStage);
@@ -133,7 +133,7 @@ void GameResultUI::GameSave() {
     m_paid = true;
     // One commit: a crash leaves the level raised with its coins paid, or neither.
     UserControl::Commit([this] {
-        if (!UserControl::ConfirmModel(Control::ModelControl::m_modelLevel) && !UserControl::SetLevel(UserControl::MyData().level + 1)) {
+        if (!UserControl::ConfirmModel(Control::ModelControl::CurrentModelLevel()) && !UserControl::SetLevel(UserControl::MyData().level + 1)) {
             rt::Log::Error("[GameResultUI] the cleared level could not be saved");
         }
         if (!UserControl::SetCoin(m_getCoin)) rt::Log::Error("[GameResultUI] the reward of " + std::to_string(m_getCoin) + " was refused");

@@ -54,7 +54,7 @@ void GameRetryUI::Init() {
         SetShown(m_nextLevelBtn, true);
         m_reveal.Add(kits::rx::Timer(NoThanksRevealMs / 1000.0).Subscribe([this] { SetShown(m_nothnaksBtn, true); }));
     }
-    if (rt::ui::Text* t = m_level.Get()) t->SetText(ScreenTools::LevelText(Control::ModelControl::m_modelLevel));
+    if (rt::ui::Text* t = m_level.Get()) t->SetText(ScreenTools::LevelText(Control::ModelControl::CurrentModelLevel()));
     Model::Weapon* weapon = PlayerWeapon();
     const int capacity = weapon && weapon->Data() ? weapon->Data()->bulletCount : 0;
     if (rt::ui::Text* t = m_retryAmmo.Get()) t->SetText("+ " + std::to_string(capacity));

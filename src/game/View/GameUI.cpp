@@ -64,7 +64,7 @@ void GameUI::Init() {
     m_rxdisable = kits::rx::CompositeDisposable{};
     m_reloadShown = true; // a pooled screen may have been left mid-reload: the count shows again
     ShowReloading(false);
-    if (rt::ui::Text* t = m_level.Get()) t->SetText(ScreenTools::LevelText(Control::ModelControl::m_modelLevel));
+    if (rt::ui::Text* t = m_level.Get()) t->SetText(ScreenTools::LevelText(Control::ModelControl::CurrentModelLevel()));
 
     DemolitionModel* model = Control::ModelControl::GetModel();
     if (model) {

@@ -14,6 +14,8 @@
 #include "rt/ui/Button.h"
 #include "rt/ui/Text.h"
 
+#include <algorithm>
+
 RT_REGISTER_COMPONENT(Quarr::View::MainUI, "Quarr.View.MainUI");
 
 namespace Quarr::View {
@@ -55,8 +57,10 @@ void MainUI::GameStart() {
     // The level is set up over a few frames before the HUD replaces this screen; further taps in
     // that time must not start it again.
     if (m_starting) return;
-    m_starting = true;
-    Manager::GameManager::instance()->GameStart(Control::UserControl::MyData().level, false);
+    // After the last level the saved level is past the end: the last one is played again.
+    const int levels = static_cast<int>(Control::TabulaControl::ModelDataList().size());
+    const int level = std::min(Control::UserControl::MyData().level, levels - 1);
+    m_starting = Manager::GameManager::instance()->Start({.level = level, .mode = Manager::LevelMode::Screens});
 }
 
 void MainUI::Reflect(rt::FieldVisitor& v) {

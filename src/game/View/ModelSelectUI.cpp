@@ -28,7 +28,10 @@ void ModelSelectUI::Start() {
             Manager::SoundManager::instance()->PlaySound(1);
             const int32_t index = m_selectIndex;
             Manager::UIManager::instance()->CloseUI(this, Manager::UIManager::Below::Leave);
-            Manager::GameManager::instance()->GameStart(index, true);
+            if (!Manager::GameManager::instance()->Start({.level = index, .mode = Manager::LevelMode::OneOff})) {
+                // Refused (logged): the main screen is shown again for another choice.
+                Manager::UIManager::instance()->GoToMainUI();
+            }
         })
         .AddTo(this);
     ScreenTools::OnClick(m_close.Get(), 0)

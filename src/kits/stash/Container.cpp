@@ -3,6 +3,7 @@
 #include "kits/stash/Aead.h"
 #include "kits/stash/Base64.h"
 #include "kits/stash/RecordShape.h"
+#include "kits/stash/WriteGate.h"
 #include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
@@ -168,6 +169,7 @@ Result Container::Save() {
     const std::string stored = SealStoredForm(*key, *m_salt, plain.bytes, error);
     if (stored.empty()) return Fail(Status::CryptoFault, "not saved: " + error);
 
+    if (!WritePasses(m_settings.name)) return Fail(Status::StorageUnavailable, "not saved: the write was stopped before the storage");
     if (!storage.Set(m_settings.name, stored)) {
         return Fail(Status::StorageUnavailable,
                     "not saved: writing local storage " + storage.File().string() + " failed" + StorageCause(storage));

@@ -27,14 +27,6 @@ void EndRun(const char* what, const char* cause) {
     rt::App::RequestQuit(1);
 }
 
-kits::task::Task<> StartSandboxLevel(int level) {
-    kits::task::Task<> player = Control::PlayerControl::Init();
-    co_await player;
-    kits::task::Task<> model = Control::ModelControl::Init(level);
-    co_await model;
-    Manager::GameManager::instance()->SetStatus(Manager::GameStatus::PLAYING);
-}
-
 } // namespace
 
 void SceneActiveGame::ShowScene() { InitTask().Forget(); }
@@ -70,15 +62,11 @@ kits::task::Task<> SceneActiveGame::InitTask() {
             rt::App::RequestQuit(2);
             co_return;
         }
-        try {
-            kits::task::Task<> started = StartSandboxLevel(*level);
-            co_await started;
-        } catch (const kits::task::TaskCancelled&) {
-            throw;
-        } catch (const std::exception& e) {
-            EndRun(("level " + std::to_string(*level) + " cannot start").c_str(), e.what());
-            co_return;
-        }
+        // A level that then fails to start ends the run with status 1 (GameManager::Start).
+        const Manager::LevelStart start{.level = *level,
+                                        .mode = GameStartup::SandboxAutoplay() ? Manager::LevelMode::Autoplay : Manager::LevelMode::Sandbox,
+                                        .weapon = GameStartup::SandboxWeapon()};
+        if (!gm->Start(start)) rt::App::RequestQuit(2); // refused: a command-line mistake like the level above
         co_await kits::task::NextFrame();
         co_return;
     }

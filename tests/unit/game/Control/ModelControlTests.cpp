@@ -32,7 +32,6 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         WriteResource("Materials/LoosePieceGlow.mat", R"({"shader": "glow", "color": [1, 0.6, 0.2, 1]})");
-        ModelControl::m_isModelEnd = false;
     }
     rt::GameObject* Piece(const char* name) {
         rt::GameObject* go = rt::GameObject::Create(name);

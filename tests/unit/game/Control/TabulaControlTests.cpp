@@ -1,6 +1,7 @@
 #include "GameFixture.h"
 
 #include "game/Control/ModelControl.h"
+#include "game/Manager/GameManager.h"
 #include "game/Game/DemolitionModel.h"
 #include "game/Model/Weapon.h"
 #include "rt/core/Random.h"
@@ -72,11 +73,11 @@ TEST_F(TabulaControlTest, IconsComeFromTheResourcesNamedAfterTheTemplatesAndAMis
 TEST_F(TabulaControlTest, ACurrentModelPastTheEndIsTheLastOne) {
     UseDefaultContent();
     CacheTables();
-    Quarr::Control::ModelControl::m_modelLevel = 3;
+    Quarr::Manager::LevelRun& run = Quarr::Manager::GameManager::instance()->Run();
+    run.SetModel(nullptr, 3);
     EXPECT_EQ(TabulaControl::GetCurrentModelData()->id, "M3");
-    Quarr::Control::ModelControl::m_modelLevel = 1;
+    run.SetModel(nullptr, 1);
     EXPECT_EQ(TabulaControl::GetCurrentModelData()->id, "M2");
-    Quarr::Control::ModelControl::m_modelLevel = 0;
 }
 
 TEST_F(TabulaControlTest, OfTwoCandidatesOnlyTheFirstIsEverOffered) {

@@ -88,7 +88,8 @@ TEST_F(TestMenuEntriesTest, AcceptedTextChangesTheRecord) {
     EXPECT_EQ(UserControl::MyData().equipWeapon, "R1");
 
     Quarr::Manager::GameManager* gm = Quarr::Manager::GameManager::instance();
-    gm->SetStatus(Quarr::Manager::GameStatus::GAMEOVER);
+    gm->GameResume();
+    ASSERT_EQ(gm->Status(), Quarr::Manager::GameStatus::PLAYING);
     Run("Model/MODEL", "2");
     Frames(4);
     EXPECT_EQ(UserControl::MyData().level, 2);

@@ -40,7 +40,8 @@ protected:
         CacheTables();
         LoadUser();
         manager = GameManager::instance();
-        manager->SetStatus(GameStatus::PLAYING);
+        manager->GameResume(); // the level plays
+
     }
 
     // A rig holding weapon `id`, initialised as a level start does.
@@ -251,10 +252,12 @@ TEST_F(PlayerTest, WhileNotPlayingTheViewAndFireFreezeButLiftingStillResetsTheCr
     rt::Input::QueueMove({380, 640});
     Frames(30);
     EXPECT_FLOAT_EQ(player->Yaw(), 2.0f);
+    manager->GameExit(); // READY once the (absent) level rig and model are released, a frame later
+    Frames(1);
+    ASSERT_EQ(manager->Status(), GameStatus::READY);
     const float halfway = player->AimAlpha();
     EXPECT_GT(halfway, 0.4f);
 
-    manager->SetStatus(GameStatus::READY);
     rt::Input::QueueMove({480, 600});
     Frames(90);
     EXPECT_FLOAT_EQ(player->Yaw(), 2.0f) << "no aiming while paused";
@@ -270,7 +273,7 @@ TEST_F(PlayerTest, PlayerControlRotatesThePivotAndATrialWeaponIsNotSaved) {
     kits::task::Task<> init = manager->InitializeAsync();
     Frames(3);
     ASSERT_TRUE(init.IsCompleted());
-    manager->SetStatus(GameStatus::PLAYING);
+    manager->GameResume();
     kits::task::Task<> start = Quarr::Control::PlayerControl::Init();
     Frames(3);
     ASSERT_TRUE(start.IsCompleted());

@@ -6,8 +6,11 @@
 #include "M/Pool/ResourceCache.h"
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
+#include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
+#include "game/Game/Player.h"
 #include "game/Game/VisualGroup.h"
+#include "game/Model/Weapon.h"
 #include "game/Manager/GameManager.h"
 #include "kits/feedback/FeedbackPlayer.h"
 #include "rt/app/StateReport.h"
@@ -47,7 +50,7 @@ protected:
         UseGame();
     }
     // Places the controller and runs start-up's game-scene steps: the anchor, READY, the main screen.
-    void StartGameScene(const std::string& feedbacks = R"(["#slow"])") {
+    void StartGameScene(const std::string& feedbacks = R"(["#slow"])", bool mainScreen = true) {
         auto prefab = rt::LoadTemplate(ControllerTemplate(feedbacks), "controller");
         ASSERT_TRUE(prefab);
         m_controller = prefab;
@@ -59,11 +62,13 @@ protected:
         ASSERT_TRUE(init.IsCompleted());
         ASSERT_FALSE(init.IsFaulted()) << init.FailureText();
         ASSERT_EQ(gm->Status(), GameStatus::READY);
-        ASSERT_TRUE(Show(UITYPE::MainUI));
+        if (mainScreen) {
+            ASSERT_TRUE(Show(UITYPE::MainUI));
+        }
         Frames(5);
     }
     void Start(int level, bool oneTime = false) {
-        gm->GameStart(level, oneTime);
+        ASSERT_TRUE(gm->Start({.level = level, .mode = oneTime ? Quarr::Manager::LevelMode::OneOff : Quarr::Manager::LevelMode::Screens}));
         Frames(10);
     }
     // Runs frames until the slow motion has ended (1 s of it at a quarter of the speed, in scaled time).
@@ -229,6 +234,66 @@ TEST_F(GameFlowTest, AWeaponTrialOfferThatCannotBeShownStartsTheLevelWithoutIt) 
     EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainUI", "GameUI"}));
     EXPECT_EQ(log.Count(rt::LogLevel::Error, "Prefabs/UI/WeaponTryUI: no such screen template; the screen is not shown"), 1);
 }
+
+// A start that names no level, a weapon the table lacks, or a screen mode with no main screen up
+// is refused with one error naming it, and nothing of the game changes; the same starts made
+// sound are accepted.
+struct LevelStartCase {
+    const char* name;
+    Quarr::Manager::LevelStart start;
+    bool mainScreen;
+    const char* error; // empty: accepted
+};
+using Quarr::Manager::LevelMode;
+const LevelStartCase kLevelStarts[] = {
+    {"LevelBelowZero", {.level = -1, .mode = LevelMode::Screens}, true, "level -1 does not exist: the game has 3 levels (0 to 2)"},
+    {"LevelPastTheLast", {.level = 3, .mode = LevelMode::OneOff}, true, "level 3 does not exist: the game has 3 levels (0 to 2)"},
+    {"SandboxLevelPastTheLast", {.level = 7, .mode = LevelMode::Sandbox}, false, "level 7 does not exist"},
+    {"UnknownWeapon", {.level = 0, .mode = LevelMode::Screens, .weapon = "NOPE"}, true, "the weapon 'NOPE' is not in the weapon table"},
+    {"WeaponIdsAreExact", {.level = 1, .mode = LevelMode::Autoplay, .weapon = "gun0001"}, false, "the weapon 'gun0001' is not in the weapon table"},
+    {"ScreensWithoutAMainScreen", {.level = 0, .mode = LevelMode::Screens}, false, "the mode Screens plays through the screens, and no main screen is up"},
+    {"OneOffWithoutAMainScreen", {.level = 2, .mode = LevelMode::OneOff}, false, "the mode OneOff plays through the screens, and no main screen is up"},
+    {"OneOffOverTheMainScreen", {.level = 2, .mode = LevelMode::OneOff}, true, ""},
+    {"SandboxWithAWeaponOfTheTable", {.level = 1, .mode = LevelMode::Sandbox, .weapon = "R2"}, false, ""},
+    {"AutoplayWithTheSavedWeapon", {.level = 0, .mode = LevelMode::Autoplay}, true, ""},
+};
+
+class LevelStartTest : public GameFlowTest, public ::testing::WithParamInterface<LevelStartCase> {};
+
+TEST_P(LevelStartTest, ABadStartIsRefusedNamingItAndTheGameStaysWhereItWas) {
+    const LevelStartCase& c = GetParam();
+    StartGameScene(R"(["#slow"])", c.mainScreen);
+    const std::vector<std::string> stack = StackNames();
+    const size_t writes = Quarr::Control::StashHelperControl::WriteCount();
+    rt::LogCapture log;
+    const bool accepted = gm->Start(c.start);
+    Frames(10);
+    if (*c.error) {
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(log.Count(rt::LogLevel::Error, std::string("[GameManager] the level start is refused: ") + c.error), 1);
+        EXPECT_EQ(log.Count(rt::LogLevel::Error, ""), 1) << "one error, nothing else went wrong";
+        EXPECT_EQ(gm->Status(), GameStatus::READY);
+        EXPECT_EQ(gm->Run().Level(), 0) << "the run was not begun";
+        EXPECT_FALSE(Quarr::Control::PlayerControl::GetPlyare()) << "no rig was placed";
+        EXPECT_FALSE(Quarr::Control::ModelControl::GetModel()) << "no model was placed";
+        EXPECT_EQ(StackNames(), stack);
+        EXPECT_TRUE(Popups().empty());
+    } else {
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(log.Count(rt::LogLevel::Error, ""), 0);
+        EXPECT_EQ(gm->Status(), GameStatus::PLAYING);
+        EXPECT_EQ(gm->Run().Mode(), c.start.mode);
+        EXPECT_EQ(Quarr::Control::ModelControl::CurrentModelLevel(), c.start.level);
+        ASSERT_TRUE(Quarr::Control::PlayerControl::GetPlyare());
+        const std::string armed = c.start.weapon.empty() ? UserControl::MyData().equipWeapon : c.start.weapon;
+        EXPECT_EQ(Quarr::Control::PlayerControl::GetPlyare()->Weapon()->Data()->id, armed);
+        EXPECT_EQ(UserControl::MyData().equipWeapon, "GUN0001") << "a start's weapon is for this run only";
+    }
+    EXPECT_EQ(Quarr::Control::StashHelperControl::WriteCount(), writes) << "a start writes no save";
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, LevelStartTest, ::testing::ValuesIn(kLevelStarts),
+                         [](const ::testing::TestParamInfo<LevelStartCase>& param) { return std::string(param.param.name); });
 
 // A resource that breaks after start-up fails the start that needed it: what was set up is put
 // back, the player is told, and the main screen starts the level once the resource is whole.

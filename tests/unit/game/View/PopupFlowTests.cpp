@@ -36,7 +36,6 @@ protected:
         Quarr::Manager::AdsManager::instance();
     }
     void TearDown() override {
-        ModelControl::m_modelLevel = 0;
         LevelScreenTest::TearDown();
     }
     // The main screen at the bottom of the stack, as in the game, then the popup.
@@ -130,7 +129,7 @@ TEST_F(PopupFlowTest, AReplayedLevelPaysFourTenthsOnceThroughTheNoThanksButtonSh
     } cases[] = {{0, 10}, {1, 13}};
     int paid = 0;
     for (const auto& c : cases) {
-        ModelControl::m_modelLevel = c.level;
+        Quarr::Manager::GameManager::instance()->Run().SetModel(nullptr, c.level); // the level the popup pays for
         GameResultUI* result = Open<GameResultUI>(UITYPE::GameResultUI);
         ASSERT_TRUE(result);
         EXPECT_TRUE(result->m_isClearStage);
