@@ -18,6 +18,8 @@
 // the next step); they must not call Connectivity::Process. An exception thrown by a call-back is
 // logged and the processing goes on.
 
+#include <glm/glm.hpp>
+
 #include <functional>
 
 namespace rt {
@@ -31,6 +33,9 @@ class LooseCluster;
 struct FractureCallbacks {
     std::function<void(rt::Transform* piece)> onPieceBrokeLoose;
     std::function<void(LooseCluster& cluster)> onClusterCreated;
+    // A bond broke by an impact or under a hanging load (not by a shot), at its middle, world
+    // point (m); called when it breaks, before the pieces part. May come many times a step.
+    std::function<void(const glm::vec3& worldPoint)> onBondBroke;
 
     // The slots every Connectivity uses where its own are empty.
     static FractureCallbacks& Global();
