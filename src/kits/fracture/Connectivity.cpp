@@ -404,9 +404,9 @@ void Connectivity::OnDisable() { FractureManager::Unregister(this); }
 void Connectivity::Reflect(rt::FieldVisitor& v) {
     v("asset", m_asset);
     v("pieceHealth", m_pieceHealth);
-    v("impactBreakImpulse", m_impactBreakImpulse, 0.0f, 1e9f);
+    v("impactBreakImpulse", m_impactBreakImpulse, 0.0f, kUnbreakable);
     v.Required("impactBreakImpulse");
-    v("bondStrength", m_bondStrength, 0.0f, 1e9f);
+    v("bondStrength", m_bondStrength, 0.0f, kUnbreakable);
     v.Required("bondStrength");
 }
 

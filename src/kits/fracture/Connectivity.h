@@ -80,7 +80,9 @@ public:
     void SetPieceHealth(float health);
 
     // The contact impulse (N·s) over which a loose cluster breaks on impact, and the pull (N) one
-    // bond holds for what hangs from it (see the header); both ≥ 0. Settable at any time.
+    // bond holds for what hangs from it (see the header); both ≥ 0. Settable at any time. A
+    // component made in code starts with both at kUnbreakable: no crumbling until they are set.
+    static constexpr float kUnbreakable = 1e9f;
     float impactBreakImpulse() const { return m_impactBreakImpulse; }
     void SetImpactBreakImpulse(float impulse);
     float bondStrength() const { return m_bondStrength; }
@@ -177,8 +179,8 @@ private:
 
     rt::AssetRef<FractureAsset> m_asset;
     float m_pieceHealth = 100.0f;
-    float m_impactBreakImpulse = 0.0f; // N·s
-    float m_bondStrength = 0.0f;       // N
+    float m_impactBreakImpulse = kUnbreakable; // N·s
+    float m_bondStrength = kUnbreakable;       // N
     float m_bondLength = 0.0f;         // mean bond length, m
     HangingLoad m_load;
     std::vector<uint32_t> m_nearBonds; // BreakOnImpact's scratch
