@@ -5,6 +5,9 @@
 
 #include "kits/fracture/LatticeAsset.h"
 
+#include "rt/core/Log.h"
+#include "rt/core/Template.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,6 +144,52 @@ TEST_F(CrumbleTest, AColumnHangingFromTheLintelComesLooseWhenItsBondCannotHoldIt
         FractureManager::Instance().DestroyFragments();
         Frames(1);
     }
+}
+
+} // namespace
+} // namespace kits::fracture::testing
+
+namespace kits::fracture::testing {
+namespace {
+
+// A model template whose crumbling fields are missing, negative or not numbers is refused with one
+// error naming the template and the field.
+TEST_F(CrumbleTest, TemplatesMustGiveBothCrumblingFieldsAsNumbersNotBelowZero) {
+    struct Case {
+        const char* name;
+        const char* fields; // beside "asset"
+        const char* fault;  // in the error, after the field's path
+    };
+    const Case cases[] = {
+        {"threshold missing", R"("bondStrength": 500)", "impactBreakImpulse: the field 'impactBreakImpulse' is missing"},
+        {"strength missing", R"("impactBreakImpulse": 900)", "bondStrength: the field 'bondStrength' is missing"},
+        {"threshold negative", R"("impactBreakImpulse": -1, "bondStrength": 500)", "impactBreakImpulse: expected a value from 0"},
+        {"strength negative", R"("impactBreakImpulse": 900, "bondStrength": -0.5)", "bondStrength: expected a value from 0"},
+        {"threshold a string", R"("impactBreakImpulse": "hard", "bondStrength": 500)", "impactBreakImpulse: expected a number"},
+        {"strength a list", R"("impactBreakImpulse": 900, "bondStrength": [500])", "bondStrength: expected a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string(R"({"name": "Model01", "components": [
+            {"type": "kits.fracture.RigidRoot", "fields": {"asset": "Models/Model01"}},
+            {"type": "kits.fracture.Connectivity", "fields": {"asset": "Models/Model01", )") + c.fields + "}}]}";
+        rt::LogCapture log;
+        EXPECT_FALSE(rt::LoadTemplate(text, "Prefabs/Model/Crumbly"));
+        ASSERT_EQ(log.Count(rt::LogLevel::Error), 1);
+        const std::string& error = log.Entries()[0].text;
+        EXPECT_NE(error.find("Prefabs/Model/Crumbly"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("/components/1/fields/") + c.fault), std::string::npos) << error;
+    }
+    rt::LogCapture log;
+    const auto good = rt::LoadTemplate(R"({"name": "Model01", "components": [
+        {"type": "kits.fracture.RigidRoot", "fields": {"asset": "Models/Model01"}},
+        {"type": "kits.fracture.Connectivity", "fields": {"asset": "Models/Model01", "impactBreakImpulse": 0, "bondStrength": 500}}]})",
+                                       "Prefabs/Model/Crumbly");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error), 0);
+    const auto* connectivity = good->root()->GetComponent<Connectivity>();
+    EXPECT_EQ(connectivity->impactBreakImpulse(), 0.0f);
+    EXPECT_EQ(connectivity->bondStrength(), 500.0f);
 }
 
 } // namespace
