@@ -99,7 +99,7 @@ bool Connectivity::Bind() {
     m_root = root;
     m_graph = std::make_unique<ConnectivityGraph>(FractureAssetCache::Bonds(asset), ConnectivitySettings{m_pieceHealth});
     m_graph->SetListener(this);
-    m_bondLength = 2.0f * HangingLoad::SuggestedDropTolerance(m_graph->Bonds());
+    m_bondLength = HangingLoad::MeanBondLength(m_graph->Bonds());
     const uint32_t count = root->PieceCount();
     m_pieces.resize(count);
     m_masses.resize(count);
@@ -250,7 +250,7 @@ uint32_t Connectivity::BreakOnImpact(ClusterId cluster, const glm::vec3& worldPo
 void Connectivity::ApplyLoadRule() {
     HangingLoadSettings settings;
     settings.bondStrength = m_bondStrength;
-    settings.dropTolerance = 0.5f * m_bondLength;
+    settings.dropTolerance = HangingLoad::kToleranceBonds * m_bondLength;
     if (const float g = -rt::physics::PhysicsWorld::Settings().gravity.y; g > 0.0f) settings.gravity = g;
     const std::span<const uint32_t> overloaded = m_load.FindOverloaded(*m_graph, m_masses, settings);
     for (uint32_t bond : overloaded) {

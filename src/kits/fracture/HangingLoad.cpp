@@ -9,11 +9,11 @@
 
 namespace kits::fracture {
 
-float HangingLoad::SuggestedDropTolerance(const BondGraph& bonds) {
+float HangingLoad::MeanBondLength(const BondGraph& bonds) {
     const std::span<const glm::vec3> centroids = bonds.Centroids();
     double sum = 0.0;
     for (const BondEnds& b : bonds.Bonds()) sum += glm::distance(centroids[b.a], centroids[b.b]);
-    return bonds.BondCount() == 0 ? 0.0f : static_cast<float>(0.5 * sum / bonds.BondCount());
+    return bonds.BondCount() == 0 ? 0.0f : static_cast<float>(sum / bonds.BondCount());
 }
 
 std::span<const uint32_t> HangingLoad::FindOverloaded(const ConnectivityGraph& graph, std::span<const float> masses,

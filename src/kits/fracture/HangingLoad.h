@@ -46,9 +46,12 @@ public:
     // heavy or not; 0 when none hangs. What a bond strength must pass for all of them to stay.
     float HeaviestLoadPerBond() const { return m_heaviest; }
 
-    // Half the mean length of the graph's bonds (centroid to centroid), m: a drop tolerance that
-    // lets a standing path step over the unevenness of cut pieces but not down a column.
-    static float SuggestedDropTolerance(const BondGraph& bonds);
+    // The mean length of the graph's bonds (centroid to centroid), m; 0 without bonds.
+    static float MeanBondLength(const BondGraph& bonds);
+    // kToleranceBonds mean bond lengths, m: a drop tolerance that lets a standing path run
+    // across a wall over the unevenness of cut pieces, but not down a column.
+    static constexpr float kToleranceBonds = 1.0f;
+    static float SuggestedDropTolerance(const BondGraph& bonds) { return kToleranceBonds * MeanBondLength(bonds); }
 
 private:
     std::vector<float> m_peak;                       // by piece; +inf: not reached

@@ -104,8 +104,9 @@ TEST_F(CrumbleTest, AClusterLandingHarderThanItsThresholdBreaksUpOnTheGround) {
     }
 }
 
-// A portal of three columns of three 0.5 m boxes under a five-box lintel; the middle column's
-// foot is shot away. Its two boxes (2 × 62.5 kg) hang from one bond under the lintel.
+// A portal of three columns of four 0.5 m boxes under a five-box lintel; the middle column's foot
+// is shot away. Its top box stands on the lintel within the drop tolerance (one bond length); the
+// two below it (2 × 62.5 kg) hang from one bond.
 TEST_F(CrumbleTest, AColumnHangingFromTheLintelComesLooseWhenItsBondCannotHoldIt) {
     struct Case {
         const char* name;
@@ -113,19 +114,19 @@ TEST_F(CrumbleTest, AColumnHangingFromTheLintelComesLooseWhenItsBondCannotHoldIt
         bool comesLoose;
     };
     const Case cases[] = {
-        {"a bond weaker than the column's weight gives way", 1000.0f, true},
-        {"a bond stronger than it holds the column", 1300.0f, false},
+        {"a bond weaker than the column's weight gives way", 1200.0f, true},
+        {"a bond stronger than it holds the column", 1250.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Connectivity* model = MakeModel(MakeLatticeAsset({5, 4, 1}));
+        Connectivity* model = MakeModel(MakeLatticeAsset({5, 5, 1}));
         model->SetBondStrength(c.strength);
         size_t told = 0;
         FractureCallbacks callbacks;
         callbacks.onBondBroke = [&told](const glm::vec3&) { ++told; };
         model->SetCallbacks(callbacks);
         for (uint32_t x : {1u, 3u}) {
-            for (uint32_t y = 0; y < 3; ++y) model->Graph()->BreakPiece(x + 5 * y);
+            for (uint32_t y = 0; y < 4; ++y) model->Graph()->BreakPiece(x + 5 * y);
         }
         model->Process();
         EXPECT_EQ(model->LoadBreakCount(), 0u) << "the portal stands";
@@ -138,7 +139,8 @@ TEST_F(CrumbleTest, AColumnHangingFromTheLintelComesLooseWhenItsBondCannotHoldIt
         const ClusterId middle = model->Graph()->ClusterOf(2 + 5 * 1);
         EXPECT_EQ(middle != kMainCluster, c.comesLoose);
         EXPECT_EQ(model->Graph()->ClusterOf(2 + 5 * 2), middle) << "the column comes loose as one";
-        EXPECT_FLOAT_EQ(model->Integrity(), integrity - (c.comesLoose ? 3.0f : 1.0f) * 100.0f / 20.0f);
+        EXPECT_EQ(model->Graph()->ClusterOf(2 + 5 * 3), kMainCluster) << "the top box stays on the lintel";
+        EXPECT_FLOAT_EQ(model->Integrity(), integrity - (c.comesLoose ? 3.0f : 1.0f) * 100.0f / 25.0f);
         EXPECT_EQ(model->FindCluster(middle) != nullptr, c.comesLoose) << "built in the same pass";
         rt::Destroy(model->gameObject());
         FractureManager::Instance().DestroyFragments();
