@@ -10,6 +10,7 @@ Outputs:
   Prefabs/Effects/MuzzleFlash.json    a short cone of flame and a few sparks; waits for Play
   Materials/ParticleChip.mat          alpha-blended: chips of a broken piece
   Prefabs/Effects/ImpactDust.json     a puff of dust, sparks and chips out of the surface; plays at once
+  Prefabs/Effects/CrumbleDust.json    dust rolling out of a bond that gave way, and small pieces falling
 Run from the repository root: python3 tools/particles/make_particle_effects.py
 The output is deterministic; the generated files are committed.
 """
@@ -105,6 +106,19 @@ def impact_dust():
                                                                      {"name": "Chips", "components": [chips]}]}
 
 
+def crumble_dust():
+    # Where a bond gives way: a slow cloud all round the crack, and small pieces of it dropping.
+    dust = system("ParticleDust", duration=0.1, play_on_awake=True, lifetime=(0.7, 1.3), speed=(0.3, 1.0),
+                  size=(0.18, 0.32), color=[0.72, 0.68, 0.6, 0.7], gravity=0.05, max_particles=16, space=WORLD,
+                  bursts=[(0.0, 8)], shape=SPHERE, radius=0.15, size_over=(0.7, 2.6),
+                  color_over=([1, 1, 1, 1], [1, 1, 1, 0]))
+    chips = system("ParticleChip", duration=0.1, play_on_awake=True, lifetime=(0.6, 1.0), speed=(0.6, 2.0),
+                   size=(0.05, 0.11), color=[0.45, 0.41, 0.36, 1.0], gravity=1.0, max_particles=12, space=WORLD,
+                   bursts=[(0.0, 6)], shape=SPHERE, radius=0.1, size_over=(1.0, 0.8),
+                   color_over=([1, 1, 1, 1], [1, 1, 1, 0.5]))
+    return {"name": "CrumbleDust", "components": [dust], "children": [{"name": "Chips", "components": [chips]}]}
+
+
 def main():
     soft_dot()
     material("ParticleFlash", "additive", [1.0, 0.85, 0.6, 1.0])
@@ -113,7 +127,7 @@ def main():
     material("ParticleChip", "transparent", [1.0, 1.0, 1.0, 1.0])
     out = RES / "Prefabs/Effects"
     out.mkdir(parents=True, exist_ok=True)
-    for template in (muzzle_flash(), impact_dust()):
+    for template in (muzzle_flash(), impact_dust(), crumble_dust()):
         (out / (template["name"] + ".json")).write_text(json.dumps(template, indent=2) + "\n")
 
 

@@ -8,12 +8,16 @@
 #include "Structure.h"
 
 #include "kits/fracture/AnchorReach.h"
+#include "kits/fracture/BondGraph.h"
+#include "kits/fracture/ConnectivityGraph.h"
 #include "kits/fracture/FractureAsset.h"
+#include "kits/fracture/HangingLoad.h"
 #include "kits/fracture/VoronoiFracture.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,9 +92,40 @@ std::string CollapseNumberArrays(const std::string& text) {
     return out;
 }
 
+// A loose cluster crumbles when it lands with the impulse of one piece of average mass hitting at
+// this speed (m/s): a pair of pieces dropped from about half a metre, a toppling wall always.
+constexpr double kCrumbleSpeed = 6.0;
+// What one bond holds of what hangs from it (N), at least; about 50 kg: a column or a chunk
+// hanging by a bond or two comes loose, a chip held by several stays.
+constexpr double kMinBondStrength = 500.0;
+// How much more than the heaviest part the intact model hangs (a robot's arms) its bonds hold.
+constexpr double kHangingHeadroom = 1.5;
+
+struct CrumbleFields {
+    double impactBreakImpulse = 0.0; // N·s
+    double bondStrength = 0.0;       // N
+};
+
+// The template's crumbling fields for a model: from its average piece and what the intact model
+// already hangs from above, so that no part of it comes loose before it is hit.
+CrumbleFields CrumbleFieldsFor(const FractureAsset& asset) {
+    CrumbleFields fields;
+    fields.impactBreakImpulse = std::round(kCrumbleSpeed * asset.TotalMass() / static_cast<double>(asset.pieces.size()));
+    const auto bonds = kits::fracture::BondGraph::FromAsset(asset);
+    const kits::fracture::ConnectivityGraph graph(bonds);
+    std::vector<float> masses;
+    for (const auto& piece : asset.pieces) masses.push_back(piece.mass);
+    kits::fracture::HangingLoad load;
+    kits::fracture::HangingLoadSettings settings;
+    settings.dropTolerance = kits::fracture::HangingLoad::SuggestedDropTolerance(*bonds);
+    load.FindOverloaded(graph, masses, settings);
+    fields.bondStrength = std::max(kMinBondStrength, std::ceil(kHangingHeadroom * load.HeaviestLoadPerBond() / 10.0) * 10.0);
+    return fields;
+}
+
 // The root object of a model: the demolition target, its hit feedback, and the kit's rigid root
 // and connectivity, both reading the pieces from the asset at run time.
-std::string TemplateText(const std::string& file, double pieceHealth) {
+std::string TemplateText(const std::string& file, double pieceHealth, const CrumbleFields& crumble) {
     const std::string asset = "Models/" + file;
     nlohmann::ordered_json root;
     root["name"] = file;
@@ -99,9 +134,12 @@ std::string TemplateText(const std::string& file, double pieceHealth) {
     root["transform"] = {{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}, {"scale", {1, 1, 1}}};
     root["components"] = nlohmann::ordered_json::array({
         {{"type", "DemolitionModel"}, {"fields", nlohmann::ordered_json::object()}},
-        {{"type", "DemolitionFeedback"}, {"fields", {{"m_crumbleClip", "Sounds/World/break_crumble"}}}},
+        {{"type", "DemolitionFeedback"}, {"fields", {{"m_crumbleClip", "Sounds/World/break_crumble"}, {"m_crumbleDust", "Prefabs/Effects/CrumbleDust"}}}},
         {{"type", "kits.fracture.RigidRoot"}, {"fields", {{"asset", asset}}}},
-        {{"type", "kits.fracture.Connectivity"}, {"fields", {{"asset", asset}, {"pieceHealth", pieceHealth}}}},
+        {{"type", "kits.fracture.Connectivity"}, {"fields", {{"asset", asset},
+                                                      {"pieceHealth", pieceHealth},
+                                                      {"impactBreakImpulse", crumble.impactBreakImpulse},
+                                                      {"bondStrength", crumble.bondStrength}}}},
     });
     root["children"] = nlohmann::ordered_json::array();
     return CollapseNumberArrays(root.dump(2)) + "\n";
@@ -220,7 +258,7 @@ int main(int argc, char** argv) {
         const std::vector<std::byte> bytes = asset->Serialize();
         const std::string binary(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         ok = Emit(modelDir / (level.file + ".frac.bytes"), binary, options.check) && ok;
-        ok = Emit(prefabDir / (level.file + ".json"), TemplateText(level.file, level.pieceHealth), options.check) && ok;
+        ok = Emit(prefabDir / (level.file + ".json"), TemplateText(level.file, level.pieceHealth, CrumbleFieldsFor(*asset)), options.check) && ok;
         totalBytes += bytes.size();
         std::printf("%-8s %-13s %6zu %6zu %7zu %9.0f %9zu\n", level.file.c_str(), level.title.c_str(),
                     asset->pieces.size(), asset->bonds.size(), asset->anchors.size(), asset->TotalMass(), bytes.size());

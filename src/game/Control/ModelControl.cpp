@@ -11,6 +11,7 @@
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/FractureCallbacks.h"
 #include "kits/fracture/FractureManager.h"
+#include "kits/fracture/HangingLoad.h"
 #include "kits/fracture/LooseCluster.h"
 #include "kits/task/Awaiters.h"
 #include "kits/tween/TransformTweens.h"
@@ -43,10 +44,37 @@ nlohmann::ordered_json ModelPart() {
     DemolitionModel* model = ModelControl::GetModel();
     if (!model) return nullptr;
     size_t pieces = 0;
-    for (const auto& c : model->Connectivitys()) {
-        if (c) pieces += c->PieceCount();
+    size_t clusters = 0;      // loose clusters made so far, by shots, impacts and hanging loads
+    uint64_t impactBonds = 0; // bonds broken by loose clusters landing hard
+    uint64_t loadBonds = 0;   // bonds broken under what hung from them
+    float drop = 0.0f;        // the largest fall of a piece's centre below where it was built, m
+    size_t hanging = 0;       // pieces still part of the model that hang from above, heavy or not
+    for (const auto& ref : model->Connectivitys()) {
+        kits::fracture::Connectivity* c = ref.Get();
+        if (!c) continue;
+        pieces += c->PieceCount();
+        const kits::fracture::ConnectivityGraph* graph = c->Graph();
+        if (!graph) continue;
+        clusters += graph->ClusterCount() - 1;
+        impactBonds += c->ImpactBreakCount();
+        loadBonds += c->LoadBreakCount();
+        kits::fracture::HangingLoad load;
+        kits::fracture::HangingLoadSettings settings;
+        settings.dropTolerance = kits::fracture::HangingLoad::SuggestedDropTolerance(graph->Bonds());
+        std::vector<float> masses(graph->PieceCount());
+        for (uint32_t p = 0; p < graph->PieceCount(); ++p) masses[p] = c->PieceMass(p);
+        load.FindOverloaded(*graph, masses, settings);
+        hanging += load.Hanging().size();
+        const rt::Transform* built = c->RestFrame(kits::fracture::kMainCluster);
+        const std::span<const glm::vec3> centroids = graph->Bonds().Centroids();
+        for (uint32_t p = 0; built && p < graph->PieceCount(); ++p) {
+            const rt::Transform* now = c->RestFrame(graph->ClusterOf(p));
+            if (!now) continue;
+            drop = std::max(drop, built->TransformPoint(centroids[p]).y - now->TransformPoint(centroids[p]).y);
+        }
     }
-    return {{"level", ModelControl::CurrentModelLevel()}, {"hp", model->HP()}, {"pieces", pieces}, {"loose", State().unShards.size()}};
+    return {{"level", ModelControl::CurrentModelLevel()}, {"hp", model->HP()}, {"pieces", pieces}, {"loose", State().unShards.size()},
+            {"clusters", clusters}, {"impactBonds", impactBonds}, {"loadBonds", loadBonds}, {"drop", drop}, {"hanging", hanging}};
 }
 
 } // namespace

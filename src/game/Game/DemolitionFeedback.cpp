@@ -1,10 +1,12 @@
-// DemolitionFeedback. Sections: damage tint, crumbling, collapses.
+// DemolitionFeedback. Sections: damage tint, crumbling, dust, collapses.
 #include "game/Game/DemolitionFeedback.h"
 
 #include "game/Control/PlayerControl.h"
+#include "game/Game/AutoRecycleParticle.h"
 #include "game/Game/Player.h"
 #include "game/Manager/SoundManager.h"
 #include "kits/fracture/Connectivity.h"
+#include "kits/fracture/FractureCallbacks.h"
 #include "kits/fracture/LooseCluster.h"
 #include "kits/tween/TransformTweens.h"
 #include "rt/core/GameObject.h"
@@ -45,6 +47,11 @@ bool DemolitionFeedback::Bind() {
         m_renderers[p] = r;
         m_colours[p] = r->color();
     }
+    kits::fracture::FractureCallbacks own = c->callbacks();
+    own.onBondBroke = [self = rt::Ref<DemolitionFeedback>(this)](const glm::vec3& point) {
+        if (DemolitionFeedback* feedback = self.Get()) feedback->QueueDust(point);
+    };
+    c->SetCallbacks(std::move(own));
     m_mainPieces = c->Graph()->ClusterPieces(kits::fracture::kMainCluster).size();
     m_clusterCount = c->Graph()->ClusterCount();
     return true;
@@ -58,6 +65,7 @@ void DemolitionFeedback::Update() {
     m_mainPieces = main;
     if (brokeLoose > 0) Crumble(brokeLoose);
     Collapse(brokeLoose);
+    Dust();
 }
 
 // ----- Damage tint -----
@@ -108,6 +116,34 @@ int DemolitionFeedback::Crumble(int pieces) {
     return played;
 }
 
+// ----- Dust -----
+
+void DemolitionFeedback::QueueDust(const glm::vec3& worldPoint) {
+    if (m_dustPoints.size() < kMaxDustQueued) m_dustPoints.push_back(worldPoint);
+}
+
+int DemolitionFeedback::Dust() {
+    if (m_dustPoints.empty()) return 0;
+    const size_t queued = m_dustPoints.size();
+    const size_t shown = m_dustMissing ? 0 : std::min(queued, static_cast<size_t>(std::max(0, m_dustPerFrame)));
+    int started = 0;
+    for (size_t i = 0; i < shown; ++i) {
+        // Spread over the queue: a long crack shows dust along its length.
+        const glm::vec3 point = m_dustPoints[i * queued / shown];
+        AutoRecycleParticle* effect = AutoRecycleParticle::Create(AutoRecycleParticle::MODE::CREATE, m_crumbleDust, nullptr, false, false);
+        if (!effect) {
+            m_dustMissing = true; // Create has warned; a missing effect is not tried every frame
+            break;
+        }
+        effect->transform()->SetPosition(point);
+        effect->Play(true);
+        ++started;
+    }
+    m_dustPoints.clear();
+    m_dustShown += started;
+    return started;
+}
+
 // ----- Collapses -----
 
 void DemolitionFeedback::Collapse(int brokeLoose) {
@@ -145,4 +181,6 @@ void DemolitionFeedback::Reflect(rt::FieldVisitor& v) {
     v("m_toppleSpeed", m_toppleSpeed);
     v("m_shakeDuration", m_shakeDuration);
     v("m_shakeStrength", m_shakeStrength);
+    v("m_crumbleDust", m_crumbleDust);
+    v("m_dustPerFrame", m_dustPerFrame, 0, 64);
 }

@@ -9,7 +9,11 @@
 //   - a new loose cluster of at least m_collapsePieces pieces that has not started to move is
 //     pushed at its top, away from the player, at m_toppleSpeed: a wall cut from the ground
 //     topples as one body instead of standing in place; and the player's camera shakes briefly
-//     (m_shakeDuration, m_shakeStrength metres), one shake at a time.
+//     (m_shakeDuration, m_shakeStrength metres), one shake at a time;
+//   - where bonds gave way under a loose cluster's impact or a hanging load since the last frame,
+//     dust and small pieces come off: the m_crumbleDust effect (a template path, pooled) plays at
+//     at most m_dustPerFrame of those points, spread over them; the others show none, so a
+//     collapse costs the same few effects a frame however much breaks.
 // Template fields: the m_ names above and m_crumbleClip (a sound resource).
 
 #include "rt/audio/AudioClip.h"
@@ -20,6 +24,7 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kits::fracture {
@@ -40,6 +45,13 @@ public:
 
     // Plays the crumble for `pieces` pieces broken loose this frame; returns how many sounded.
     int Crumble(int pieces);
+    // Queues a point (world, m) where a bond gave way, for this frame's dust.
+    void QueueDust(const glm::vec3& worldPoint);
+    // Plays the dust of the points queued since the last call (see the header); returns how many
+    // effects it started.
+    int Dust();
+    // Dust effects started since the model was made.
+    int DustShown() const { return m_dustShown; }
 
     float m_darkest = 0.45f;
     rt::AssetRef<rt::AudioClip> m_crumbleClip;
@@ -49,6 +61,8 @@ public:
     float m_toppleSpeed = 0.9f;   // m/s, at the cluster's top
     float m_shakeDuration = 0.35f; // s
     float m_shakeStrength = 0.08f; // m
+    std::string m_crumbleDust = "Prefabs/Effects/CrumbleDust";
+    int m_dustPerFrame = 3;
 
 private:
     bool Bind();
@@ -64,4 +78,8 @@ private:
     uint32_t m_clusterCount = 1;
     std::vector<std::shared_ptr<rt::AudioClip>> m_pitched; // the crumble at a few pitches
     double m_shakeEnds = -1.0; // unscaled s
+    std::vector<glm::vec3> m_dustPoints; // queued since the last frame, at most kMaxDustQueued
+    static constexpr size_t kMaxDustQueued = 64;
+    int m_dustShown = 0;
+    bool m_dustMissing = false; // the effect could not be made: warned once, no more tries
 };

@@ -11,10 +11,12 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
+#include "rt/physics/PhysicsWorld.h"
 #include "rt/physics/Rigidbody.h"
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 
 RT_REGISTER_COMPONENT(kits::fracture::Connectivity, "kits.fracture.Connectivity");
@@ -52,6 +54,16 @@ void Connectivity::SetPieceHealth(float health) {
     m_pieceHealth = health;
 }
 
+void Connectivity::SetImpactBreakImpulse(float impulse) {
+    WRK_ASSERT(impulse >= 0.0f, "an impact threshold is not negative");
+    m_impactBreakImpulse = impulse;
+}
+
+void Connectivity::SetBondStrength(float strength) {
+    WRK_ASSERT(strength >= 0.0f, "a bond strength is not negative");
+    m_bondStrength = strength;
+}
+
 bool Connectivity::Bind() {
     if (m_graph) return true;
     if (m_bindFailed) return false;
@@ -87,6 +99,7 @@ bool Connectivity::Bind() {
     m_root = root;
     m_graph = std::make_unique<ConnectivityGraph>(FractureAssetCache::Bonds(asset), ConnectivitySettings{m_pieceHealth});
     m_graph->SetListener(this);
+    m_bondLength = HangingLoad::MeanBondLength(m_graph->Bonds());
     const uint32_t count = root->PieceCount();
     m_pieces.resize(count);
     m_masses.resize(count);
@@ -197,6 +210,67 @@ DamageReport Connectivity::ApplyShot(uint32_t hitPiece, const glm::vec3& worldPo
     return report;
 }
 
+// ----- Crumbling -----
+
+uint32_t Connectivity::BreakOnImpact(ClusterId cluster, const glm::vec3& worldPoint, float impulse) {
+    if (!m_graph || cluster == kMainCluster || cluster >= m_graph->ClusterCount() || IsWaiting(cluster)) return 0;
+    if (!(impulse > m_impactBreakImpulse)) return 0;
+    // Each threshold's worth of impulse past the first reaches one bond length further.
+    const float excess = m_impactBreakImpulse > 0.0f ? impulse / m_impactBreakImpulse - 1.0f : kImpactReachLimit;
+    const float reach = m_bondLength * std::min(0.5f + excess, kImpactReachLimit);
+    const glm::vec3 point = ToRestFrame(cluster, worldPoint);
+    const BondGraph& bonds = m_graph->Bonds();
+    const std::span<const glm::vec3> centroids = bonds.Centroids();
+    float nearest = std::numeric_limits<float>::infinity();
+    uint32_t nearestBond = 0;
+    m_nearBonds.clear();
+    for (uint32_t p : m_graph->ClusterPieces(cluster)) {
+        for (const BondLink& link : bonds.Links(p)) {
+            if (link.piece < p || !m_graph->IsBondAlive(link.bond)) continue; // each bond once
+            const float d = glm::distance(0.5f * (centroids[p] + centroids[link.piece]), point);
+            if (d <= reach) m_nearBonds.push_back(link.bond);
+            if (d < nearest) {
+                nearest = d;
+                nearestBond = link.bond;
+            }
+        }
+    }
+    if (m_nearBonds.empty() && nearest < std::numeric_limits<float>::infinity()) m_nearBonds.push_back(nearestBond);
+    // The span walked above is not changed by breaking: bonds break now, pieces part at Process.
+    uint32_t broken = 0;
+    for (uint32_t bond : m_nearBonds) {
+        if (!m_graph->BreakBond(bond)) continue;
+        ++broken;
+        NotifyBondBroke(cluster, bond);
+    }
+    m_impactBreaks += broken;
+    return broken;
+}
+
+void Connectivity::ApplyLoadRule() {
+    HangingLoadSettings settings;
+    settings.bondStrength = m_bondStrength;
+    settings.dropTolerance = HangingLoad::kToleranceBonds * m_bondLength;
+    if (const float g = -rt::physics::PhysicsWorld::Settings().gravity.y; g > 0.0f) settings.gravity = g;
+    const std::span<const uint32_t> overloaded = m_load.FindOverloaded(*m_graph, m_masses, settings);
+    for (uint32_t bond : overloaded) {
+        if (!m_graph->BreakBond(bond)) continue;
+        ++m_loadBreaks;
+        NotifyBondBroke(kMainCluster, bond);
+    }
+}
+
+void Connectivity::NotifyBondBroke(ClusterId cluster, uint32_t bond) {
+    const auto& own = m_callbacks.onBondBroke;
+    const auto& callback = own ? own : FractureCallbacks::Global().onBondBroke;
+    if (!callback) return;
+    const BondEnds ends = m_graph->Bonds().Bonds()[bond];
+    const std::span<const glm::vec3> centroids = m_graph->Bonds().Centroids();
+    const rt::Transform* frame = RestFrame(cluster);
+    const glm::vec3 middle = 0.5f * (centroids[ends.a] + centroids[ends.b]);
+    Notify(callback, frame ? frame->TransformPoint(middle) : middle);
+}
+
 // ----- Processing -----
 
 size_t Connectivity::Process(size_t maxNewBodies) {
@@ -205,7 +279,14 @@ size_t Connectivity::Process(size_t maxNewBodies) {
     m_resolvingShots.swap(m_pendingShots);
     if (m_graph && m_graph->HasPendingBreaks()) {
         const size_t queued = m_waiting.size();
+        const size_t mainBefore = m_graph->ClusterPieces(kMainCluster).size();
         m_graph->Resolve(); // queues the new clusters
+        // What the main cluster lost may leave parts hanging from above: those too heavy for
+        // their bonds come loose in this pass too.
+        if (m_graph->ClusterPieces(kMainCluster).size() < mainBefore) {
+            ApplyLoadRule();
+            if (m_graph->HasPendingBreaks()) m_graph->Resolve();
+        }
         // When they cannot all be built now, the highest first: what is built first falls first,
         // onto what still waits below it, so a model coming loose at once sags from the top
         // instead of being pushed from below.
@@ -323,6 +404,10 @@ void Connectivity::OnDisable() { FractureManager::Unregister(this); }
 void Connectivity::Reflect(rt::FieldVisitor& v) {
     v("asset", m_asset);
     v("pieceHealth", m_pieceHealth);
+    v("impactBreakImpulse", m_impactBreakImpulse, 0.0f, kUnbreakable);
+    v.Required("impactBreakImpulse");
+    v("bondStrength", m_bondStrength, 0.0f, kUnbreakable);
+    v.Required("bondStrength");
 }
 
 } // namespace kits::fracture

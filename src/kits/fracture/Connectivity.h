@@ -29,13 +29,23 @@
 // from, and onClusterCreated comes when its body is built, with the impulse of the shot that broke
 // it.
 //
+// Crumbling. A moving loose cluster that hits the ground or another body with a contact impulse
+// over impactBreakImpulse breaks further along its own bonds: the live bonds of that cluster
+// nearest the contact (BreakOnImpact), the more the harder it hit; the next Process splits it and
+// every part keeps the cluster's motion. After a pass in which the main cluster lost pieces, the
+// load rule (HangingLoad.h) weighs what hangs from above against bondStrength per bond and breaks
+// the bonds of what is too heavy, so it comes loose in the same Process. The game hears of every
+// bond broken either way (FractureCallbacks::onBondBroke), to show dust and chips there.
+//
 // Template fields: "asset", "pieceHealth" (health of every piece, > 0; a shot's damage is taken
-// from it). Main thread only.
+// from it), "impactBreakImpulse" (N·s, ≥ 0) and "bondStrength" (N one bond holds, ≥ 0); the last
+// two must be given. Main thread only.
 
 #include "kits/fracture/ConnectivityGraph.h"
 #include "kits/fracture/ConnectivityListener.h"
 #include "kits/fracture/FractureAsset.h"
 #include "kits/fracture/FractureCallbacks.h"
+#include "kits/fracture/HangingLoad.h"
 
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"
@@ -69,6 +79,15 @@ public:
     float pieceHealth() const { return m_pieceHealth; }
     void SetPieceHealth(float health);
 
+    // The contact impulse (N·s) over which a loose cluster breaks on impact, and the pull (N) one
+    // bond holds for what hangs from it (see the header); both ≥ 0. Settable at any time. A
+    // component made in code starts with both at kUnbreakable: no crumbling until they are set.
+    static constexpr float kUnbreakable = 1e9f;
+    float impactBreakImpulse() const { return m_impactBreakImpulse; }
+    void SetImpactBreakImpulse(float impulse);
+    float bondStrength() const { return m_bondStrength; }
+    void SetBondStrength(float strength);
+
     // Takes the model's pieces (see the header). True when bound, now or before.
     bool Bind();
     bool IsBound() const { return m_graph != nullptr; }
@@ -100,6 +119,18 @@ public:
     // to what the shot breaks off (see the header). Binds first; nothing happens when unbound.
     DamageReport ApplyShot(uint32_t hitPiece, const glm::vec3& worldPoint, const glm::vec3& worldImpulse,
                            const DamageSettings& damage);
+
+    // A hit on loose cluster `cluster` at a world point with a contact impulse (N·s): over the
+    // threshold, breaks the cluster's live bonds whose middles lie within a reach of the point —
+    // half the mean bond length, growing by that length for each further threshold's worth of
+    // impulse, at most kImpactReachLimit lengths — and at least the bond nearest the point. The
+    // next Process splits the cluster. Returns the bonds broken; 0 at or under the threshold, for
+    // the main cluster, a waiting or unknown cluster, or when unbound.
+    static constexpr float kImpactReachLimit = 3.0f;
+    uint32_t BreakOnImpact(ClusterId cluster, const glm::vec3& worldPoint, float impulse);
+    // Bonds broken by impacts and by the load rule since binding.
+    uint64_t ImpactBreakCount() const { return m_impactBreaks; }
+    uint64_t LoadBreakCount() const { return m_loadBreaks; }
 
     // Replaces this component's call-backs; empty slots fall back to FractureCallbacks::Global().
     void SetCallbacks(FractureCallbacks callbacks) { m_callbacks = std::move(callbacks); }
@@ -142,8 +173,19 @@ private:
     void MakeCluster(const WaitingCluster& waiting);
     bool IsWaiting(ClusterId cluster) const { return cluster < m_isWaiting.size() && m_isWaiting[cluster] != 0; }
 
+    void ApplyLoadRule();
+    // Tells the game of a broken bond at its middle, in the rest frame of `cluster`.
+    void NotifyBondBroke(ClusterId cluster, uint32_t bond);
+
     rt::AssetRef<FractureAsset> m_asset;
     float m_pieceHealth = 100.0f;
+    float m_impactBreakImpulse = kUnbreakable; // N·s
+    float m_bondStrength = kUnbreakable;       // N
+    float m_bondLength = 0.0f;         // mean bond length, m
+    HangingLoad m_load;
+    std::vector<uint32_t> m_nearBonds; // BreakOnImpact's scratch
+    uint64_t m_impactBreaks = 0;
+    uint64_t m_loadBreaks = 0;
     FractureCallbacks m_callbacks;
 
     rt::Ref<RigidRoot> m_root;

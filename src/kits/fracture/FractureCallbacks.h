@@ -14,9 +14,14 @@
 //   2. onClusterCreated for each new cluster, once its object "Cluster_N" exists under the
 //      FractureManager, its pieces are parented under it and its dynamic compound body is built
 //      (and any impulse of the shot that broke it applied).
+// onBondBroke is outside that order: it comes as a bond breaks, from the collision events after
+// the physics step (a loose cluster landing hard) or from the processing (the load rule, before
+// the pieces part), so it may come before the other two of the same step.
 // Call-backs may tag, re-material, tween, destroy objects and shoot again (damage then waits for
 // the next step); they must not call Connectivity::Process. An exception thrown by a call-back is
 // logged and the processing goes on.
+
+#include <glm/glm.hpp>
 
 #include <functional>
 
@@ -31,6 +36,9 @@ class LooseCluster;
 struct FractureCallbacks {
     std::function<void(rt::Transform* piece)> onPieceBrokeLoose;
     std::function<void(LooseCluster& cluster)> onClusterCreated;
+    // A bond broke by an impact or under a hanging load (not by a shot), at its middle, world
+    // point (m). May come many times a step.
+    std::function<void(const glm::vec3& worldPoint)> onBondBroke;
 
     // The slots every Connectivity uses where its own are empty.
     static FractureCallbacks& Global();

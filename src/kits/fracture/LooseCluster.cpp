@@ -25,6 +25,11 @@ void LooseCluster::Freeze() {
     if (rt::physics::Rigidbody* rb = m_body.Get()) rb->SetBodyType(rt::physics::BodyType::Static);
 }
 
+void LooseCluster::OnCollisionEnter(const rt::physics::Collision& collision) {
+    if (m_frozen || m_pieces.size() < 2) return;
+    if (Connectivity* owner = m_owner.Get()) owner->BreakOnImpact(m_id, collision.point, collision.impulse);
+}
+
 void LooseCluster::Refresh() {
     Connectivity* owner = m_owner.Get();
     if (!owner) return;

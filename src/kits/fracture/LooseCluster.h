@@ -7,6 +7,8 @@
 // into the graph's rest frame by the object's inverse transform. Its Rigidbody is dynamic, its mass
 // the sum of the pieces' masses; the debris budget freezes it (makes it static) once it comes to
 // rest, grows too old, or is among the oldest when there are too many moving bodies.
+// While it moves, a hit on the ground or another body with a contact impulse over its model's
+// impact threshold breaks it further along its own bonds (Connectivity::BreakOnImpact).
 // Made by Connectivity only; destroyed with its object (FractureManager::DestroyFragments).
 
 #include "kits/fracture/ConnectivityListener.h"
@@ -14,6 +16,7 @@
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"
 #include "rt/core/Transform.h"
+#include "rt/physics/Collision.h"
 #include "rt/physics/Rigidbody.h"
 
 #include <cstdint>
@@ -23,7 +26,7 @@ namespace kits::fracture {
 
 class Connectivity;
 
-class LooseCluster final : public rt::Component {
+class LooseCluster final : public rt::Behaviour, public rt::physics::CollisionListener {
 public:
     ClusterId id() const { return m_id; }
     // The model's Connectivity; null once it is destroyed.
@@ -43,6 +46,8 @@ public:
     // Makes the body static for good and takes the cluster out of the debris budget. Harmless on
     // a frozen cluster.
     void Freeze();
+
+    void OnCollisionEnter(const rt::physics::Collision& collision) override;
 
 private:
     friend class Connectivity;

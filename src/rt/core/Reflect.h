@@ -144,6 +144,10 @@ public:
             }
         }
     }
+    // Marks the field `name` of the struct being visited as one content must give: the template
+    // loader refuses a fields object without it, with one error naming the field; other visitors
+    // ignore the mark. Call it next to the field's visit.
+    virtual void Required(std::string_view name) { (void)name; }
     // Called after a bounded field was visited with a value outside [min, max]. Does nothing
     // unless overridden (the template loader overrides it).
     virtual void OutOfRange(std::string_view name, const std::string& value, double min, double max) {

@@ -228,6 +228,11 @@ public:
     void OutOfRange(std::string_view n, const std::string& value, double min, double max) override {
         Fail(Where(n), "expected a value from " + detail::NumberText(min) + " to " + detail::NumberText(max) + ", not " + value);
     }
+    void Required(std::string_view n) override {
+        if (m_error) return;
+        const Frame& f = m_stack.back();
+        if (f.node->is_object() && !f.node->contains(n)) Fail(Where(n), "the field '" + std::string(n) + "' is missing");
+    }
     bool BeginStruct(std::string_view n) override {
         const json* j = Child(n);
         if (!j || !Expect(*j, j->is_object(), "an object")) return false;

@@ -27,7 +27,7 @@ void GameTest::SetUp() {
     WriteResource("Prefabs/Test/Gun.json", R"({"name": "TestGun", "components": [{"type": "Quarr.Model.Gun"}]})");
     WriteResource("Prefabs/Test/Empty.json", R"({"name": "Empty"})");
     WriteResource("Prefabs/Test/NoHealth.json", R"({"name": "NoHealth", "components": [{"type": "DemolitionModel"},
-        {"type": "kits.fracture.Connectivity", "fields": {"pieceHealth": 0}}]})");
+        {"type": "kits.fracture.Connectivity", "fields": {"pieceHealth": 0, "impactBreakImpulse": 1000, "bondStrength": 1000}}]})");
     WriteResource("Prefabs/Test/Harmless.json", R"({"name": "Harmless", "components": [{"type": "Quarr.Model.Gun"}],
         "children": [{"name": "Muzzle", "components": [{"type": "kits.fracture.Gun", "fields": {"damage": 0}}]}]})");
 }

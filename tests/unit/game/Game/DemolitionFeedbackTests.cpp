@@ -13,6 +13,7 @@
 #include "rt/audio/Audio.h"
 #include "rt/audio/NullAudioDevice.h"
 #include "rt/core/GameObject.h"
+#include "rt/core/Log.h"
 #include "rt/render/MeshRenderer.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,40 @@ TEST_F(DemolitionFeedbackTest, ALargeClusterCutOffTheGroundIsTippedOver) {
     ASSERT_NE(column, nullptr);
     ASSERT_NE(column->body(), nullptr);
     EXPECT_GT(glm::length(column->body()->angularVelocity()), 0.1f) << "it topples, it does not stand in place";
+}
+
+// Bonds that give way under a landing or a hanging load show dust where they broke, a few effects a
+// frame however many break; a missing effect is reported once.
+TEST_F(DemolitionFeedbackTest, BondsGivingWayShowDustAtMostTheLimitInAFrame) {
+    WriteResource("Prefabs/Test/Dust.json", R"({"name": "Dust", "components": [{"type": "rt.ParticleSystem"}]})");
+    feedback->m_crumbleDust = "Prefabs/Test/Dust";
+    feedback->m_dustPerFrame = 3;
+    connectivity->SetImpactBreakImpulse(1.0f);
+    connectivity->Graph()->BreakPiece(0);
+    Frames(2);
+    ASSERT_EQ(connectivity->LooseClusters().size(), 2u);
+    const kits::fracture::LooseCluster* column = connectivity->FindCluster(2);
+    ASSERT_TRUE(column && column->PieceCount() == 5u);
+    const int before = feedback->DustShown();
+    // A hard landing in the column's middle breaks all four of its bonds in one step.
+    const glm::vec3 middle = connectivity->PieceTransform(3)->position();
+    ASSERT_EQ(connectivity->BreakOnImpact(column->id(), middle, 1e6f), 4u);
+    Frames(1);
+    EXPECT_EQ(feedback->DustShown() - before, 3);
+    Frames(3);
+    EXPECT_EQ(feedback->DustShown() - before, 3) << "nothing more breaks, no more dust";
+
+    for (int i = 0; i < 200; ++i) feedback->QueueDust({0.0f, 0.01f * static_cast<float>(i), 0.0f});
+    EXPECT_EQ(feedback->Dust(), 3);
+    EXPECT_EQ(feedback->Dust(), 0) << "the queue is emptied every frame";
+
+    feedback->m_crumbleDust = "Prefabs/Test/NoSuchDust";
+    rt::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        feedback->QueueDust({0.0f, 1.0f, 0.0f});
+        EXPECT_EQ(feedback->Dust(), 0);
+    }
+    EXPECT_EQ(log.Count(rt::LogLevel::Warning, "NoSuchDust"), 1) << "a missing effect is reported once";
 }
 
 } // namespace

@@ -40,7 +40,7 @@ void ExpectNear(const glm::vec3& a, const glm::vec3& b, float tolerance, const s
 TEST_F(FractureSceneTest, TemplateModelBuildsOneStaticPiecePerShard) {
     const auto prefab = rt::LoadTemplate(R"({"name": "Model01", "components": [
         {"type": "kits.fracture.RigidRoot", "fields": {"asset": "Models/Model01"}},
-        {"type": "kits.fracture.Connectivity", "fields": {"asset": "Models/Model01"}}]})",
+        {"type": "kits.fracture.Connectivity", "fields": {"asset": "Models/Model01", "impactBreakImpulse": 1000, "bondStrength": 1000}}]})",
                                          "Model01 test template");
     ASSERT_TRUE(prefab);
     rt::GameObject* model = rt::Instantiate(*prefab);

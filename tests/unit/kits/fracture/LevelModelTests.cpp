@@ -1,7 +1,9 @@
 // The committed level models (written by tools/prefracture): each loads, fits the stage in front
 // of the player, grows in piece count with the level, and hangs together from the ground.
 #include "kits/fracture/AnchorReach.h"
+#include "kits/fracture/BondGraph.h"
 #include "kits/fracture/FractureAsset.h"
+#include "kits/fracture/HangingLoad.h"
 
 #include "rt/core/Resources.h"
 
@@ -78,6 +80,30 @@ TEST(LevelModels, TemplatesNameTheirAsset) {
         EXPECT_EQ(root["components"][3]["fields"]["asset"], "Models/" + name);
         EXPECT_GT(root["components"][3]["fields"]["pieceHealth"].get<double>(), 0.0) << name;
         rt::Resources::Unload("Prefabs/Model/" + name);
+    }
+}
+
+// Nothing of an intact model comes loose at its first hit: its template's bond strength holds what
+// it already hangs from above (a robot's arms), and its landings have a threshold to pass.
+TEST(LevelModels, TemplatesHoldWhatTheIntactModelHangs) {
+    for (int level = 1; level <= kLevels; ++level) {
+        const std::string name = ModelName(level);
+        const auto text = rt::Resources::Load<rt::TextAsset>("Prefabs/Model/" + name);
+        const auto asset = rt::Resources::Load<FractureAsset>("Models/" + name);
+        ASSERT_TRUE(text && asset) << name;
+        const nlohmann::json fields = nlohmann::json::parse(text->Text())["components"][3]["fields"];
+        const float strength = fields["bondStrength"].get<float>();
+        EXPECT_GT(fields["impactBreakImpulse"].get<double>(), 0.0) << name;
+        const auto bonds = BondGraph::FromAsset(*asset);
+        const ConnectivityGraph graph(bonds);
+        std::vector<float> masses;
+        for (const FracturePiece& piece : asset->pieces) masses.push_back(piece.mass);
+        HangingLoad load;
+        const auto giving = load.FindOverloaded(graph, masses, {strength, 9.81f, HangingLoad::SuggestedDropTolerance(*bonds)});
+        EXPECT_TRUE(giving.empty()) << name << ": " << giving.size() << " bonds give way before any hit";
+        EXPECT_LT(load.HeaviestLoadPerBond(), strength) << name;
+        rt::Resources::Unload("Prefabs/Model/" + name);
+        rt::Resources::Unload("Models/" + name);
     }
 }
 
