@@ -1,5 +1,5 @@
 // wreckoning: the game's entry point.
-#include "app/Launcher.h"
+#include "app/launch/Launcher.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds: the runtime's thread-local address interceptor can misread a thread-local block

@@ -3,12 +3,12 @@
 // runtime with no game loaded, so every command's numbers and paths are used as a run uses them.
 #include "FuzzSupport.h"
 
-#include "app/AdCommand.h"
-#include "app/InputCommands.h"
-#include "app/KeyCommand.h"
-#include "app/Scenario.h"
-#include "app/ScenarioRunner.h"
-#include "app/TestMenuCommand.h"
+#include "app/scenario/AdCommand.h"
+#include "app/scenario/InputCommands.h"
+#include "app/scenario/KeyCommand.h"
+#include "app/scenario/Scenario.h"
+#include "app/scenario/ScenarioRunner.h"
+#include "app/scenario/TestMenuCommand.h"
 #include "rt/core/App.h"
 
 #include <sstream>

@@ -2,10 +2,10 @@
 // errors otherwise.
 #include "RuntimeFixture.h"
 
-#include "app/InputCommands.h"
-#include "app/Scenario.h"
-#include "app/ScenarioRunner.h"
-#include "app/TestMenuCommand.h"
+#include "app/scenario/InputCommands.h"
+#include "app/scenario/Scenario.h"
+#include "app/scenario/ScenarioRunner.h"
+#include "app/scenario/TestMenuCommand.h"
 #include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Paths.h"

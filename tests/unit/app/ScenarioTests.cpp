@@ -1,5 +1,5 @@
-#include "app/Scenario.h"
-#include "app/ScenarioRunner.h"
+#include "app/scenario/Scenario.h"
+#include "app/scenario/ScenarioRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@
 // of one level that end without a clear (maxAttempts). The run ends with exit status 0 once
 // `levels` levels were cleared, 1 when a limit was hit.
 
-#include "app/Bot.h"
+#include "app/autoplay/Bot.h"
 #include "rt/app/ProcessMemory.h"
 #include "rt/core/Component.h"
 #include "rt/core/Object.h"

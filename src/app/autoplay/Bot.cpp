@@ -1,5 +1,5 @@
 // Bot. Sections: placing and the level cycle, choosing a target, aiming with the finger.
-#include "app/Bot.h"
+#include "app/autoplay/Bot.h"
 
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"

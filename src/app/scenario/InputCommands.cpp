@@ -1,7 +1,7 @@
-#include "app/InputCommands.h"
+#include "app/scenario/InputCommands.h"
 
-#include "app/Scenario.h"
-#include "app/ScenarioRunner.h"
+#include "app/scenario/Scenario.h"
+#include "app/scenario/ScenarioRunner.h"
 #include "rt/app/Input.h"
 #include "rt/core/FieldReader.h"
 #include "rt/core/GameObject.h"

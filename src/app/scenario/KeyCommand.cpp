@@ -1,6 +1,6 @@
-#include "app/KeyCommand.h"
+#include "app/scenario/KeyCommand.h"
 
-#include "app/ScenarioRunner.h"
+#include "app/scenario/ScenarioRunner.h"
 #include "rt/app/Input.h"
 #include "rt/render/StatsOverlay.h"
 

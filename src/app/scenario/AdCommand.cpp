@@ -1,7 +1,7 @@
-#include "app/AdCommand.h"
+#include "app/scenario/AdCommand.h"
 
-#include "app/Scenario.h"
-#include "app/ScenarioRunner.h"
+#include "app/scenario/Scenario.h"
+#include "app/scenario/ScenarioRunner.h"
 #include "kits/ads/Ads.h"
 #include "kits/ads/LocalAdProvider.h"
 

@@ -7,7 +7,7 @@
 // number, the step and the whole state printed), 2 for an unknown Class.field; the game's own
 // status when it asks to quit during the run.
 
-#include "app/Scenario.h"
+#include "app/scenario/Scenario.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "app/Options.h"
+#include "app/launch/Options.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/Scenario.h"
+#include "app/scenario/Scenario.h"
 
 #include "rt/core/JsonFault.h"
 

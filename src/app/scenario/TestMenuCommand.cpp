@@ -1,9 +1,9 @@
-#include "app/TestMenuCommand.h"
+#include "app/scenario/TestMenuCommand.h"
 
 #include "M/Test/MTest.h"
 #include "M/Test/MTestItem.h"
-#include "app/InputCommands.h"
-#include "app/ScenarioRunner.h"
+#include "app/scenario/InputCommands.h"
+#include "app/scenario/ScenarioRunner.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Time.h"
 #include "rt/ui/Button.h"

@@ -1,4 +1,4 @@
-#include "app/ScenarioRunner.h"
+#include "app/scenario/ScenarioRunner.h"
 
 #include "rt/core/App.h"
 #include "rt/app/StateReport.h"

@@ -1,5 +1,5 @@
 // ScreenBot. Sections: placing and the frame, taps and drags, the screens, the popups, reports.
-#include "app/ScreenBot.h"
+#include "app/autoplay/ScreenBot.h"
 
 #include "M/UI/MUIItem.h"
 #include "M/UI/MUIManager.h"

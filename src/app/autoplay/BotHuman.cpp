@@ -1,5 +1,5 @@
 // Bot, the human style: a newcomer's thumb on the model it sees (see Bot.h).
-#include "app/Bot.h"
+#include "app/autoplay/Bot.h"
 
 #include "game/Control/ModelControl.h"
 #include "game/Control/PlayerControl.h"
