@@ -14,6 +14,7 @@
 #include "kits/fracture/LooseCluster.h"
 #include "kits/task/Awaiters.h"
 #include "kits/tween/TransformTweens.h"
+#include "kits/tween/ValueTweens.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
@@ -132,7 +133,22 @@ void ModelControl::AddUnSards(rt::Transform* transform) {
         rt::Log::Error("[ModelControl] AddUnSards() '" + transform->gameObject()->name() + "' has no mesh renderer");
         return; // stays tagged and listed
     }
+    // Hot: the glow at full strength over the piece's own colour, cooling to its own look.
+    std::shared_ptr<rt::Material> own = renderer->sharedMaterial();
+    const glm::vec4 ownColor = renderer->color();
     renderer->SetMaterial(Manager::LoadManager::instance()->m_glowMat.Shared());
+    renderer->SetColor({ownColor.r, ownColor.g, ownColor.b, 1.0f});
+    rt::Ref<rt::MeshRenderer> cooling(renderer);
+    kits::tween::FadeTo(
+        renderer, [cooling] { return cooling->color(); }, [cooling](const glm::vec4& c) { cooling->SetColor(c); }, 0.0f,
+        GlowFadeDuration)
+        .SetEase(kits::tween::Ease::OutQuad)
+        .OnComplete([cooling, own = std::move(own), ownColor] {
+            if (rt::MeshRenderer* r = cooling.Get()) {
+                r->SetMaterial(own);
+                r->SetColor(ownColor);
+            }
+        });
     kits::tween::Scale(transform, 0.01f, ShrinkDuration).SetDelay(ShrinkDelay);
 }
 
