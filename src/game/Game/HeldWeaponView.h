@@ -1,8 +1,9 @@
 #pragma once
 // The held weapon as the player sees it: the weapon camera (a camera of the rig's own, at the
-// view camera's place, that draws only the held weapon's layer over the scene with a fixed field of
-// view and no lens shift) draws the weapon, its muzzle flash and its shells, so the weapon sits at
-// the same place on every screen whatever the level's framing or zoom does to the view camera.
+// view camera's place, that draws only the held weapon's layer over the scene, without lens shift,
+// with the field of view HeldWeaponCamera keeps) draws the weapon, its muzzle flash and its shells,
+// so the weapon sits at the same place on every screen whatever the level's framing or zoom does
+// to the view camera. The rig's HUD canvas is drawn by it too, in front of the weapon.
 
 #include "rt/core/MathUtil.h"
 
