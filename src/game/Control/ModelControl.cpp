@@ -46,7 +46,15 @@ nlohmann::ordered_json ModelPart() {
     for (const auto& c : model->Connectivitys()) {
         if (c) pieces += c->PieceCount();
     }
-    return {{"level", ModelControl::m_modelLevel}, {"hp", model->HP()}, {"pieces", pieces}, {"loose", State().unShards.size()}};
+    // Loose pieces still wearing the glow (not yet cooled back to their own material).
+    const rt::Material* glow = Manager::LoadManager::instance()->m_glowMat.Get();
+    size_t glowing = 0;
+    for (const rt::Ref<rt::Transform>& t : State().unShards) {
+        const rt::MeshRenderer* r = t ? t->gameObject()->GetComponent<rt::MeshRenderer>() : nullptr;
+        if (r && glow && r->material() == glow) ++glowing;
+    }
+    return {{"level", ModelControl::m_modelLevel}, {"hp", model->HP()}, {"pieces", pieces}, {"loose", State().unShards.size()},
+            {"glowing", glowing}};
 }
 
 } // namespace
