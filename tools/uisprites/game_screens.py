@@ -241,34 +241,59 @@ def icons():
     save("IconGun", 260, 160, r.mask(gun))
 
 
-def crosshair(name, size, thickness):
-    """The rig's crosshair: a ring with four inward ticks and a centre dot, white (tinted by the
-    image's colour) inside a thin dark outline, so it reads on pale models and on the sky alike.
-    The ring's outer edge touches the sprite's edge: the rig sizes the image to its aim circle."""
-    outer = size / 2 - 1.5
-    radius = outer - thickness / 2 - 2.0
+# The crosshair's dark halo: its width in sprite pixels (the sprite is drawn at about its own size
+# on a 720-wide screen) and its colour and opacity.
+CROSSHAIR_HALO = 3.5
+CROSSHAIR_HALO_RGBA = (0.03, 0.03, 0.05, 0.8)
+# The light core the halo sprite carries under the tinted one, so the crosshair shows on dark models
+# even while the tint's alpha is at its lowest.
+CROSSHAIR_CORE_ALPHA = 0.5
+
+
+def crosshair(name, size, thickness, core_alpha=CROSSHAIR_CORE_ALPHA):
+    """The rig's crosshair in two sprites drawn over each other: `name`, a ring with four inward
+    ticks and a centre dot, white (tinted by the image's colour, whose alpha the rig changes while a
+    hold charges), and `name`Halo, drawn over it at a fixed opacity: the same shape light at
+    `core_alpha` inside a dark band CROSSHAIR_HALO wide. The light core reads on dark models
+    and on the sky, the dark halo on white ones, whatever the tint's alpha. The ring's outer edge (halo included) touches the sprite's edge: the
+    rig sizes the images to its aim circle."""
+    outer = size / 2 - 1.0
+    radius = outer - thickness / 2 - CROSSHAIR_HALO - 0.5
     tick = size * 0.09
+
     def shape(x, y):
         parts = [r.ring(x, y, radius, thickness), r.circle(x, y, thickness * 0.8)]
         for ax, ay in ((1, 0), (-1, 0), (0, 1), (0, -1)):
             parts.append(r.segment(x, y, ax * (radius - tick), ay * (radius - tick), ax * radius, ay * radius,
                                    thickness / 2))
         return r.union(*parts)
-    def fn(x, y):
+
+    def core(x, y):
+        inside = r.coverage(shape(x, y))
+        return (1.0, 1.0, 1.0, inside)
+
+    def halo(x, y):
         d = shape(x, y)
-        inside = r.coverage(d)
-        outline = r.coverage(d - 2.0)
-        if outline <= 0.0:
+        # Full strength up to a pixel short of the halo's edge, then a soft pixel; the core itself
+        # light at CROSSHAIR_CORE_ALPHA.
+        band = r.coverage(d - CROSSHAIR_HALO + 1.0) * 0.5 + r.coverage(d - CROSSHAIR_HALO) * 0.5
+        inside = r.coverage(d + 0.5)
+        red, green, blue, alpha = CROSSHAIR_HALO_RGBA
+        dark = alpha * max(0.0, band - inside)
+        light = core_alpha * inside
+        a = dark + light
+        if a <= 0.0:
             return (0, 0, 0, 0)
-        # White where the shape is, dark in the 2 px around it.
-        shade = inside / outline
-        return (shade, shade, shade, max(inside, outline * 0.7))
-    save(name, size, size, fn)
+        mixed = [(c * dark + 1.0 * light) / a for c in (red, green, blue)]
+        return (mixed[0], mixed[1], mixed[2], a)
+
+    save(name, size, size, core)
+    save(name + "Halo", size, size, halo)
 
 
 def sprites():
     crosshair("Crosshair", 128, 4.0)
-    crosshair("CrosshairOn", 128, 8.0)
+    crosshair("CrosshairOn", 128, 8.0, core_alpha=0.0)  # its strong tint is the core
     button("ButtonGreen", BUTTON, "green", 36)
     button("ButtonStart", START, "green", 65, shine=0.45)
     button("ButtonOrange", BUTTON, "orange", 36)

@@ -15,6 +15,7 @@
 #include "kits/fracture/LooseCluster.h"
 #include "kits/task/Awaiters.h"
 #include "kits/tween/TransformTweens.h"
+#include "kits/tween/ValueTweens.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
@@ -73,8 +74,16 @@ nlohmann::ordered_json ModelPart() {
             drop = std::max(drop, built->TransformPoint(centroids[p]).y - now->TransformPoint(centroids[p]).y);
         }
     }
+    // Loose pieces still wearing the glow (not yet cooled back to their own material).
+    const rt::Material* glow = Manager::LoadManager::instance()->m_glowMat.Get();
+    size_t glowing = 0;
+    for (const rt::Ref<rt::Transform>& t : State().unShards) {
+        const rt::MeshRenderer* r = t ? t->gameObject()->GetComponent<rt::MeshRenderer>() : nullptr;
+        if (r && glow && r->material() == glow) ++glowing;
+    }
     return {{"level", ModelControl::CurrentModelLevel()}, {"hp", model->HP()}, {"pieces", pieces}, {"loose", State().unShards.size()},
-            {"clusters", clusters}, {"impactBonds", impactBonds}, {"loadBonds", loadBonds}, {"drop", drop}, {"hanging", hanging}};
+            {"glowing", glowing}, {"clusters", clusters}, {"impactBonds", impactBonds}, {"loadBonds", loadBonds}, {"drop", drop},
+            {"hanging", hanging}};
 }
 
 } // namespace
@@ -169,7 +178,22 @@ void ModelControl::AddUnSards(rt::Transform* transform) {
         rt::Log::Error("[ModelControl] AddUnSards() '" + transform->gameObject()->name() + "' has no mesh renderer");
         return; // stays tagged and listed
     }
+    // Hot: the glow at full strength over the piece's own colour, cooling to its own look.
+    std::shared_ptr<rt::Material> own = renderer->sharedMaterial();
+    const glm::vec4 ownColor = renderer->color();
     renderer->SetMaterial(Manager::LoadManager::instance()->m_glowMat.Shared());
+    renderer->SetColor({ownColor.r, ownColor.g, ownColor.b, 1.0f});
+    rt::Ref<rt::MeshRenderer> cooling(renderer);
+    kits::tween::FadeTo(
+        renderer, [cooling] { return cooling->color(); }, [cooling](const glm::vec4& c) { cooling->SetColor(c); }, 0.0f,
+        GlowFadeDuration)
+        .SetEase(kits::tween::Ease::OutQuad)
+        .OnComplete([cooling, own = std::move(own), ownColor] {
+            if (rt::MeshRenderer* r = cooling.Get()) {
+                r->SetMaterial(own);
+                r->SetColor(ownColor);
+            }
+        });
     kits::tween::Scale(transform, 0.01f, ShrinkDuration).SetDelay(ShrinkDelay);
 }
 

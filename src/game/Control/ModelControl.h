@@ -1,7 +1,7 @@
 #pragma once
 // The level's demolition target: creates the model of a level under the scene anchor's model
-// pivot, marks every piece that breaks loose (retag, glow material, shrink), deletes the model,
-// and ends the level once when the model's integrity falls below the threshold. The model's
+// pivot, marks every piece that breaks loose (retag, a glow that cools within a second, shrink),
+// deletes the model, and ends the level once when the model's integrity falls below the threshold. The model's
 // handle, its level and whether it has ended live in the game scene's level run
 // (Manager::LevelRun); the reads here are that run's, and read as empty/0 while no game scene is up.
 
@@ -43,6 +43,9 @@ public:
     static void InstallFractureCallbacks();
     static size_t UnShardCount();
 
+    // Seconds a loose piece takes to cool from the glow's hot look back to its own material and
+    // colour (the glow's strength, the renderer colour's alpha, falls from 1 to 0).
+    static constexpr float GlowFadeDuration = 1.0f;
     // Seconds a loose piece keeps its size, then the seconds it takes to shrink to 0.01.
     static constexpr float ShrinkDelay = 2.0f;
     static constexpr float ShrinkDuration = 2.0f;

@@ -6,12 +6,15 @@
 #include "game/Game/Player.h"
 #include "game/Game/VisualGroup.h"
 #include "game/Model/Weapon.h"
+#include "game/View/PlayArea.h"
 #include "game/Manager/GameManager.h"
 #include "kits/task/LoadAsync.h"
 #include "rt/app/StateReport.h"
 #include "rt/core/Log.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/Template.h"
+#include "rt/render/Mesh.h"
+#include "rt/render/MeshFilter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,13 +33,41 @@ rt::Transform* PlayerPivot() {
     return group ? group->PlayerPivot.Get() : nullptr;
 }
 
+nlohmann::ordered_json RectJson(const std::optional<rt::Rect>& r) {
+    if (!r) return nullptr;
+    return {r->xMin(), r->yMin(), r->xMax(), r->yMax()};
+}
+
+// The resource paths of the meshes the held weapon draws, in template order.
+nlohmann::ordered_json HeldMeshes(const Model::Weapon& weapon) {
+    std::vector<rt::MeshFilter*> filters;
+    weapon.gameObject()->GetComponentsInChildren(filters);
+    nlohmann::ordered_json meshes = nlohmann::ordered_json::array();
+    for (const rt::MeshFilter* f : filters) {
+        if (const rt::Mesh* mesh = f->meshPtr()) meshes.push_back(mesh->ResourcePath().empty() ? f->primitive() : mesh->ResourcePath());
+    }
+    return meshes;
+}
+
+// Where the held weapon shows (screen pixels: min x, min y, max x, max y), where the HUD's fire
+// button sits, and whether the two boxes stay apart.
+nlohmann::ordered_json HeldView(const Player& p) {
+    const std::optional<rt::Rect> shown = p.WeaponScreenRect();
+    const std::optional<rt::Rect> fire = View::GameHudFireButton();
+    const bool clear = shown && fire &&
+                       (shown->xMax() <= fire->xMin() || shown->xMin() >= fire->xMax() || shown->yMax() <= fire->yMin() ||
+                        shown->yMin() >= fire->yMax());
+    return {{"screen", RectJson(shown)}, {"fireButton", RectJson(fire)}, {"clearOfFire", clear}};
+}
+
 nlohmann::ordered_json PlayerPart() {
     Player* p = Current();
     if (!p) return nullptr;
     nlohmann::ordered_json weapon = nullptr;
     if (Model::Weapon* w = p->Weapon()) {
         weapon = {{"id", w->Data() ? w->Data()->id : ""}, {"bullets", w->BulletCount()}, {"reserve", w->BulletMaxCount()},
-                  {"capacity", w->Data() ? w->Data()->bulletCount : 0}, {"ready", w->IsReady()}};
+                  {"capacity", w->Data() ? w->Data()->bulletCount : 0}, {"ready", w->IsReady()},
+                  {"meshes", HeldMeshes(*w)}, {"view", HeldView(*p)}};
     }
     nlohmann::ordered_json area = nullptr, bounds = nullptr;
     const std::optional<rt::Rect>& framed = p->FramedArea();

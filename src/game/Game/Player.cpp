@@ -5,6 +5,7 @@
 #include "game/Control/UserControl.h"
 #include "game/Game/DemolitionModel.h"
 #include "game/Game/Framing.h"
+#include "game/Game/HeldWeaponView.h"
 #include "game/Manager/GameManager.h"
 #include "game/Model/Weapon.h"
 #include "game/Tools/AimFilter.h"
@@ -14,6 +15,7 @@
 #include "kits/rx/FrameSources.h"
 #include "kits/tween/ValueTweens.h"
 #include "rt/core/GameObject.h"
+#include "rt/core/Layers.h"
 #include "rt/core/Log.h"
 #include "rt/core/MathUtil.h"
 #include "rt/core/Random.h"
@@ -256,6 +258,13 @@ void Player::PlaceCrosshair() {
     }
 }
 
+std::optional<rt::Rect> Player::WeaponScreenRect() const {
+    const Quarr::Model::Weapon* weapon = m_myWeapon.Get();
+    const rt::Camera* camera = m_weaponCamera.Get();
+    if (!weapon || !camera || !camera->isActiveAndEnabled()) return std::nullopt;
+    return Quarr::Game::DrawnScreenRect(*weapon->gameObject(), *camera);
+}
+
 std::optional<glm::vec4> Player::ModelScreenBounds() const {
     const DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
     const rt::Camera* camera = m_camera.Get();
@@ -316,6 +325,8 @@ void Player::EquipWeapon(std::shared_ptr<WeaponRecord> weaponData) {
     m_myWeapon.Reset();
     if (!weaponData || !weaponData->prefab) return;
     auto* weapon = MObjectPool::Spawn(weaponData->prefab.Get(), m_handTrans.Get());
+    // All of it, muzzle flash included, is drawn by the weapon camera (and passed by the aim rays).
+    Quarr::Game::SetLayerRecursively(*weapon->transform(), rt::Layers::NameToLayer(Quarr::Game::HeldWeaponLayer));
     weapon->transform()->SetLocalPosition({0, 0, 0});
     weapon->transform()->SetLocalScale({1, 1, 1});
     weapon->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));
@@ -427,6 +438,7 @@ void Player::OnDestroy() {
 void Player::Reflect(rt::FieldVisitor& v) {
     v("m_oneFingerMoveGestrue", m_oneFingerMoveGestrue);
     v("m_camera", m_camera);
+    v("m_weaponCamera", m_weaponCamera);
     v("m_aim", m_aim);
     v("m_aimOn", m_aimOn);
     v("m_fireGuideGO", m_fireGuideGO);

@@ -14,6 +14,7 @@
 // Aim: the view ray passes through loose pieces; when it misses the model, rays on two rings
 // around it (half and all of _aimAssistAngle) look for the model under the rest of the crosshair,
 // so a held shot keeps firing at the edge of the hole it opened.
+// The held weapon is drawn by the rig's weapon camera (m_weaponCamera), on its own layer.
 // Template fields besides the references: _limitAngle, _rotationSpeed, m_intervalTime,
 // m_playAreaMargin (HUD layout units of the rig's own canvas, default 16) and _aimAssistAngle
 // (degrees from the view's centre, default 3; 0 turns the assist off); the crosshair ring is drawn that
@@ -83,6 +84,10 @@ public:
     // Where the fire hint (m_fireGuideGO) sits on the screen, pixels, whether shown or not; none
     // when it is not laid out on the rig's canvas.
     std::optional<rt::Rect> FireGuideScreenRect() const;
+    // The screen box (pixels) of the held weapon as the weapon camera (m_weaponCamera, see
+    // game/Game/HeldWeaponView.h) draws it; none without a weapon or that camera, or when nothing
+    // of the weapon is on the screen.
+    std::optional<rt::Rect> WeaponScreenRect() const;
 
     // The per-frame step: the view ray, the aim point, the hold and automatic fire. The per-frame
     // stream runs it once a frame while the status is PLAYING.
@@ -115,6 +120,7 @@ private:
 
     rt::Ref<kits::gesture::OneFingerTransformGesture> m_oneFingerMoveGestrue;
     rt::Ref<rt::Camera> m_camera;
+    rt::Ref<rt::Camera> m_weaponCamera; // draws the held weapon over the view
     rt::Ref<rt::ui::Image> m_aim;
     rt::Ref<rt::ui::Image> m_aimOn;
     rt::Ref<rt::GameObject> m_fireGuideGO;

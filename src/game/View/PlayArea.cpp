@@ -7,6 +7,7 @@
 #include "rt/core/RectTransform.h"
 #include "rt/core/Template.h"
 #include "rt/render/Screen.h"
+#include "rt/ui/Button.h"
 
 #include <algorithm>
 #include <limits>
@@ -43,6 +44,23 @@ void CollectEdges(const rt::Transform& parent, const rt::Rect& parentRect, float
     }
 }
 
+// `element`'s rectangle in the layout of `root` (which fills `layout`), through its parents.
+std::optional<rt::Rect> RectInRoot(const rt::Transform& element, const rt::Transform& root, const glm::vec2& layout) {
+    if (&element == &root) return rt::Rect{0.0f, 0.0f, layout.x, layout.y};
+    const rt::RectTransform* r = element.gameObject()->rectTransform();
+    const rt::Transform* parent = element.parent();
+    if (!r || !parent) return std::nullopt;
+    const std::optional<rt::Rect> outer = RectInRoot(*parent, root, layout);
+    if (!outer) return std::nullopt;
+    return RectInParent(*r, *outer);
+}
+
+// Pixels per layout unit of the screens' canvas on the current screen (it matches the reference
+// layout's width).
+float ScreensScale(const glm::vec2& screen) {
+    return screen.x / std::max(M::MUIManager::instance()->Canvas_referenceResolution().x, 1.0f);
+}
+
 } // namespace
 
 rt::Rect RectInParent(const rt::RectTransform& element, const rt::Rect& parent) {
@@ -68,8 +86,7 @@ std::optional<rt::Rect> PlayAreaOfLayout(const rt::GameObject& root, const glm::
 std::optional<rt::Rect> GameHudPlayArea() {
     const std::shared_ptr<rt::Prefab> prefab = rt::Resources::Load<rt::Prefab>(GameUI::Path);
     const glm::vec2 screen(rt::Screen::size());
-    // The screens' canvas matches the reference layout's width.
-    const float scale = screen.x / std::max(M::MUIManager::instance()->Canvas_referenceResolution().x, 1.0f);
+    const float scale = ScreensScale(screen);
     std::optional<rt::Rect> area = prefab && prefab->root() ? PlayAreaOfLayout(*prefab->root(), screen, scale) : std::nullopt;
     if (!area) {
         static bool reported = false; // once a run: the template does not change while it runs
@@ -81,6 +98,20 @@ std::optional<rt::Rect> GameHudPlayArea() {
         }
     }
     return area;
+}
+
+std::optional<rt::Rect> GameHudFireButton() {
+    const std::shared_ptr<rt::Prefab> prefab = rt::Resources::Load<rt::Prefab>(GameUI::Path);
+    const rt::GameObject* root = prefab ? prefab->root() : nullptr;
+    const GameUI* hud = root ? root->GetComponent<GameUI>() : nullptr;
+    const rt::ui::Button* button = hud ? hud->m_attackBtn.Get() : nullptr;
+    if (!button) return std::nullopt;
+    const glm::vec2 screen(rt::Screen::size());
+    const float scale = ScreensScale(screen);
+    if (!(scale > 0.0f)) return std::nullopt;
+    const std::optional<rt::Rect> rect = RectInRoot(*button->transform(), *root->transform(), screen / scale);
+    if (!rect) return std::nullopt;
+    return rt::Rect{rect->x * scale, rect->y * scale, rect->width * scale, rect->height * scale};
 }
 
 } // namespace Quarr::View

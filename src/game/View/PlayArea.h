@@ -36,4 +36,8 @@ std::optional<rt::Rect> PlayAreaOfLayout(const rt::GameObject& root, const glm::
 // after one error naming the template, when it is missing or has no play area.
 std::optional<rt::Rect> GameHudPlayArea();
 
+// Where the in-game HUD's fire button (GameUI::m_attackBtn) sits on the current screen, pixels,
+// from the GameUI template; none when the template or its button is missing.
+std::optional<rt::Rect> GameHudFireButton();
+
 } // namespace Quarr::View

@@ -7,9 +7,11 @@
 #include "rt/core/Transform.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/render/Camera.h"
+#include "rt/render/Light.h"
 #include "rt/render/Mesh.h"
 #include "rt/render/MeshFilter.h"
 
+#include <cmath>
 #include <vector>
 
 RT_REGISTER_COMPONENT(Quarr::View::StoreWeaponCamera, "Quarr.View.StoreWeaponCamera");
@@ -56,8 +58,23 @@ void StoreWeaponCamera::Start() {
     if (rt::GameObject* go = m_focusGO.Get()) SetCameraFocus(go);
 }
 
+void StoreWeaponCamera::TurnToTheLight() {
+    rt::Transform* rig = transform()->parent();
+    const rt::Light* light = rt::Light::Main();
+    if (!rig || !light) return;
+    glm::vec3 travel = light->direction();
+    travel.y = 0.0f;
+    if (glm::dot(travel, travel) < 1e-6f) return; // straight down: every side is lit alike
+    travel = glm::normalize(travel);
+    // Yaw (degrees) whose forward is `travel` (forward of yaw a: (sin a, 0, cos a)).
+    const float lightYaw = glm::degrees(std::atan2(travel.x, travel.z));
+    const float cameraYaw = transform()->localEulerAngles().y;
+    rig->SetEulerAngles({0.0f, lightYaw + ShoulderAngle - cameraYaw, 0.0f});
+}
+
 void StoreWeaponCamera::SetCameraFocus(rt::GameObject* GO) {
     if (!GO) return;
+    TurnToTheLight();
     SetLayerRecursively(GO->transform(), rt::Layers::NameToLayer(LayerName));
     rt::Bounds bounds;
     if (!LocalMeshBounds(GO, bounds)) return; // nothing to frame: an empty preview

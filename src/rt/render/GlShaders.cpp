@@ -66,10 +66,20 @@ uniform float uSpecular;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
-#if defined(TEXTURED)
-    vec4 base = texture(uMainTex, vUv) * uColor * vColor;
+#if defined(SHADE_GLOW)
+    // A glowing instance's alpha is how hot it still is: 1 shows the material's colour and
+    // emission over its own colour, 0 its own colour alone (the glow has faded).
+    float heat = vColor.a;
+    vec4 tint = vec4(vColor.rgb * mix(vec3(1.0), uColor.rgb, heat), uColor.a);
+    vec3 emission = uEmission * heat;
 #else
-    vec4 base = uColor * vColor; // no texture: no sampling per fragment
+    vec4 tint = uColor * vColor;
+    vec3 emission = uEmission;
+#endif
+#if defined(TEXTURED)
+    vec4 base = texture(uMainTex, vUv) * tint;
+#else
+    vec4 base = tint; // no texture: no sampling per fragment
 #endif
 #if defined(SHADE_UNLIT)
     fragColor = base;
@@ -85,10 +95,10 @@ void main() {
     float highlight = h * uSpecular * step(0.0, diffuse);
     // A little more ambient from above than from below reads as sky light.
     vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
-    vec3 rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + uEmission;
+    vec3 rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + emission;
 #if defined(SHADE_GLOW)
     float rim = pow(1.0 - max(dot(n, toEye), 0.0), 2.0);
-    rgb += uEmission * rim * 1.5;
+    rgb += emission * rim * 1.5;
 #endif
     fragColor = vec4(rgb, base.a);
 #endif

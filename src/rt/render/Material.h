@@ -5,7 +5,9 @@
 // Shaders:
 //   lit     colour × texture × vertex colour, lit by the scene's directional light and ambient
 //   unlit   colour × texture × vertex colour, no lighting
-//   glow    lit, plus `emission` added and a rim that brightens the silhouette (marks pieces)
+//   glow    lit, plus `emission` added and a rim that brightens the silhouette (marks pieces);
+//           a renderer's colour alpha is the glow's strength, 0..1: at 1 the piece shows its own
+//           colour × `color` with the emission, at 0 its own colour alone (lit, opaque)
 //   image   for full-screen image passes: the camera's picture × colour × texture
 // Materials load from JSON files with the extension ".mat" through rt::Resources
 // (rt::Resources::Load<rt::Material>("Materials/Ground")); every key is optional:

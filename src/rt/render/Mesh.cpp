@@ -3,9 +3,27 @@
 #include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/render/GpuResource.h"
-
+#include "rt/render/MeshFile.h"
 
 namespace rt {
+namespace {
+
+// Mesh files (rt/render/MeshFile.h) load through Resources.
+[[maybe_unused]] const bool g_meshLoaderRegistered = [] {
+    Resources::RegisterLoader<Mesh>({".mesh"}, [](const std::filesystem::path& file, std::string_view path) -> std::shared_ptr<Asset> {
+        std::string text;
+        if (!ReadFileText(file, text)) {
+            Log::Error("[Mesh] " + file.string() + ": cannot read the file");
+            return nullptr;
+        }
+        std::shared_ptr<Mesh> mesh = MeshFromJson(text, file.string());
+        if (mesh) mesh->SetName(std::string(path));
+        return mesh;
+    });
+    return true;
+}();
+
+} // namespace
 
 Mesh::Mesh() : m_id(render::detail::NewResourceId()) {}
 

@@ -1,8 +1,8 @@
 #pragma once
 // MeshFilter: the mesh its object's MeshRenderer draws. Either a mesh set in code (Mesh::FromArrays,
 // shared; it wins when both are set) or a primitive by name. Template fields: "primitive" ("cube",
-// "sphere", "cylinder", "quad", "plane") and "mesh" (there is no mesh file format: a mesh set in
-// code travels through cloning only).
+// "sphere", "cylinder", "quad", "plane") and "mesh" (the resource path of a mesh file,
+// rt/render/MeshFile.h; a mesh set in code travels through cloning).
 
 #include "rt/core/Component.h"
 #include "rt/core/Reflect.h"

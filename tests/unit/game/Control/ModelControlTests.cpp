@@ -67,6 +67,45 @@ TEST_F(ModelControlTest, ALoosePieceIsMarkedOnceThenShrinksAfterTwoSeconds) {
     EXPECT_NEAR(piece->transform()->localScale().x, 0.01f, 1e-3f);
 }
 
+// A loose piece shows the glow hot over its own colour, cools within a second, then wears its own
+// material and colour again.
+TEST_F(ModelControlTest, ALoosePieceGlowsHotThenCoolsBackToItsOwnLookWithinASecond) {
+    rt::GameObject* piece = Piece("Piece_002");
+    auto* renderer = piece->GetComponent<rt::MeshRenderer>();
+    const rt::Material* own = renderer->material();
+    renderer->SetColor({0.8f, 0.4f, 0.3f, 1.0f});
+    const auto& glow = Quarr::Manager::LoadManager::instance()->m_glowMat;
+    ModelControl::AddUnSards(piece->transform());
+    ASSERT_EQ(renderer->material(), glow.Get());
+    EXPECT_FLOAT_EQ(renderer->color().a, 1.0f) << "the glow's full strength when it breaks loose";
+    struct Moment {
+        int frames; // since the last moment, at 60 a second
+        float minStrength, maxStrength;
+        bool glowing;
+    };
+    const Moment moments[] = {
+        {6, 0.75f, 0.99f, true},  // 0.1 s: still hot
+        {24, 0.1f, 0.6f, true},   // 0.5 s: cooling
+        {24, 0.0f, 0.15f, true},  // 0.9 s: nearly its own colour
+        {12, 1.0f, 1.0f, false},  // 1.1 s: its own material, its own colour
+        {60, 1.0f, 1.0f, false},  // 2.1 s: and so it stays
+    };
+    float last = 1.0f;
+    for (const Moment& m : moments) {
+        Frames(m.frames);
+        const float strength = renderer->color().a;
+        EXPECT_GE(strength, m.minStrength) << "after " << m.frames << " more frames";
+        EXPECT_LE(strength, m.maxStrength) << "after " << m.frames << " more frames";
+        EXPECT_EQ(renderer->material() == glow.Get(), m.glowing) << "after " << m.frames << " more frames";
+        if (m.glowing) {
+            EXPECT_LT(strength, last) << "the glow only fades";
+        }
+        last = strength;
+        EXPECT_EQ(glm::vec3(renderer->color()), glm::vec3(0.8f, 0.4f, 0.3f)) << "the piece keeps its own tint throughout";
+    }
+    EXPECT_EQ(renderer->material(), own);
+}
+
 TEST_F(ModelControlTest, APieceWithoutARendererStaysTaggedAndListed) {
     rt::LogCapture log;
     rt::GameObject* bare = rt::GameObject::Create("Bare");

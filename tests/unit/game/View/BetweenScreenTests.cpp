@@ -26,6 +26,7 @@
 #include "rt/device/Browser.h"
 #include "rt/device/Vibration.h"
 #include "rt/render/Camera.h"
+#include "rt/render/Light.h"
 #include "rt/ui/Button.h"
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
@@ -229,6 +230,28 @@ TEST_F(BetweenScreenTest, SelectingShowsTheDetailsOnceAndEquippingMovesTheMarker
     EXPECT_FALSE(Shown(store->m_equipBtn.Get()));
     EXPECT_TRUE(Shown(cheap->m_equipGO));
     EXPECT_FALSE(Shown(pistol->m_equipGO));
+}
+
+// The renderer draws with the scene's one light: the preview turns so that light falls on the side
+// of the weapon its camera shows, over the viewer's shoulder, wherever the light comes from.
+TEST_F(BetweenScreenTest, ThePreviewTurnsSoTheScenesLightFallsOnTheSideItShows) {
+    UseStoreContent();
+    rt::Light* light = rt::GameObject::Create("Sun")->AddComponent<rt::Light>();
+    StoreUI* store = OpenStore();
+    Click(Tile(store, "GUN0001")->m_clickBtn.Get());
+    StoreWeaponCamera* preview = store->Preview();
+    ASSERT_TRUE(preview && preview->camera());
+    for (const float lightYaw : {-30.0f, 0.0f, 90.0f, 170.0f}) {
+        light->transform()->SetEulerAngles({50.0f, lightYaw, 0.0f});
+        preview->SetCameraFocus(preview->m_focusGO.Get()); // as each selection does
+        glm::vec3 view = preview->camera()->transform()->forward();
+        glm::vec3 travel = light->direction();
+        view.y = travel.y = 0.0f;
+        const float facing = glm::dot(glm::normalize(view), glm::normalize(travel));
+        EXPECT_NEAR(facing, std::cos(glm::radians(StoreWeaponCamera::ShoulderAngle)), 1e-3f) << "light turned to " << lightYaw;
+        // The side the camera sees faces the light.
+        EXPECT_GT(glm::dot(-preview->camera()->transform()->forward(), -light->direction()), 0.3f) << "light turned to " << lightYaw;
+    }
 }
 
 TEST_F(BetweenScreenTest, ClosingGivesTheTilesBackAndAnotherOpeningStartsWithoutSelection) {

@@ -328,7 +328,7 @@ TEST_F(LevelScreenTest, EveryPopupOfTheLevelDrawsOverTheRigsAimDotAndFireHint) {
     std::vector<rt::ui::Graphic*> hud;
     rig->GetComponentsInChildren(hud, true);
     for (rt::ui::Graphic* graphic : hud) graphic->gameObject()->SetActive(true);
-    ASSERT_EQ(hud.size(), 4u) << "the aim dot, the firing mark, the fire hint and its label";
+    ASSERT_EQ(hud.size(), 6u) << "the aim dot and the firing mark, each with its halo, the fire hint and its label";
 
     const ScreenCase popups[] = {
         {"GameResultUI", [] { return CreateScreen<GameResultUI>(UITYPE::GameResultUI); }},

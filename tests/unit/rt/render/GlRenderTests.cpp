@@ -315,6 +315,41 @@ TEST_F(GlRenderTest, LightFacingASurfaceBrightensIt) {
     EXPECT_LT(unlit, 70);
 }
 
+// A glow's strength is its renderer's colour alpha: at 1 the material's hot colour and emission
+// show over the piece's own colour, at 0 the piece looks as its own lit material draws it.
+TEST_F(GlRenderTest, AGlowFadesToThePiecesOwnLitColour) {
+    rt::RenderSettings::ambientLight = {0.3f, 0.3f, 0.3f, 1.0f};
+    MakeCamera({0, 0, -3})->SetBackgroundColor({0, 0, 0, 1});
+    rt::GameObject::Create("Light")->AddComponent<rt::Light>()->transform()->SetEulerAngles({20.0f, 10.0f, 0.0f});
+    auto glow = rt::Material::Create(rt::MaterialShader::Glow, {1.0f, 0.62f, 0.25f, 1.0f});
+    glow->emission = {0.55f, 0.25f, 0.06f};
+    glow->specular = 0.0f;
+    auto own = rt::Material::Create(rt::MaterialShader::Lit, glm::vec4(1.0f));
+    own->specular = 0.0f;
+    rt::MeshRenderer* piece = MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Quad), own, {0, 0, 0});
+    piece->transform()->SetLocalScale(glm::vec3(4.0f));
+    const glm::vec3 tint(0.3f, 0.45f, 0.6f); // a cool grey-blue: the hot look must move it to orange
+    piece->SetColor(glm::vec4(tint, 1.0f));
+    const glm::ivec3 ownLook(PixelAt(Shoot(), kWidth / 2, kHeight / 2));
+    piece->SetMaterial(glow);
+    struct Case {
+        float strength;
+        int minRedGain, maxRedGain;  // red over the piece's own look
+        int maxBlueGain;
+    };
+    for (const Case& c : {Case{1.0f, 60, 255, -20}, Case{0.5f, 15, 120, 10}, Case{0.0f, -2, 2, 2}}) {
+        piece->SetColor(glm::vec4(tint, c.strength));
+        const glm::ivec3 look(PixelAt(Shoot(), kWidth / 2, kHeight / 2));
+        EXPECT_GE(look.r - ownLook.r, c.minRedGain) << "strength " << c.strength;
+        EXPECT_LE(look.r - ownLook.r, c.maxRedGain) << "strength " << c.strength;
+        EXPECT_LE(look.b - ownLook.b, c.maxBlueGain) << "strength " << c.strength;
+        if (c.strength == 0.0f) {
+            EXPECT_NEAR(look.g, ownLook.g, 2);
+            EXPECT_NEAR(look.b, ownLook.b, 2);
+        }
+    }
+}
+
 // Cubes that each have a mesh of their own (merged into one draw), under a light, and the same
 // scene drawn with one shared mesh (instanced) to compare with.
 class MergedPiecesTest : public GlRenderTest {
