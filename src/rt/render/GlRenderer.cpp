@@ -275,6 +275,8 @@ struct GlRenderer::Impl {
     glm::ivec2 lastScreen{0};     // the screen's size at the last frame
     GLuint timeQueries[2] = {0, 0};
     bool timeQueryPending[2] = {false, false};
+    // The fence at the end of the last timed frame; null when no timed frame is in flight.
+    GLsync frameFence = nullptr;
     uint64_t frame = 0;
     bool reportedTarget = false;
     std::vector<float> scratch;
@@ -358,6 +360,7 @@ struct GlRenderer::Impl {
         for (Program* p : {&sky, &image, &upscale, &quadPrograms[0][0], &quadPrograms[0][1], &quadPrograms[1][0], &quadPrograms[1][1]}) p->Release();
         if (timeQueries[0]) glDeleteQueries(2, timeQueries);
         timeQueries[0] = timeQueries[1] = 0;
+        DropFrameFences();
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         if (instanceTexture) glDeleteTextures(1, &instanceTexture);
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
@@ -784,11 +787,35 @@ struct GlRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         // Showing a single-buffered offscreen surface does nothing, so its frames queue up for the
         // rasteriser, which draws them in batches (the fastest way through a scripted run; Capture
-        // waits for them). A frame whose time is used is handed over as it ends, so that time is its own.
-        if (plan.timed) glFlush();
+        // waits for them). A frame whose time is used is fenced instead: at most two frames are in
+        // flight, so each frame's time holds its own drawing and no queue builds up to stall later.
         const auto start = std::chrono::steady_clock::now();
+        if (plan.timed) {
+            FenceFrame();
+        } else {
+            DropFrameFences();
+        }
         surface.Present();
         waitedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Ends a timed frame: fences its commands, hands them to the driver, then waits for the frame
+    // before it to be drawn. So at most two frames are in flight: the one the GPU draws and the
+    // one the CPU builds next.
+    void FenceFrame() {
+        GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        if (GLsync before = frameFence) {
+            // A frame that takes longer than a second is a lost device, not load: stop waiting.
+            constexpr GLuint64 kGiveUpNs = 1'000'000'000;
+            glClientWaitSync(before, 0, kGiveUpNs);
+            glDeleteSync(before);
+        }
+        frameFence = done;
+    }
+    void DropFrameFences() {
+        if (frameFence) glDeleteSync(frameFence);
+        frameFence = nullptr;
     }
 
     // GPU time of frames, by two queries taken in turn; a result is read once it is ready, so the
