@@ -16,8 +16,11 @@ namespace Quarr::View::Scenes {
 namespace {
 
 kits::task::Task<> Steps() {
+    // The save's key is derived on a worker while the tables load and the loading screen draws.
+    kits::task::Task<> key = Control::StashHelperControl::DeriveKeyAhead();
     kits::task::Task<> data = Manager::LoadManager::instance()->LoadAll();
     co_await data;
+    co_await key;
     kits::task::Task<> user = Control::UserControl::Load();
     co_await user;
     kits::task::Task<> scene = kits::task::LoadSceneAsync(SceneActiveInit::NextScene);

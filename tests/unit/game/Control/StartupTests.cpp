@@ -6,10 +6,13 @@
 #include "game/View/Scenes/SceneActiveGame.h"
 #include "game/View/Scenes/SceneActiveInit.h"
 #include "kits/stash/Base64.h"
+#include "kits/stash/KeyCache.h"
 #include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 
 #include <sqlite3.h>
+#include <chrono>
+#include <thread>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,11 +34,22 @@ protected:
             rt::GameObject::Create("SceneActiveInit")->AddComponent<Quarr::View::Scenes::SceneActiveInit>();
         });
     }
-    // Opens the initial scene and runs up to `frames` frames or until the run asks to quit.
+    // Opens the initial scene and runs up to `frames` frames or until the run asks to quit; frames
+    // spent waiting for the save's key on its worker thread do not count.
     void Start(int frames = 20) {
         rt::SceneManager::LoadSceneAsync("TestInit");
-        for (int i = 0; i < frames && !rt::App::QuitRequested(); ++i) Frames(1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; i < frames && !rt::App::QuitRequested();) {
+            Frames(1);
+            m_framesWhileDeriving += StashHelperControl::DerivingKey() ? 1 : 0;
+            if (!StashHelperControl::DerivingKey() || std::chrono::steady_clock::now() > giveUp) {
+                ++i;
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
     }
+    int m_framesWhileDeriving = 0; // frames that ended with the save's key still being derived
     // A save written by an earlier run, then changed as `spoil` says.
     void SpoilSave(const std::function<void(std::string&)>& spoil) {
         CacheTables();
@@ -59,6 +73,25 @@ TEST_F(StartupTest, LoadsTheDatabaseThenTheUserThenOpensTheGameScene) {
     EXPECT_EQ(UserControl::MyData().coin, 0);
     EXPECT_TRUE(Quarr::Manager::LoadManager::instance()->gameObject()->scene() == &rt::SceneManager::PersistentScene())
         << "the loader outlives the initial scene";
+}
+
+TEST_F(StartupTest, TheSaveKeyIsDerivedOnceOffTheFrameForANewAndAStoredSave) {
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a stored save" : "a new save");
+        Restart();
+        Quarr::Control::TabulaControl::Reset();
+        const std::uint64_t before = kits::stash::KeyDerivationCount();
+        m_framesWhileDeriving = 0;
+        Start();
+        EXPECT_GT(m_framesWhileDeriving, 0) << "frames ran while the key was derived";
+        ASSERT_EQ(rt::SceneManager::ActiveScene().name(), "GameScene");
+        ASSERT_TRUE(UserControl::IsLoaded());
+        EXPECT_EQ(kits::stash::KeyDerivationCount(), before + 1) << "the open takes the key derived ahead";
+        EXPECT_EQ(UserControl::MyData().coin, stored ? 42 : 0);
+        if (!stored) {
+            EXPECT_TRUE(UserControl::SetCoin(42)) << "written under the new save's key";
+        }
+    }
 }
 
 struct SpoiledSave {
