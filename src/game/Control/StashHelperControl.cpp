@@ -3,7 +3,6 @@
 #include "game/Control/KeyBundle.h"
 #include "kits/stash/Container.h"
 #include "kits/task/Awaiters.h"
-#include "kits/task/OnWorker.h"
 #include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/device/LocalStorage.h"
@@ -111,15 +110,11 @@ kits::task::Task<> StashHelperControl::DeriveKeyAhead() {
     const std::optional<kits::stash::KeyPlan> plan = kits::stash::PlanKey(settings);
     if (!plan) co_return;
     if (!plan->stored) g_newSalt = plan->salt;
-    const std::string password = settings.password;
-    const std::array<std::uint8_t, kits::stash::SaltSize> salt = plan->salt;
-    const int iterations = settings.iterations;
-    kits::task::Task<bool> derived =
-        kits::task::OnWorker<bool>([password, salt, iterations] { return kits::stash::DeriveKey(password, salt, iterations).has_value(); });
+    // A failed derivation is derived, and reported, again by the open.
+    kits::stash::SlicedKeyDerivation derivation(settings.password, plan->salt, settings.iterations);
     g_derivingKey = true;
     try {
-        // A failed derivation is derived, and reported, again by the open.
-        (void)co_await derived;
+        while (!derivation.Advance(KeyRoundsPerFrame)) co_await kits::task::NextFrame();
     } catch (...) {
         g_derivingKey = false;
         throw;

@@ -71,12 +71,15 @@ public:
     // The value stored under `key` as it is, or nullopt when the key is absent.
     static std::optional<nlohmann::json> Find(const std::string& key, const std::string& filePath = {});
 
-    // Derives the save's key on a worker thread while frames go on (600,000 rounds take far longer
-    // than a frame), so that opening the save afterwards is quick: the stored save's key from its
-    // salt, or a new save's key from the salt it will take. Ends at once when the save is already
-    // open, and leaves any fault of the storage or the save to the open that follows.
+    // Derives the save's key a slice of rounds each frame while frames go on (600,000 rounds take
+    // far longer than a frame), so that opening the save afterwards is quick: the stored save's key
+    // from its salt, or a new save's key from the salt it will take. Ends at once when the save is
+    // already open or its key known, and leaves any fault of the storage or the save to the open
+    // that follows. The frames it takes depend on the rounds only, so scripted runs repeat.
     static kits::task::Task<> DeriveKeyAhead();
-    // A DeriveKeyAhead is waiting for its worker.
+    // Rounds a frame: about 3 ms on a desktop core, well under the 4 ms a loading frame may spend.
+    static constexpr long long KeyRoundsPerFrame = 32'768;
+    // A DeriveKeyAhead is under way.
     static bool DerivingKey();
 
     // Whether the container opens (a missing one counts as readable: it is a new save). When it

@@ -16,7 +16,7 @@ namespace Quarr::View::Scenes {
 namespace {
 
 kits::task::Task<> Steps() {
-    // The save's key is derived on a worker while the tables load and the loading screen draws.
+    // The save's key is derived over the coming frames while the tables load and the loading screen draws.
     kits::task::Task<> key = Control::StashHelperControl::DeriveKeyAhead();
     kits::task::Task<> data = Manager::LoadManager::instance()->LoadAll();
     co_await data;

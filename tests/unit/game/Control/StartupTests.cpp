@@ -11,8 +11,6 @@
 #include "rt/core/GameObject.h"
 
 #include <sqlite3.h>
-#include <chrono>
-#include <thread>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,19 +32,12 @@ protected:
             rt::GameObject::Create("SceneActiveInit")->AddComponent<Quarr::View::Scenes::SceneActiveInit>();
         });
     }
-    // Opens the initial scene and runs up to `frames` frames or until the run asks to quit; frames
-    // spent waiting for the save's key on its worker thread do not count.
+    // Opens the initial scene and runs up to `frames` frames or until the run asks to quit.
     void Start(int frames = 20) {
         rt::SceneManager::LoadSceneAsync("TestInit");
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int i = 0; i < frames && !rt::App::QuitRequested();) {
+        for (int i = 0; i < frames && !rt::App::QuitRequested(); ++i) {
             Frames(1);
             m_framesWhileDeriving += StashHelperControl::DerivingKey() ? 1 : 0;
-            if (!StashHelperControl::DerivingKey() || std::chrono::steady_clock::now() > giveUp) {
-                ++i;
-            } else {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
         }
     }
     int m_framesWhileDeriving = 0; // frames that ended with the save's key still being derived
@@ -75,15 +66,18 @@ TEST_F(StartupTest, LoadsTheDatabaseThenTheUserThenOpensTheGameScene) {
         << "the loader outlives the initial scene";
 }
 
-TEST_F(StartupTest, TheSaveKeyIsDerivedOnceOffTheFrameForANewAndAStoredSave) {
+TEST_F(StartupTest, TheSaveKeyIsDerivedOnceOverFramesForANewAndAStoredSave) {
+    // Enough rounds for several frames' slices.
+    constexpr int kRounds = 3 * static_cast<int>(StashHelperControl::KeyRoundsPerFrame) + 100;
+    StashHelperControl::SetIterationsForTests(kRounds);
     for (const bool stored : {false, true}) {
         SCOPED_TRACE(stored ? "a stored save" : "a new save");
         Restart();
         Quarr::Control::TabulaControl::Reset();
         const std::uint64_t before = kits::stash::KeyDerivationCount();
         m_framesWhileDeriving = 0;
-        Start();
-        EXPECT_GT(m_framesWhileDeriving, 0) << "frames ran while the key was derived";
+        Start(40);
+        EXPECT_EQ(m_framesWhileDeriving, 3) << "a slice a frame: frames ran while the key was derived";
         ASSERT_EQ(rt::SceneManager::ActiveScene().name(), "GameScene");
         ASSERT_TRUE(UserControl::IsLoaded());
         EXPECT_EQ(kits::stash::KeyDerivationCount(), before + 1) << "the open takes the key derived ahead";

@@ -15,7 +15,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -399,7 +398,7 @@ std::array<std::uint8_t, kits::stash::SaltSize> HeaderSalt(const std::string& st
     return salt;
 }
 
-TEST_F(ContainerTest, AKeyDerivedAheadOnAnotherThreadIsTheOneTheLoadUses) {
+TEST_F(ContainerTest, AKeyDerivedAheadInSlicesIsTheOneTheLoadUses) {
     for (const bool stored : {false, true}) {
         SCOPED_TRACE(stored ? "a stored save" : "a new save");
         ASSERT_TRUE(m_storage->Remove(kName));
@@ -411,14 +410,18 @@ TEST_F(ContainerTest, AKeyDerivedAheadOnAnotherThreadIsTheOneTheLoadUses) {
         if (stored) {
             EXPECT_EQ(plan->salt, HeaderSalt(*Stored()));
         }
-        std::optional<kits::stash::Key> ahead;
-        std::thread([&] { ahead = kits::stash::DeriveKey(kPassword, plan->salt, kFastIterations); }).join();
+        kits::stash::SlicedKeyDerivation slices(kPassword, plan->salt, kFastIterations);
+        int calls = 1;
+        while (!slices.Advance(300)) ++calls;
+        EXPECT_EQ(calls, 4) << "1000 rounds in slices of 300";
+        EXPECT_TRUE(kits::stash::SlicedKeyDerivation(kPassword, plan->salt, kFastIterations).Advance(1)) << "a cached key is done at once";
+        const std::uint64_t before = kits::stash::KeyDerivationCount();
+        const std::optional<kits::stash::Key> ahead = kits::stash::DeriveKey(kPassword, plan->salt, kFastIterations);
         ASSERT_TRUE(ahead);
         std::array<std::uint8_t, kits::stash::KeySize> oneShot{};
         ASSERT_TRUE(kits::stash::Pbkdf2HmacSha256(kPassword, plan->salt, kFastIterations, oneShot));
         EXPECT_EQ(ahead->bytes, oneShot) << "the same key as one derivation on the spot";
 
-        const std::uint64_t before = kits::stash::KeyDerivationCount();
         kits::stash::Settings settings = Settings();
         if (!plan->stored) settings.newSalt = plan->salt;
         Container container(settings);

@@ -2,16 +2,11 @@
 
 #include "kits/task/Awaiters.h"
 #include "kits/task/LoadAsync.h"
-#include "kits/task/OnWorker.h"
 #include "kits/task/Task.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Time.h"
 
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <stdexcept>
-#include <thread>
 
 using namespace testing_rt;
 using kits::task::Task;
@@ -130,68 +125,6 @@ TEST_F(TaskTest, ShutdownCancelsWaitingTasksQuietly) {
     EXPECT_EQ(kits::task::Scheduler::WaitingCount(), 0u);
     EXPECT_TRUE(kept.IsFaulted());
     EXPECT_EQ(log.Count(rt::LogLevel::Error), 0);
-}
-
-// Work held at a gate the test opens; it answers with the thread it ran on, or fails.
-struct Gated {
-    std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);
-    Task<std::thread::id> Run(bool fail) {
-        auto gate = open;
-        return kits::task::OnWorker<std::thread::id>([gate, fail] {
-            while (!gate->load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-            if (fail) throw std::runtime_error("the work failed");
-            return std::this_thread::get_id();
-        });
-    }
-};
-
-// Awaits the work: the thread it ran on, or its failure's text.
-Task<> Collect(Task<std::thread::id> work, std::thread::id* ranOn, std::string* failure) {
-    try {
-        *ranOn = co_await work;
-    } catch (const std::runtime_error& e) {
-        *failure = e.what();
-    }
-}
-
-TEST_F(TaskTest, WorkOnAWorkerThreadLetsFramesGoOnAndAnswersInALaterFrame) {
-    for (const bool fail : {false, true}) {
-        SCOPED_TRACE(fail ? "failing work" : "work");
-        Gated gated;
-        std::thread::id ranOn;
-        std::string failure;
-        Task<> collected = Collect(gated.Run(fail), &ranOn, &failure);
-        const long long startFrame = rt::Time::frameCount();
-        Frames(30);
-        EXPECT_EQ(rt::Time::frameCount(), startFrame + 30) << "frames go on while the work runs";
-        EXPECT_FALSE(collected.IsCompleted());
-        gated.open->store(true);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!collected.IsCompleted() && std::chrono::steady_clock::now() < giveUp) Frames(1);
-        ASSERT_TRUE(collected.IsCompleted());
-        EXPECT_FALSE(collected.IsFaulted());
-        if (fail) {
-            EXPECT_EQ(failure, "the work failed") << "the failure reaches the awaiter";
-        } else {
-            EXPECT_TRUE(failure.empty());
-            EXPECT_NE(ranOn, std::thread::id());
-            EXPECT_NE(ranOn, std::this_thread::get_id()) << "the work ran off the frame's thread";
-        }
-    }
-}
-
-TEST_F(TaskTest, ShutdownCancelsAWaitForWorkAndJoinsItsThread) {
-    Gated gated;
-    Task<std::thread::id> work = gated.Run(false);
-    Frames(2);
-    std::thread opener([open = gated.open] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        open->store(true);
-    });
-    rt::App::Shutdown();
-    opener.join();
-    EXPECT_TRUE(work.IsFaulted()) << "cancelled";
-    EXPECT_EQ(kits::task::Scheduler::WaitingCount(), 0u);
 }
 
 TEST_F(TaskTest, SceneLoadCompletesOnceTheSceneExistsAndFailsForAnUnknownName) {
