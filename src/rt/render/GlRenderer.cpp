@@ -361,6 +361,11 @@ struct GlRenderer::Impl {
         if (timeQueries[0]) glDeleteQueries(2, timeQueries);
         timeQueries[0] = timeQueries[1] = 0;
         DropFrameFences();
+        warmTarget.Release();
+        warmSource.Release();
+        warmMesh.Release();
+        if (warmTexture) glDeleteTextures(1, &warmTexture);
+        warmTexture = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         if (instanceTexture) glDeleteTextures(1, &instanceTexture);
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
@@ -393,6 +398,182 @@ struct GlRenderer::Impl {
         }
         WRK_ASSERT(false, "every program source has a program");
         return image;
+    }
+
+    // --- warming the programs ---------------------------------------------------------------
+    //
+    // A software rasteriser compiles a program's code again for each pipeline state it meets
+    // (blending, depth test and writes, the picture's format, the textures' sampling), the first
+    // time a draw uses it: several milliseconds each, tens in one frame when a level first shows.
+    // So from the first frames on (the loading screen) every program is drawn once in each state
+    // the frames use, into one pixel of the surface and of a picture, before the frame's own
+    // clear: a few each frame, at most kWarmBudgetMs of a frame, until all are done.
+    enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image };
+    struct WarmStep {
+        WarmDraw draw;
+        int merged = 0, shade = 0, textured = 0, clipped = 0;
+        BlendMode blend = BlendMode::Opaque;
+        bool depthTest = false, depthWrite = false;
+        bool intoSurface = false;
+    };
+    static constexpr double kWarmBudgetMs = 8.0;
+    std::vector<WarmStep> warmSteps;
+    size_t warmNext = 0;
+    Target warmTarget, warmSource;
+    GlMesh warmMesh;
+    GLuint warmTexture = 0;
+
+    // The states the frames use: meshes opaque (transparent ones are particles and quads), the
+    // sky, the 2D quads blended, particles blended or added, the upscale, image passes; into the
+    // kind of picture the frames are drawn into (the surface itself or a picture of their own).
+    void PlanWarmUp(bool intoSurface) {
+        warmSteps.clear();
+        const auto add = [&](WarmStep step) {
+            step.intoSurface = intoSurface;
+            warmSteps.push_back(step);
+        };
+        for (int baked = 0; baked < 2; ++baked) {
+            for (int shade = 0; shade < 3; ++shade) {
+                for (int textured = 0; textured < 2; ++textured) add({WarmDraw::Mesh, baked, shade, textured, 0, BlendMode::Opaque, true, true});
+            }
+        }
+        add({WarmDraw::Sky, 0, 0, 0, 0, BlendMode::Opaque, true, false});
+        for (int textured = 0; textured < 2; ++textured) {
+            for (int clipped = 0; clipped < 2; ++clipped) add({WarmDraw::Quad, 0, 0, textured, clipped, BlendMode::Transparent, false, false});
+            add({WarmDraw::Quad, 0, 0, textured, 0, BlendMode::Transparent, true, false}); // particles
+            add({WarmDraw::Quad, 0, 0, textured, 0, BlendMode::Additive, true, false});
+        }
+        add({WarmDraw::Upscale, 0, 0, 0, 0, BlendMode::Opaque, false, false});
+        add({WarmDraw::Image, 0, 0, 0, 0, BlendMode::Opaque, false, false});
+        warmNext = 0;
+        warmPlanned = true;
+    }
+    bool warmPlanned = false;
+
+    bool warmedUp() const { return warmPlanned && warmNext >= warmSteps.size(); }
+
+    void WarmSome(bool intoSurface) {
+        if (!warmPlanned) PlanWarmUp(intoSurface && framebuffer.exists);
+        if (warmedUp()) return;
+        if ((!warmTarget.fbo && !warmTarget.Ensure({4, 4})) || (!warmSource.fbo && !warmSource.Ensure({4, 4}))) {
+            warmNext = warmSteps.size(); // nothing to draw into: the frames compile as they go
+            return;
+        }
+        if (!warmMesh.vao) {
+            // One small triangle in the vertex layout every mesh has, and a texture sampled the way
+            // a mipmapped material texture is.
+            std::vector<float> v(3 * kFloatsPerVertex, 0.0f);
+            const float corners[3][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}};
+            for (int i = 0; i < 3; ++i) {
+                float* at = &v[static_cast<size_t>(i) * kFloatsPerVertex];
+                at[0] = corners[i][0];
+                at[1] = corners[i][1];
+                at[5] = -1.0f;             // normal
+                at[8] = at[9] = at[10] = at[11] = 1.0f; // colour
+            }
+            Upload(warmMesh, v, {0, 1, 2});
+            glGenTextures(1, &warmTexture);
+            glBindTexture(GL_TEXTURE_2D, warmTexture);
+            const uint8_t texels[4 * 4 * 4] = {};
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        while (!warmedUp() &&
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < kWarmBudgetMs) {
+            WarmOne(warmSteps[warmNext++]);
+            glFinish(); // the compile happens at the draw; waiting here keeps it inside the budget
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        SetBlend(BlendMode::Opaque);
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void WarmOne(const WarmStep& step) {
+        glBindFramebuffer(GL_FRAMEBUFFER, step.intoSurface ? 0 : warmTarget.fbo);
+        glViewport(0, 0, 4, 4);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        if (step.depthTest) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthMask(step.depthWrite ? GL_TRUE : GL_FALSE);
+        SetBlend(step.blend);
+        const glm::mat4 identity(1.0f);
+        switch (step.draw) {
+        case WarmDraw::Mesh: {
+            Program& p = meshPrograms[step.merged][step.shade][step.textured];
+            p.Use();
+            p.Set("uViewProj", identity);
+            p.Set("uInstances", kInstanceTextureUnit);
+            p.Set("uFirstInstance", 0);
+            p.Set("uMainTex", kMainTextureUnit);
+            glActiveTexture(GL_TEXTURE0 + kInstanceTextureUnit);
+            glBindTexture(GL_TEXTURE_2D, instanceTexture);
+            if (step.textured) {
+                glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+                glBindTexture(GL_TEXTURE_2D, warmTexture);
+            } else {
+                BindTexture(kMainTextureUnit, nullptr);
+            }
+            glEnable(GL_CULL_FACE);
+            glBindVertexArray(warmMesh.vao);
+            if (step.merged) {
+                glDrawElements(GL_TRIANGLES, warmMesh.indexCount, GL_UNSIGNED_INT, nullptr);
+            } else {
+                glDrawElementsInstanced(GL_TRIANGLES, warmMesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+            }
+            glDisable(GL_CULL_FACE);
+            break;
+        }
+        case WarmDraw::Sky:
+            sky.Use();
+            sky.Set("uInvViewProj", identity);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            break;
+        case WarmDraw::Quad: {
+            const std::vector<Vertex2D> quad(4);
+            UploadQuads(quad);
+            Program& p = quadPrograms[step.textured][step.clipped];
+            p.Use();
+            p.Set("uMatrix", identity);
+            p.Set("uPixelScale", 1.0f);
+            p.Set("uTex", kMainTextureUnit);
+            if (step.textured) {
+                glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+                glBindTexture(GL_TEXTURE_2D, warmTexture);
+            } else {
+                BindTexture(kMainTextureUnit, nullptr);
+            }
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+            break;
+        }
+        case WarmDraw::Upscale:
+        case WarmDraw::Image: {
+            Program& p = step.draw == WarmDraw::Upscale ? upscale : image;
+            p.Use();
+            p.Set("uSource", step.draw == WarmDraw::Upscale ? kMainTextureUnit : 2);
+            p.Set("uMainTex", kMainTextureUnit);
+            p.Set("uSourceRect", glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+            BindTexture(kMainTextureUnit, nullptr);
+            // Sampled like the scene picture, from a picture of its own (never the one drawn into).
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(step.draw == WarmDraw::Upscale ? kMainTextureUnit : 2));
+            glBindTexture(GL_TEXTURE_2D, warmSource.color);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glActiveTexture(GL_TEXTURE0);
+            break;
+        }
+        }
     }
 
     // --- GPU caches ---------------------------------------------------------------------------
@@ -875,6 +1056,7 @@ struct GlRenderer::Impl {
             query.readsScreen = query.readsScreen || (!pass.imagePasses.empty() && !pass.target && over && !scaled);
         }
         const bool inSurface = DrawsStraight(query);
+        WarmSome(inSurface);
         if (frame == 1 || inSurface != lastInSurface) {
             Log::Debug(inSurface ? "[Render] frames are drawn straight into the surface"
                                  : "[Render] frames are drawn into the screen picture and copied into the surface");
@@ -958,6 +1140,8 @@ const DefaultFramebuffer& GlRenderer::defaultFramebuffer() const { return m->fra
 void GlRenderer::SetFramesCapturable(bool on) { m->framesCapturable = on; }
 
 bool GlRenderer::lastFrameDrawnStraight() const { return m->lastInSurface; }
+
+bool GlRenderer::warmedUp() const { return m->warmedUp(); }
 
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;

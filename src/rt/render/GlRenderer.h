@@ -63,6 +63,7 @@ public:
     void SetFramesCapturable(bool on);
     // Whether the last frame was drawn straight into the default framebuffer.
     bool lastFrameDrawnStraight() const;
+    bool warmedUp() const override;
 
 protected:
     void Execute(const FramePlan& plan) override;

@@ -9,6 +9,7 @@
 #include "kits/stash/KeyCache.h"
 #include "rt/core/App.h"
 #include "rt/core/GameObject.h"
+#include "rt/render/Renderer.h"
 
 #include <sqlite3.h>
 #include <grp.h>
@@ -86,6 +87,34 @@ TEST_F(StartupTest, TheSaveKeyIsDerivedOnceOverFramesForANewAndAStoredSave) {
             EXPECT_TRUE(UserControl::SetCoin(42)) << "written under the new save's key";
         }
     }
+}
+
+// A renderer still warming its programs until told otherwise.
+class WarmingRenderer final : public rt::render::Renderer {
+public:
+    bool warm = false;
+    bool warmedUp() const override { return warm; }
+    const char* name() const override { return "warming"; }
+    bool Capture(rt::Image&, std::string& reason) override {
+        reason = "this renderer keeps no picture";
+        return false;
+    }
+
+protected:
+    void Execute(const rt::render::FramePlan&) override {}
+};
+
+TEST_F(StartupTest, TheGameSceneWaitsForTheRendererToWarmItsPrograms) {
+    auto* renderer = static_cast<WarmingRenderer*>(rt::render::RenderSystem::Install(std::make_unique<WarmingRenderer>()));
+    struct Uninstall {
+        ~Uninstall() { rt::render::RenderSystem::Uninstall(); }
+    } uninstall;
+    Start(40);
+    EXPECT_TRUE(UserControl::IsLoaded()) << "the rest of the loading goes on meanwhile";
+    EXPECT_EQ(rt::SceneManager::ActiveScene().name(), "TestInit");
+    renderer->warm = true;
+    Frames(3);
+    EXPECT_EQ(rt::SceneManager::ActiveScene().name(), "GameScene");
 }
 
 struct SpoiledSave {
