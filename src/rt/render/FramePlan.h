@@ -14,6 +14,8 @@
 // Opaque batches draw first, near to far (the depth test then spares the pixels they hide; an
 // instanced batch's instances near to far too, merged pieces are put near to far by the back end),
 // transparent ones after, far to near.
+// A texture camera draws again only when its picture would change (CameraPass::unchanged), so a
+// still preview costs nothing a frame.
 // Particles: every live particle seen by a camera is a camera-facing quad; the particle systems of
 // one material make one batch (one draw call), systems far to near within it, batches far to near,
 // drawn after the transparent meshes with the material's texture, colour and blend mode.
@@ -101,6 +103,10 @@ struct CameraPass {
     std::vector<Vertex2D> worldQuadVertices;
     std::vector<QuadBatch> worldQuadBatches;
     std::vector<const Material*> imagePasses; // in order
+    // A texture camera whose picture would be the one its texture already holds (same camera,
+    // things seen, materials, light and size as the frame that last drew it): nothing is drawn,
+    // the texture keeps its picture, and the pass counts in no stats.
+    bool unchanged = false;
 };
 
 struct FramePlan {

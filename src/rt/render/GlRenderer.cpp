@@ -887,6 +887,8 @@ struct GlRenderer::Impl {
     // Draws one camera into `picture` (a framebuffer holding every camera's picture so far), or into
     // its render texture's own picture at full scale when it has one.
     void DrawCamera(const FramePlan& plan, const CameraPass& pass, GLuint screenPicture, float screenScale) {
+        // A texture that already holds this picture keeps it.
+        if (pass.unchanged && pass.target && renderTargets.count(pass.target->Id()) > 0) return;
         Target* textureTarget = pass.target ? TargetFor(*pass.target) : nullptr;
         if (pass.target && !textureTarget) return;
         const GLuint picture = textureTarget ? textureTarget->fbo : screenPicture;

@@ -491,6 +491,18 @@ TEST_F(GlRenderTest, ACameraPictureInARenderTextureShowsThroughARawImage) {
     rt::render::NullRenderer null;
     null.RenderFrame();
     EXPECT_EQ(null.stats(), s_gl->stats());
+
+    // A still preview is kept: the next frame draws the main camera only and shows the same picture;
+    // a change draws it again.
+    const rt::Image again = Shoot();
+    EXPECT_EQ(s_gl->stats().cameras, 1u);
+    EXPECT_GT(PixelAt(again, 120, 320).r, 120) << "the kept picture still shows the red cube";
+    EXPECT_NEAR(PixelAt(again, 64, kHeight - 204).b, 102, 3);
+    red->color = {0.1f, 0.15f, 0.9f, 1.0f};
+    const rt::Image changed = Shoot();
+    EXPECT_EQ(s_gl->stats().cameras, 2u);
+    EXPECT_LT(PixelAt(changed, 120, 320).r, 100) << "the cube turned blue";
+    EXPECT_GT(PixelAt(changed, 120, 320).b, 120);
 }
 
 
