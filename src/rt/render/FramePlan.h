@@ -9,7 +9,9 @@
 //   - renderers whose mesh is used by one renderer only (the pieces of a model): merged into one
 //     draw; the GL back end keeps the merged geometry in world space until the set of pieces
 //     changes, and bakes again only the pieces whose matrix or colour changed (no culling: the set
-//     stays stable);
+//     stays stable); it leaves out the faces between touching pieces (HiddenFaces.h), found again
+//     when the set changes or a piece that touched another moves (the triangle counts here are
+//     those of the whole pieces);
 //   - a material with a single such renderer draws it as an instanced draw of one.
 // Opaque batches draw first, near to far (the depth test then spares the pixels they hide; an
 // instanced batch's instances near to far too, merged pieces are put near to far by the back end),

@@ -11,6 +11,7 @@
 #include "rt/core/Log.h"
 #include "rt/render/DriverLeakGuard.h"
 #include "rt/render/GlShaders.h"
+#include "rt/render/HiddenFaces.h"
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
 
@@ -154,6 +155,9 @@ struct GlMesh {
     // piece was last baked with (its vertices are stored in world space, tinted).
     std::vector<uint32_t> pieceFirstVertex;
     std::vector<InstanceData> bakedWith;
+    // Per triangle, pieces in order: it lies against another piece's face and is not drawn. Per
+    // piece: it owns or covers such a face (when it moves they are found again).
+    std::vector<bool> hidden, involved;
     // The triangles are ordered near to far from this point (a camera's position).
     glm::vec3 orderedFrom{0.0f};
 
@@ -622,15 +626,45 @@ struct GlRenderer::Impl {
     std::vector<std::pair<float, uint32_t>> pieceOrder;
     void OrderedIndices(const GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
         pieceOrder.clear();
+        std::vector<uint32_t>& firstTriangle = scratchFirstTriangle;
+        firstTriangle.clear();
+        uint32_t triangles = 0;
         for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
             const glm::vec3 d = glm::vec3(gm.bakedWith[i].model[3]) - eye;
             pieceOrder.emplace_back(glm::dot(d, d), i);
+            firstTriangle.push_back(triangles);
+            triangles += static_cast<uint32_t>(batch.pieces[i]->indices().size() / 3);
         }
         std::sort(pieceOrder.begin(), pieceOrder.end());
         scratchIndices.clear();
         for (const auto& [distance, i] : pieceOrder) {
-            for (uint32_t index : batch.pieces[i]->indices()) scratchIndices.push_back(gm.pieceFirstVertex[i] + index);
+            const std::vector<uint32_t>& indices = batch.pieces[i]->indices();
+            for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+                if (!gm.hidden.empty() && gm.hidden[firstTriangle[i] + t / 3]) continue;
+                for (size_t k = 0; k < 3; ++k) scratchIndices.push_back(gm.pieceFirstVertex[i] + indices[t + k]);
+            }
         }
+    }
+    std::vector<uint32_t> scratchFirstTriangle;
+
+    // Marks the triangles of the merged pieces (their baked vertices in scratch) that lie against
+    // another piece's face: nobody sees them while both pieces stay in the model.
+    std::vector<glm::vec3> facePositions;
+    std::vector<uint32_t> faceIndices, facePieces;
+    void FindHidden(GlMesh& gm, const MeshBatch& batch) {
+        facePositions.clear();
+        faceIndices.clear();
+        facePieces.clear();
+        for (size_t v = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex) facePositions.emplace_back(scratch[v], scratch[v + 1], scratch[v + 2]);
+        for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
+            const std::vector<uint32_t>& indices = batch.pieces[i]->indices();
+            for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+                for (size_t k = 0; k < 3; ++k) faceIndices.push_back(gm.pieceFirstVertex[i] + indices[t + k]);
+                facePieces.push_back(i);
+            }
+        }
+        gm.involved.assign(batch.pieces.size(), false);
+        gm.hidden = FindHiddenFaces(facePositions, faceIndices, facePieces, &gm.involved);
     }
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
@@ -646,10 +680,28 @@ struct GlRenderer::Impl {
                 gm.pieceFirstVertex.push_back(static_cast<uint32_t>(scratch.size() / kFloatsPerVertex));
                 AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
             }
+            FindHidden(gm, batch);
             OrderedIndices(gm, batch, eye);
             gm.orderedFrom = eye;
             Upload(gm, scratch, scratchIndices);
         } else {
+            // A piece that moved away from faces it hid, or that hid it, opens them again: bake the
+            // pieces again and find the hidden faces anew (a piece touching nothing just moves).
+            bool moved = false;
+            for (size_t i = 0; i < batch.pieces.size() && !moved; ++i) {
+                moved = gm.involved[i] && gm.bakedWith[i].model != pieceInstances[i].model;
+            }
+            if (moved) {
+                scratch.clear();
+                gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
+                for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
+                FindHidden(gm, batch);
+                OrderedIndices(gm, batch, eye);
+                gm.orderedFrom = eye;
+                Upload(gm, scratch, scratchIndices);
+                gm.lastUsed = frame;
+                return gm;
+            }
             if (glm::distance(gm.orderedFrom, eye) > kReorderDistance) {
                 OrderedIndices(gm, batch, eye);
                 gm.orderedFrom = eye;

@@ -372,6 +372,29 @@ TEST_F(MergedPiecesTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
     ExpectInstancedToMatch(merged);
 }
 
+// A row of touching cubes: the faces between them are left out of the merged draw (the picture is
+// still the one the instanced draw of every face gives); when the middle cube drops by half its
+// height, its neighbours' faces against it show again.
+TEST_F(MergedPiecesTest, FacesBetweenTouchingPiecesAreLeftOutUntilAPieceMoves) {
+    for (int i = 0; i < 3; ++i) AddPiece({0.6f * static_cast<float>(i - 1), 0.0f, 0.0f});
+    const rt::Image together = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    m_renderers[1]->transform()->SetPosition({0.0f, -0.3f, 0.0f});
+    const rt::Image dropped = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_GT(Compare(together, dropped).badFraction, 0.0);
+    ExpectInstancedToMatch(dropped);
+    // And the row again, back together, against the instanced picture of it.
+    for (rt::MeshRenderer* r : m_renderers) r->gameObject()->GetComponent<rt::MeshFilter>()->SetMesh(rt::Primitives::MakeCube());
+    m_pieces.clear();
+    m_renderers[1]->transform()->SetPosition({0.0f, 0.0f, 0.0f});
+    const rt::Image again = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    const Difference d = Compare(together, again);
+    EXPECT_EQ(d.badFraction, 0.0) << "the left-out faces never showed";
+    ExpectInstancedToMatch(again);
+}
+
 // A vertex colour darkens its triangles under the same light: the front face of the left cube is
 // marked at 0.65, the right cube's is white. Each cube has a mesh of its own (one merged draw),
 // then two renderers share each mesh (instanced draws).
