@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -150,14 +151,18 @@ struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint32_t version = 0;
     GLsizei indexCount = 0;
+    GLsizei indexCountAll = 0; // merged geometry: the indices of every face, hidden ones too
     uint64_t lastUsed = 0;
     // Merged geometry only: where each piece's vertices start, and the matrix and colour each
     // piece was last baked with (its vertices are stored in world space, tinted).
     std::vector<uint32_t> pieceFirstVertex;
     std::vector<InstanceData> bakedWith;
     // Per triangle, pieces in order: it lies against another piece's face and is not drawn. Per
-    // piece: it owns or covers such a face (when it moves they are found again).
+    // piece: it owns or covers such a face (when it moves they are found again). Found on a
+    // thread of their own (`search`); until then every face is drawn.
     std::vector<bool> hidden, involved;
+    std::future<std::pair<std::vector<bool>, std::vector<bool>>> search;
+    bool searchStale = false; // a piece moved while the search ran: its answer is dropped
     // The triangles are ordered near to far from this point (a camera's position).
     glm::vec3 orderedFrom{0.0f};
 
@@ -647,24 +652,52 @@ struct GlRenderer::Impl {
     }
     std::vector<uint32_t> scratchFirstTriangle;
 
-    // Marks the triangles of the merged pieces (their baked vertices in scratch) that lie against
-    // another piece's face: nobody sees them while both pieces stay in the model.
-    std::vector<glm::vec3> facePositions;
-    std::vector<uint32_t> faceIndices, facePieces;
-    void FindHidden(GlMesh& gm, const MeshBatch& batch) {
-        facePositions.clear();
-        faceIndices.clear();
-        facePieces.clear();
-        for (size_t v = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex) facePositions.emplace_back(scratch[v], scratch[v + 1], scratch[v + 2]);
+    // Starts finding which triangles of the merged pieces (their baked vertices in scratch) lie
+    // against another piece's face, on a thread of its own: a large model takes milliseconds, which
+    // no frame pays. Until the answer comes every face is drawn (the picture is the same).
+    void StartHiddenSearch(GlMesh& gm, const MeshBatch& batch) {
+        std::vector<glm::vec3> positions;
+        std::vector<uint32_t> indices, pieces;
+        positions.reserve(scratch.size() / kFloatsPerVertex);
+        for (size_t v = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex) positions.emplace_back(scratch[v], scratch[v + 1], scratch[v + 2]);
         for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
-            const std::vector<uint32_t>& indices = batch.pieces[i]->indices();
-            for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-                for (size_t k = 0; k < 3; ++k) faceIndices.push_back(gm.pieceFirstVertex[i] + indices[t + k]);
-                facePieces.push_back(i);
+            const std::vector<uint32_t>& local = batch.pieces[i]->indices();
+            for (size_t t = 0; t + 2 < local.size(); t += 3) {
+                for (size_t k = 0; k < 3; ++k) indices.push_back(gm.pieceFirstVertex[i] + local[t + k]);
+                pieces.push_back(i);
             }
         }
-        gm.involved.assign(batch.pieces.size(), false);
-        gm.hidden = FindHiddenFaces(facePositions, faceIndices, facePieces, &gm.involved);
+        gm.hidden.clear();
+        gm.searchStale = false;
+        const size_t pieceCount = batch.pieces.size();
+        gm.search = std::async(std::launch::async, [positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces), pieceCount] {
+            std::vector<bool> involved(pieceCount, false);
+            std::vector<bool> hidden = FindHiddenFaces(positions, indices, pieces, &involved);
+            involved.resize(pieceCount, false);
+            return std::make_pair(std::move(hidden), std::move(involved));
+        });
+    }
+
+    // Takes a finished search's answer: the hidden faces leave the index buffer.
+    void TakeHiddenSearch(GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
+        if (!gm.search.valid() || gm.search.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        auto [hidden, involved] = gm.search.get();
+        if (gm.searchStale) {
+            // Pieces moved meanwhile: search again from where they are now.
+            scratch.clear();
+            for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], gm.bakedWith[i], scratch);
+            StartHiddenSearch(gm, batch);
+            return;
+        }
+        if (hidden.size() != static_cast<size_t>(gm.indexCountAll / 3)) return; // not this set of pieces: keep every face
+        gm.hidden = std::move(hidden);
+        gm.involved = std::move(involved);
+        OrderedIndices(gm, batch, eye);
+        gm.orderedFrom = eye;
+        glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)), scratchIndices.data(),
+                     GL_STATIC_DRAW);
+        gm.indexCount = static_cast<GLsizei>(scratchIndices.size());
     }
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
@@ -680,25 +713,33 @@ struct GlRenderer::Impl {
                 gm.pieceFirstVertex.push_back(static_cast<uint32_t>(scratch.size() / kFloatsPerVertex));
                 AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
             }
-            FindHidden(gm, batch);
+            gm.hidden.clear();
             OrderedIndices(gm, batch, eye);
             gm.orderedFrom = eye;
             Upload(gm, scratch, scratchIndices);
+            gm.indexCountAll = gm.indexCount;
+            StartHiddenSearch(gm, batch);
         } else {
+            TakeHiddenSearch(gm, batch, eye);
             // A piece that moved away from faces it hid, or that hid it, opens them again: bake the
             // pieces again and find the hidden faces anew (a piece touching nothing just moves).
+            const bool searching = gm.search.valid();
             bool moved = false;
             for (size_t i = 0; i < batch.pieces.size() && !moved; ++i) {
-                moved = gm.involved[i] && gm.bakedWith[i].model != pieceInstances[i].model;
+                moved = (searching || gm.involved[i]) && gm.bakedWith[i].model != pieceInstances[i].model;
             }
-            if (moved) {
+            if (moved && searching) {
+                gm.searchStale = true; // below the moved pieces are baked again as usual
+            } else if (moved) {
                 scratch.clear();
                 gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
                 for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
-                FindHidden(gm, batch);
+                gm.hidden.clear();
                 OrderedIndices(gm, batch, eye);
                 gm.orderedFrom = eye;
                 Upload(gm, scratch, scratchIndices);
+                gm.indexCountAll = gm.indexCount;
+                StartHiddenSearch(gm, batch);
                 gm.lastUsed = frame;
                 return gm;
             }
@@ -1196,6 +1237,16 @@ void GlRenderer::SetFramesCapturable(bool on) { m->framesCapturable = on; }
 bool GlRenderer::lastFrameDrawnStraight() const { return m->lastInSurface; }
 
 bool GlRenderer::warmedUp() const { return m->warmedUp(); }
+
+GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
+    MergedFaces faces;
+    for (const auto& [key, gm] : m->merged) {
+        if (gm.lastUsed != m->frame) continue;
+        faces.hiddenTriangles += static_cast<uint32_t>(std::count(gm.hidden.begin(), gm.hidden.end(), true));
+        faces.searching += gm.search.valid() ? 1 : 0;
+    }
+    return faces;
+}
 
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;

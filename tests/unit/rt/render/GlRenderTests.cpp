@@ -332,6 +332,16 @@ protected:
         m_renderers.push_back(r);
         return r;
     }
+    // Shoots until no merged model is still looking for its hidden faces (a few frames at most).
+    rt::Image ShootSettled() {
+        rt::Image image = Shoot();
+        for (int i = 0; i < 200 && s_gl->mergedFaces().searching > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            image = Shoot();
+        }
+        EXPECT_EQ(s_gl->mergedFaces().searching, 0u);
+        return image;
+    }
     // Gives every piece the one shared cube and expects the picture to match `merged`.
     void ExpectInstancedToMatch(const rt::Image& merged) {
         auto shared = rt::Primitives::Get(rt::PrimitiveType::Cube);
@@ -377,19 +387,22 @@ TEST_F(MergedPiecesTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
 // height, its neighbours' faces against it show again.
 TEST_F(MergedPiecesTest, FacesBetweenTouchingPiecesAreLeftOutUntilAPieceMoves) {
     for (int i = 0; i < 3; ++i) AddPiece({0.6f * static_cast<float>(i - 1), 0.0f, 0.0f});
-    const rt::Image together = Shoot();
+    const rt::Image together = ShootSettled();
     ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u) << "two faces of two triangles between each pair";
     m_renderers[1]->transform()->SetPosition({0.0f, -0.3f, 0.0f});
-    const rt::Image dropped = Shoot();
+    const rt::Image dropped = ShootSettled();
     ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 0u) << "half a face against half a face hides nothing";
     EXPECT_GT(Compare(together, dropped).badFraction, 0.0);
     ExpectInstancedToMatch(dropped);
     // And the row again, back together, against the instanced picture of it.
     for (rt::MeshRenderer* r : m_renderers) r->gameObject()->GetComponent<rt::MeshFilter>()->SetMesh(rt::Primitives::MakeCube());
     m_pieces.clear();
     m_renderers[1]->transform()->SetPosition({0.0f, 0.0f, 0.0f});
-    const rt::Image again = Shoot();
+    const rt::Image again = ShootSettled();
     ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u);
     const Difference d = Compare(together, again);
     EXPECT_EQ(d.badFraction, 0.0) << "the left-out faces never showed";
     ExpectInstancedToMatch(again);
