@@ -83,12 +83,28 @@ bool Pbkdf2Slices::Advance(long long rounds) {
             }
             --rounds;
         }
+        // The rounds work on copies in local storage: the compiler keeps them out of memory that
+        // `this` might alias, which is what makes a round two compressions and nothing more.
+        Wiped<SHA256_CTX> inner, outer, context;
+        Wiped<std::array<std::uint8_t, kDigest>> u, t;
+        inner.value = m_inner;
+        outer.value = m_outer;
+        u.value = m_u;
+        t.value = m_t;
+        bool ok = true;
         for (; m_round < m_iterations && rounds > 0; ++m_round, --rounds) {
-            if (!Hmac(m_u, {})) {
-                m_failed = m_done = true;
-                return true;
-            }
-            for (size_t k = 0; k < kDigest; ++k) m_t[k] ^= m_u[k];
+            context.value = inner.value;
+            ok = SHA256_Update(&context.value, u.value.data(), kDigest) == 1 && SHA256_Final(u.value.data(), &context.value) == 1;
+            context.value = outer.value;
+            ok = ok && SHA256_Update(&context.value, u.value.data(), kDigest) == 1 && SHA256_Final(u.value.data(), &context.value) == 1;
+            if (!ok) break;
+            for (size_t k = 0; k < kDigest; ++k) t.value[k] ^= u.value[k];
+        }
+        m_u = u.value;
+        m_t = t.value;
+        if (!ok) {
+            m_failed = m_done = true;
+            return true;
         }
         if (m_round == m_iterations) {
             const size_t take = std::min(m_length - m_out.size(), kDigest);
