@@ -27,7 +27,8 @@
 //                                        straight into the window). Counter straight: the share of
 //                                        frames drawn straight. Skipped without a display.
 //   BM_RenderGlFrame_FullOverEmpty       the same scene's whole frame and an empty frame (the
-//                                        camera's sky alone: model and HUD switched off) drawn in
+//                                        camera's sky alone: it sees no layer, the HUD's canvas is
+//                                        switched off) drawn in
 //                                        turn by the same GL back end offscreen at 720 × 1280,
 //                                        scale 1, each waited for with glFinish. Counters: full_p50_us,
 //                                        empty_p50_us and full_over_empty, their ratio. Goal on two
@@ -382,12 +383,19 @@ void BM_RenderGlFrame_FullOverEmpty(benchmark::State& state) {
     rt::render::RenderSystem::Install(std::move(gl));
     HudCount hud;
     const fr::Connectivity* model = MakeScene(hud);
-    rt::GameObject* modelGo = model->gameObject();
-    rt::GameObject* hudGo = rt::SceneManager::FindObjectOfType<rt::ui::Canvas>()->gameObject();
+    (void)model;
+    // The empty frame: the camera sees nothing and the HUD's canvas draws nothing, so neither the
+    // model nor the HUD is built again when they come back.
+    rt::Camera* camera = rt::SceneManager::FindObjectOfType<rt::Camera>();
+    rt::ui::Canvas* canvas = rt::SceneManager::FindObjectOfType<rt::ui::Canvas>();
+    const uint32_t everything = camera->cullingMask();
+    const auto show = [&](bool shown) {
+        camera->SetCullingMask(shown ? everything : 0u);
+        canvas->SetEnabled(shown);
+    };
     // Warm up both frames: programs, meshes, merged geometry and textures reach the GPU.
     for (int i = 0; i < 10; ++i) {
-        modelGo->SetActive(i % 2 == 0);
-        hudGo->SetActive(i % 2 == 0);
+        show(i % 2 == 0);
         rt::App::Step(kStep);
     }
     glFinish();
@@ -396,8 +404,7 @@ void BM_RenderGlFrame_FullOverEmpty(benchmark::State& state) {
     for (auto _ : state) {
         double total = 0.0;
         for (const bool shown : {true, false}) {
-            modelGo->SetActive(shown);
-            hudGo->SetActive(shown);
+            show(shown);
             const Clock::time_point start = Clock::now();
             rt::App::Step(kStep);
             glFinish();
