@@ -51,6 +51,8 @@ FrameTimeSummary FrameTimes::Summary() const {
         s.playFrames = static_cast<size_t>(m_frameMs.end() - first);
         s.playLongest = *longest;
         s.playLongestFrame = static_cast<size_t>(longest - m_frameMs.begin()) + 1;
+        s.playOverBudget = static_cast<size_t>(std::count_if(first, m_frameMs.end(), [](double ms) { return ms > kFrameBudgetMs; }));
+        if (first + 1 != m_frameMs.end()) s.playLongestAfterFirst = *std::max_element(first + 1, m_frameMs.end());
     }
     return s;
 }
@@ -69,8 +71,11 @@ void FrameTimes::Print(std::ostream& out) const {
                   s.frames, s.median, 1000.0 / s.median, s.p95, s.p99, s.longest, s.cpuMedian, s.scaleMedian, s.scaleLowest);
     out << text;
     if (s.playFrames > 0) {
-        std::snprintf(text, sizeof text, "frame-times: playing from frame %zu: %zu frames, longest %.2f ms at frame %zu\n",
-                      s.frames - s.playFrames + 1, s.playFrames, s.playLongest, s.playLongestFrame);
+        std::snprintf(text, sizeof text,
+                      "frame-times: playing from frame %zu: %zu frames, longest %.2f ms at frame %zu, longest after the first %.2f ms, "
+                      "%zu over %.1f ms\n",
+                      s.frames - s.playFrames + 1, s.playFrames, s.playLongest, s.playLongestFrame, s.playLongestAfterFirst, s.playOverBudget,
+                      kFrameBudgetMs);
     } else {
         std::snprintf(text, sizeof text, "frame-times: no frame was played\n");
     }

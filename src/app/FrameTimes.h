@@ -22,7 +22,12 @@ struct FrameTimeSummary {
     size_t playFrames = 0;
     double playLongest = 0.0;
     size_t playLongestFrame = 0; // 1-based among all timed frames
+    size_t playOverBudget = 0;   // played frames longer than kFrameBudgetMs, the first played one too
+    double playLongestAfterFirst = 0.0; // the longest played frame after the first one
 };
+
+// Two frames at 60 a second: a frame longer than this shows as a stall.
+inline constexpr double kFrameBudgetMs = 33.3;
 
 // The value at quantile q (0..1) of `values`, by the nearest rank; 0 for none.
 double Quantile(std::vector<double> values, double q);

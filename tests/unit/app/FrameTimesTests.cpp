@@ -35,14 +35,17 @@ TEST(FrameTimes, SummarisesPercentilesAndThePlayedLongestFrame) {
         size_t playFrames;
         double playLongest;
         size_t playLongestFrame;
+        size_t overBudget;
+        double longestAfterFirst;
     };
     std::vector<Frame> ramp; // 1..200 ms, played from frame 51
     for (int i = 1; i <= 200; ++i) ramp.push_back({static_cast<double>(i), i > 50});
     const Case cases[] = {
-        {"a loading stall before play is not a played frame", Steady(5, 90.0, 20), 10.0, 10.0, 90.0, 81, 10.0, 20},
-        {"a stall in play is found and numbered", Steady(70, 45.0, 20), 10.0, 10.0, 45.0, 81, 45.0, 70},
-        {"the percentiles rank every frame", ramp, 101.0, 198.0, 200.0, 150, 200.0, 200},
-        {"no played frame", Steady(5, 90.0, 1000), 10.0, 10.0, 90.0, 0, 0.0, 0},
+        {"a loading stall before play is not a played frame", Steady(5, 90.0, 20), 10.0, 10.0, 90.0, 81, 10.0, 20, 0, 10.0},
+        {"a stall in play is found and numbered", Steady(70, 45.0, 20), 10.0, 10.0, 45.0, 81, 45.0, 70, 1, 45.0},
+        {"a long first played frame is told apart", Steady(20, 45.0, 20), 10.0, 10.0, 45.0, 81, 45.0, 20, 1, 10.0},
+        {"the percentiles rank every frame", ramp, 101.0, 198.0, 200.0, 150, 200.0, 200, 150, 200.0},
+        {"no played frame", Steady(5, 90.0, 1000), 10.0, 10.0, 90.0, 0, 0.0, 0, 0, 0.0},
     };
     for (const Case& c : cases) {
         const app::FrameTimeSummary s = Fed(c.frames).Summary();
@@ -53,6 +56,8 @@ TEST(FrameTimes, SummarisesPercentilesAndThePlayedLongestFrame) {
         EXPECT_EQ(s.playFrames, c.playFrames) << c.what;
         EXPECT_DOUBLE_EQ(s.playLongest, c.playLongest) << c.what;
         EXPECT_EQ(s.playLongestFrame, c.playLongestFrame) << c.what;
+        EXPECT_EQ(s.playOverBudget, c.overBudget) << c.what;
+        EXPECT_DOUBLE_EQ(s.playLongestAfterFirst, c.longestAfterFirst) << c.what;
     }
 }
 
