@@ -26,6 +26,13 @@
 //                                        picture and copied into the window), arg 3 without (drawn
 //                                        straight into the window). Counter straight: the share of
 //                                        frames drawn straight. Skipped without a display.
+//   BM_RenderGlFrame_FullOverEmpty       the same scene's whole frame and an empty frame (the
+//                                        camera's sky alone: it sees no layer, the HUD's canvas is
+//                                        switched off) drawn in
+//                                        turn by the same GL back end offscreen at 720 × 1280,
+//                                        scale 1, each waited for with glFinish. Counters: full_p50_us,
+//                                        empty_p50_us and full_over_empty, their ratio. Goal on two
+//                                        cores: ≤ 4.
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/LatticeAsset.h"
 #include "kits/fracture/RigidRoot.h"
@@ -35,6 +42,7 @@
 #include "rt/core/GameObject.h"
 #include "rt/core/RectTransform.h"
 #include "rt/core/Resources.h"
+#include "rt/core/Scene.h"
 #include "rt/core/Time.h"
 #include "rt/core/Transform.h"
 #include "rt/physics/PhysicsWorld.h"
@@ -354,9 +362,75 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
     window.reset();
 }
 
+void BM_RenderGlFrame_FullOverEmpty(benchmark::State& state) {
+    FreshRuntime();
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    rt::WindowSettings settings;
+    settings.offscreen = true;
+    std::string fault;
+    std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
+    std::unique_ptr<rt::render::GlRenderer> gl;
+    if (window) gl = rt::render::GlRenderer::Create(*window, fault);
+    if (!gl) {
+        const std::string reason = "no offscreen GL context: " + fault;
+        state.SkipWithError(reason.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    gl->SetFramesCapturable(false);
+    const std::string device = gl->deviceDescription();
+    rt::render::RenderSystem::Install(std::move(gl));
+    HudCount hud;
+    const fr::Connectivity* model = MakeScene(hud);
+    (void)model;
+    // The empty frame: the camera sees nothing and the HUD's canvas draws nothing, so neither the
+    // model nor the HUD is built again when they come back.
+    rt::Camera* camera = rt::SceneManager::FindObjectOfType<rt::Camera>();
+    rt::ui::Canvas* canvas = rt::SceneManager::FindObjectOfType<rt::ui::Canvas>();
+    const uint32_t everything = camera->cullingMask();
+    const auto show = [&](bool shown) {
+        camera->SetCullingMask(shown ? everything : 0u);
+        canvas->SetEnabled(shown);
+    };
+    // Warm up both frames: programs, meshes, merged geometry and textures reach the GPU.
+    for (int i = 0; i < 10; ++i) {
+        show(i % 2 == 0);
+        rt::App::Step(kStep);
+    }
+    glFinish();
+
+    std::vector<double> full, empty;
+    for (auto _ : state) {
+        double total = 0.0;
+        for (const bool shown : {true, false}) {
+            show(shown);
+            const Clock::time_point start = Clock::now();
+            rt::App::Step(kStep);
+            glFinish();
+            const double us = Since(start);
+            (shown ? full : empty).push_back(us);
+            total += us;
+        }
+        state.SetIterationTime(total * 1e-6);
+    }
+    std::sort(full.begin(), full.end());
+    std::sort(empty.begin(), empty.end());
+    if (!full.empty() && !empty.empty()) {
+        state.counters["full_p50_us"] = Percentile(full, 0.5);
+        state.counters["empty_p50_us"] = Percentile(empty, 0.5);
+        state.counters["full_over_empty"] = Percentile(full, 0.5) / Percentile(empty, 0.5);
+    }
+    state.SetLabel(device);
+    rt::App::Shutdown();
+    rt::render::RenderSystem::Uninstall();
+    window.reset();
+}
+
 BENCHMARK(BM_RenderDrawCalls_Lattice2000Hud50)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFramePlan_Lattice2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderFramePlan_Temple)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderGlFrame_FullOverEmpty)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

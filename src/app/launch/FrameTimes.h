@@ -1,50 +1,50 @@
 #pragma once
 // `--frame-times`: what the renderer measured, frame by frame, summed up when the run ends.
+//
+// The summary gives the median, 95th and 99th percentile and the longest frame of the whole run,
+// and from the first frame the level was being played (status PLAYING) the longest frame and its
+// number (frames count from 1, the first rendered frame), the figure that says whether play ever
+// stalled. Frames the renderer did not time (before the first, or a frame time of 0) are left out.
 
-#include "rt/render/Renderer.h"
-
-#include <algorithm>
-#include <cstdio>
+#include <cstddef>
 #include <ostream>
 #include <vector>
 
 namespace app {
 
+// The figures of a run's frame times (ms).
+struct FrameTimeSummary {
+    size_t frames = 0;
+    double median = 0.0, p95 = 0.0, p99 = 0.0, longest = 0.0;
+    double cpuMedian = 0.0;
+    double scaleMedian = 1.0, scaleLowest = 1.0;
+    // From the first playing frame on; playFrames 0 when no frame was played.
+    size_t playFrames = 0;
+    double playLongest = 0.0;
+    size_t playLongestFrame = 0; // 1-based among all timed frames
+    size_t playOverBudget = 0;   // played frames longer than kFrameBudgetMs, the first played one too
+    double playLongestAfterFirst = 0.0; // the longest played frame after the first one
+};
+
+// Two frames at 60 a second: a frame longer than this shows as a stall.
+inline constexpr double kFrameBudgetMs = 33.3;
+
+// The value at quantile q (0..1) of `values`, by the nearest rank; 0 for none.
+double Quantile(std::vector<double> values, double q);
+
 class FrameTimes {
 public:
-    void Add() {
-        const rt::render::Renderer* renderer = rt::render::RenderSystem::Active();
-        if (!renderer || renderer->timing().frameMs <= 0.0) return;
-        m_frameMs.push_back(renderer->timing().frameMs);
-        m_cpuMs.push_back(renderer->timing().cpuMs);
-        m_scales.push_back(renderer->timing().renderScale);
-        if (m_frameMs.size() % 60 == 0) {
-            std::printf("frame-times: frame %zu: %.2f ms, cpu %.2f ms, scale %.3f\n", m_frameMs.size(), m_frameMs.back(), m_cpuMs.back(),
-                        m_scales.back());
-        }
-    }
-    void Print(std::ostream& out) {
-        if (m_frameMs.empty()) {
-            out << "frame-times: no frames were rendered\n";
-            return;
-        }
-        std::fflush(stdout);
-        const auto at = [](std::vector<double> v, double q) {
-            std::sort(v.begin(), v.end());
-            return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
-        };
-        const double median = at(m_frameMs, 0.5);
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "frame-times: %zu frames, median %.2f ms (%.1f fps), p95 %.2f ms, longest %.2f ms; cpu median %.2f ms; "
-                      "render scale median %.3f, lowest %.3f\n",
-                      m_frameMs.size(), median, 1000.0 / median, at(m_frameMs, 0.95), at(m_frameMs, 1.0), at(m_cpuMs, 0.5),
-                      at(m_scales, 0.5), at(m_scales, 0.0));
-        out << text;
-    }
+    // Takes the renderer's figures for the frame just ended; `playing` when the level was being
+    // played in it.
+    void Add(bool playing);
+    // Adds one frame's figures as measured (for the summary's own checks and Add).
+    void AddMeasured(double frameMs, double cpuMs, float renderScale, bool playing);
+    FrameTimeSummary Summary() const;
+    void Print(std::ostream& out) const;
 
 private:
     std::vector<double> m_frameMs, m_cpuMs, m_scales;
+    size_t m_firstPlaying = 0; // index of the first playing frame + 1; 0 until one
 };
 
 } // namespace app

@@ -14,6 +14,7 @@
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
+#include "game/Manager/GameManager.h"
 #include "game/View/Scenes/RenderDemo.h"
 #include "game/View/UiDemo.h"
 #include "kits/ads/Ads.h"
@@ -121,6 +122,17 @@ struct Run {
     std::optional<ScenarioScript> script;
     std::unique_ptr<rt::Window> window;
     FrameTimes frameTimes;
+    bool played = false; // a frame with the level being played has been timed
+
+    // Times the frame just run (`--frame-times`).
+    void TimeFrame() {
+        if (!played) {
+            // The game manager lives in the level's scene; looked for only until the first played frame.
+            const auto managers = rt::SceneManager::FindObjectsOfType<Quarr::Manager::GameManager>();
+            played = !managers.empty() && managers.front()->Status() == Quarr::Manager::GameStatus::PLAYING;
+        }
+        frameTimes.Add(played);
+    }
 };
 
 // Checks the options against the machine and the files they name, and applies the ones that only
@@ -267,7 +279,7 @@ int RunLoop(Run& run) {
                 }
                 if (window) window->PollEvents();
                 rt::App::Step(dt);
-                if (run.options.frameTimes) run.frameTimes.Add();
+                if (run.options.frameTimes) run.TimeFrame();
             },
             std::cout, std::cerr);
         return runner.Run(*run.script);
@@ -284,7 +296,7 @@ int RunLoop(Run& run) {
             last = now;
         }
         rt::App::Step(step);
-        if (options.frameTimes) run.frameTimes.Add();
+        if (options.frameTimes) run.TimeFrame();
         if (std::optional<int> quit = rt::App::QuitRequested()) return *quit;
         if (framesLeft > 0) --framesLeft;
     }

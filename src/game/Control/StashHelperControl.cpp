@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Quarr::Control {
@@ -28,6 +30,9 @@ bool g_writesStored = true;
 int g_commitDepth = 0;          // Commit scopes open now
 std::vector<kits::stash::Container*> g_commitPending; // saved inside them, written at the outermost end
 size_t g_writes = 0;
+// The salt the default container takes when it is new, drawn when its key was derived ahead.
+std::optional<std::array<std::uint8_t, kits::stash::SaltSize>> g_newSalt;
+bool g_derivingKey = false;
 
 struct Held {
     bool unsaved = false;  // the open container holds a change the storage has not taken
@@ -86,6 +91,7 @@ kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
             // A fault of the build, not of the save: nothing may move the save aside for it.
             throw SaveFault("the save " + name + " cannot be opened: the build settings hold no save password");
         }
+        if (name == ContainerName) settings.newSalt = std::exchange(g_newSalt, std::nullopt);
         auto container = std::make_unique<kits::stash::Container>(std::move(settings));
         const kits::stash::Result loaded = container->Load();
         if (!loaded.Usable()) {
@@ -96,6 +102,27 @@ kits::stash::Container& StashHelperControl::Open(const std::string& filePath) {
     }
     return *it->second;
 }
+
+kits::task::Task<> StashHelperControl::DeriveKeyAhead() {
+    if (Containers().count(ContainerName) > 0) co_return;
+    const kits::stash::Settings settings = GetStashSettings();
+    if (settings.password.empty()) co_return; // the open reports it
+    const std::optional<kits::stash::KeyPlan> plan = kits::stash::PlanKey(settings);
+    if (!plan) co_return;
+    if (!plan->stored) g_newSalt = plan->salt;
+    // A failed derivation is derived, and reported, again by the open.
+    kits::stash::SlicedKeyDerivation derivation(settings.password, plan->salt, settings.iterations);
+    g_derivingKey = true;
+    try {
+        while (!derivation.Advance(KeyRoundsPerFrame)) co_await kits::task::NextFrame();
+    } catch (...) {
+        g_derivingKey = false;
+        throw;
+    }
+    g_derivingKey = false;
+}
+
+bool StashHelperControl::DerivingKey() { return g_derivingKey; }
 
 void StashHelperControl::Write(kits::stash::Container& container) {
     if (!g_writesStored) return;
@@ -225,6 +252,7 @@ void StashHelperControl::Close() {
     WRK_ASSERT(g_commitDepth == 0, "The save is not closed inside a commit.");
     g_commitPending.clear();
     Containers().clear();
+    g_newSalt.reset();
     Held& held = HeldState();
     held.unsaved = false;
     held.told = false;

@@ -15,6 +15,8 @@
 // the whole container is written again every RetryFrames frames until it commits; SaveAtExit
 // makes the last attempts when the game ends. No write waits more than a few milliseconds.
 
+#include "kits/task/Task.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
@@ -68,6 +70,17 @@ public:
 
     // The value stored under `key` as it is, or nullopt when the key is absent.
     static std::optional<nlohmann::json> Find(const std::string& key, const std::string& filePath = {});
+
+    // Derives the save's key a slice of rounds each frame while frames go on (600,000 rounds take
+    // far longer than a frame), so that opening the save afterwards is quick: the stored save's key
+    // from its salt, or a new save's key from the salt it will take. Ends at once when the save is
+    // already open or its key known, and leaves any fault of the storage or the save to the open
+    // that follows. The frames it takes depend on the rounds only, so scripted runs repeat.
+    static kits::task::Task<> DeriveKeyAhead();
+    // Rounds a frame: about 3 ms on a desktop core, well under the 4 ms a loading frame may spend.
+    static constexpr long long KeyRoundsPerFrame = 32'768;
+    // A DeriveKeyAhead is under way.
+    static bool DerivingKey();
 
     // Whether the container opens (a missing one counts as readable: it is a new save). When it
     // does not, `reason` names the container and the cause. A storage fault is not an answer:

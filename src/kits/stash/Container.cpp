@@ -10,6 +10,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -187,7 +188,12 @@ void Container::StartEmpty() {
 
 void Container::PrepareNewKey() {
     std::array<std::uint8_t, SaltSize> salt{};
-    if (!RandomBytes(salt)) return; // Save() draws again and reports the fault
+    if (m_settings.newSalt) {
+        salt = *m_settings.newSalt;
+        m_settings.newSalt.reset(); // a later StartEmpty() draws its own
+    } else if (!RandomBytes(salt)) {
+        return; // Save() draws again and reports the fault
+    }
     if (!DeriveKey(m_settings.password, salt, m_settings.iterations)) return;
     m_salt = salt;
 }
@@ -252,6 +258,24 @@ void Container::SetJson(std::string_view key, nlohmann::json value) { m_values[s
 void Container::LogShapeFault(std::string_view key, std::string_view what) const {
     rt::Log::Error("[Stash] save container \"" + m_settings.name + "\": the value under \"" + std::string(key) +
                    "\" has the wrong shape: " + std::string(what));
+}
+
+std::optional<KeyPlan> PlanKey(const Settings& settings) {
+    rt::LocalStorage& storage = settings.storage ? *settings.storage : rt::LocalStorage::Default();
+    if (!storage.IsOpen()) return std::nullopt;
+    std::optional<std::string> text;
+    if (!storage.Read(settings.name, text)) return std::nullopt;
+    KeyPlan plan;
+    if (!text) {
+        if (!RandomBytes(plan.salt)) return std::nullopt;
+        return plan;
+    }
+    const std::optional<std::vector<std::uint8_t>> sealed = Base64Decode(*text);
+    if (!sealed || sealed->size() < kHeaderSize + TagSize) return std::nullopt;
+    if (std::memcmp(sealed->data(), kMagic, sizeof kMagic) != 0 || (*sealed)[kVersionOffset] != kVersion) return std::nullopt;
+    std::copy_n(sealed->begin() + static_cast<std::ptrdiff_t>(kSaltOffset), SaltSize, plan.salt.begin());
+    plan.stored = true;
+    return plan;
 }
 
 std::string SealStoredForm(const Key& key, const std::array<std::uint8_t, SaltSize>& salt,

@@ -47,7 +47,22 @@ struct Settings {
     // Where the container lives; nullptr means rt::LocalStorage::Default(), looked up at each
     // Load and Save. Not owned; must outlive the container's Load and Save calls.
     rt::LocalStorage* storage = nullptr;
+    // The salt a new container takes when Load() finds nothing stored, so that a key derived ahead
+    // for it (KeyPlan) is the one the cache answers with. Used once; drawn at need when absent.
+    std::optional<std::array<std::uint8_t, SaltSize>> newSalt;
 };
+
+// What a Load() of a container will derive its key from, found without deriving it: the stored
+// container's salt, or, when nothing is stored, a salt drawn for the new one (give it to the
+// container as Settings::newSalt). Deriving DeriveKey(password, salt, iterations) ahead, on any
+// thread, makes the Load() itself fast.
+struct KeyPlan {
+    std::array<std::uint8_t, SaltSize> salt{};
+    bool stored = false; // the salt is the stored container's
+};
+// nullopt when the storage cannot be read, what it holds is no container, or the random source
+// fails: Load() then reports the fault as usual. Reads the storage; main thread only.
+[[nodiscard]] std::optional<KeyPlan> PlanKey(const Settings& settings);
 
 class Container {
 public:

@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -66,6 +67,36 @@ std::optional<Key> DeriveKey(std::string_view password, std::span<const std::uin
     if (state.keys.size() >= kMaxEntries) state.keys.clear();
     state.keys.emplace(*index, key);
     return key;
+}
+
+SlicedKeyDerivation::SlicedKeyDerivation(std::string_view password, std::span<const std::uint8_t> salt, int iterations) {
+    WRK_ASSERT(salt.size() == SaltSize, "a container salt is SaltSize bytes");
+    WRK_ASSERT(iterations > 0, "PBKDF2 needs at least one iteration");
+    const std::optional<Digest> index = IndexOf(password, salt, iterations);
+    if (!index) return; // done: DeriveKey reports the crypto library's fault
+    m_index = *index;
+    CacheState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.keys.count(m_index) > 0) return;
+    m_slices = std::make_unique<Pbkdf2Slices>(password, salt, iterations, KeySize);
+}
+
+SlicedKeyDerivation::~SlicedKeyDerivation() = default;
+
+bool SlicedKeyDerivation::Advance(long long rounds) {
+    if (!m_slices) return true;
+    if (!m_slices->Advance(rounds)) return false;
+    if (!m_slices->failed()) {
+        Key key;
+        std::copy(m_slices->bytes().begin(), m_slices->bytes().end(), key.bytes.begin());
+        CacheState& state = State();
+        std::lock_guard lock(state.mutex);
+        ++state.derivations;
+        if (state.keys.size() >= kMaxEntries) state.keys.clear();
+        state.keys.emplace(m_index, key);
+    }
+    m_slices.reset();
+    return true;
 }
 
 void ClearKeyCache() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -29,6 +30,28 @@ struct Key {
 // The key for `password` and `salt` (SaltSize bytes), derived on the first request and answered
 // from the cache afterwards. nullopt when the crypto library fails (logged by the caller).
 [[nodiscard]] std::optional<Key> DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, int iterations);
+
+class Pbkdf2Slices;
+
+// The key DeriveKey would give, derived a slice of rounds at a time (a few milliseconds of a frame
+// each) and then kept in the cache, so that the DeriveKey of a Load afterwards answers at once.
+// Main thread only, like the containers that use it.
+class SlicedKeyDerivation {
+public:
+    // Nothing runs yet; a key already cached makes it done at once.
+    SlicedKeyDerivation(std::string_view password, std::span<const std::uint8_t> salt, int iterations);
+    ~SlicedKeyDerivation();
+    SlicedKeyDerivation(const SlicedKeyDerivation&) = delete;
+    SlicedKeyDerivation& operator=(const SlicedKeyDerivation&) = delete;
+
+    // Runs up to `rounds` more rounds; true once the key is in the cache or the derivation failed
+    // (a later DeriveKey then derives, and fails, again).
+    bool Advance(long long rounds);
+
+private:
+    std::array<std::uint8_t, 32> m_index{};
+    std::unique_ptr<Pbkdf2Slices> m_slices; // null once done
+};
 
 // Forgets every cached key; the next DeriveKey derives again.
 void ClearKeyCache();

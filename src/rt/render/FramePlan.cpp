@@ -77,6 +77,9 @@ struct detail::PlanScratch {
     // Merged batches' piece lists of the last frame, emptied, for this frame's merged batches (a
     // model's list of pieces is a few kB each frame otherwise).
     std::vector<std::vector<const Mesh*>> spareLists;
+    // By render texture id: the key of the picture it holds (PictureKey), for the textures a
+    // camera drew into last frame.
+    std::unordered_map<uint64_t, uint64_t> pictureKeys, nextPictureKeys;
 };
 
 // --- collecting -------------------------------------------------------------------------------
@@ -358,12 +361,95 @@ void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawLi
     }
 }
 
+// --- pictures kept ---------------------------------------------------------------------------
+
+// Folds bytes into a 64-bit FNV-1a hash.
+struct KeyHasher {
+    uint64_t h = 0xCBF29CE484222325ull;
+    void Bytes(const void* data, size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 0x100000001B3ull;
+    }
+    template <class T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    template <class T>
+    void List(const std::vector<T>& v) {
+        Value(v.size());
+        if (!v.empty()) Bytes(v.data(), v.size() * sizeof(T));
+    }
+    void Texture(const rt::Texture* t) {
+        Value(t ? t->Id() : 0);
+        Value(t ? t->Version() : 0);
+    }
+    void Material(const rt::Material& m) {
+        Value(m.Id());
+        Value(m.shader);
+        Value(m.color);
+        Texture(m.texture.get());
+        Value(m.textureScale);
+        Value(m.textureOffset);
+        Value(m.emission);
+        Value(m.blend);
+        Value(m.cull);
+        Value(m.specular);
+    }
+};
+
+// Everything a texture camera's picture is made of: equal keys, equal pictures.
+uint64_t PictureKey(const FramePlan& plan, const CameraPass& pass) {
+    KeyHasher k;
+    k.Value(pass.viewProjection);
+    k.Value(pass.position);
+    k.Value(pass.clearFlags);
+    k.Value(pass.backgroundColor);
+    k.Value(pass.viewport);
+    k.Value(pass.target->width());
+    k.Value(pass.target->height());
+    k.Value(plan.lightDirection);
+    k.Value(plan.lightColor);
+    k.Value(plan.ambient);
+    if (pass.clearFlags == CameraClearFlags::Skybox) {
+        k.Value(plan.skyTop);
+        k.Value(plan.skyHorizon);
+        k.Value(plan.skyGround);
+    }
+    k.List(pass.instances);
+    for (const auto* list : {&pass.opaque, &pass.transparent}) {
+        k.Value(list->size());
+        for (const MeshBatch& b : *list) {
+            k.Material(*b.material);
+            k.Value(b.mesh ? b.mesh->Id() : 0);
+            k.Value(b.mesh ? b.mesh->Version() : 0);
+            k.Value(b.mergeKey);
+            k.Value(b.firstInstance);
+            k.Value(b.instanceCount);
+        }
+    }
+    k.List(pass.particleVertices);
+    for (const ParticleBatch& b : pass.particleBatches) {
+        k.Material(*b.material);
+        k.Value(b.firstQuad);
+        k.Value(b.quadCount);
+    }
+    k.List(pass.worldQuadVertices);
+    for (const QuadBatch& b : pass.worldQuadBatches) {
+        k.Texture(b.texture);
+        k.Value(b.firstQuad);
+        k.Value(b.quadCount);
+        k.Value(b.clipped);
+    }
+    return k.h;
+}
+
 // --- counts and reuse -------------------------------------------------------------------------
 
 void CountStats(FramePlan& plan) {
     FrameStats& s = plan.stats;
     s = {};
     for (const CameraPass& pass : plan.cameras) {
+        if (pass.unchanged) continue;
         ++s.cameras;
         if (pass.clearFlags == CameraClearFlags::Skybox) {
             ++s.drawCalls;
@@ -414,6 +500,7 @@ void ResetPass(CameraPass& pass, detail::PlanScratch& scratch) {
     pass.worldQuadVertices.clear();
     pass.worldQuadBatches.clear();
     pass.imagePasses.clear();
+    pass.unchanged = false;
 }
 
 } // namespace
@@ -450,9 +537,19 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
             } else {
                 ResetPass(plan.cameras[passes], scratch);
             }
-            PlanCamera(*camera, scratch, list2D, plan.cameras[passes++]);
+            CameraPass& pass = plan.cameras[passes++];
+            PlanCamera(*camera, scratch, list2D, pass);
+            if (pass.target) {
+                const uint64_t key = PictureKey(plan, pass);
+                const auto last = scratch.pictureKeys.find(pass.target->Id());
+                pass.unchanged = last != scratch.pictureKeys.end() && last->second == key;
+                scratch.nextPictureKeys[pass.target->Id()] = key;
+            }
         }
     }
+    // Only textures drawn into this frame keep their key: one no camera drew into is drawn anew.
+    std::swap(scratch.pictureKeys, scratch.nextPictureKeys);
+    scratch.nextPictureKeys.clear();
     plan.cameras.resize(passes);
     AddQuadBatches(SortedItems(list2D, Space2D::Screen, nullptr), plan.overlayVertices, plan.overlayBatches);
     CountStats(plan);

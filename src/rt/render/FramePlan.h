@@ -9,11 +9,15 @@
 //   - renderers whose mesh is used by one renderer only (the pieces of a model): merged into one
 //     draw; the GL back end keeps the merged geometry in world space until the set of pieces
 //     changes, and bakes again only the pieces whose matrix or colour changed (no culling: the set
-//     stays stable);
+//     stays stable); it leaves out the faces between touching pieces (HiddenFaces.h), found again
+//     when the set changes or a piece that touched another moves (the triangle counts here are
+//     those of the whole pieces);
 //   - a material with a single such renderer draws it as an instanced draw of one.
 // Opaque batches draw first, near to far (the depth test then spares the pixels they hide; an
 // instanced batch's instances near to far too, merged pieces are put near to far by the back end),
 // transparent ones after, far to near.
+// A texture camera draws again only when its picture would change (CameraPass::unchanged), so a
+// still preview costs nothing a frame.
 // Particles: every live particle seen by a camera is a camera-facing quad; the particle systems of
 // one material make one batch (one draw call), systems far to near within it, batches far to near,
 // drawn after the transparent meshes with the material's texture, colour and blend mode.
@@ -101,6 +105,10 @@ struct CameraPass {
     std::vector<Vertex2D> worldQuadVertices;
     std::vector<QuadBatch> worldQuadBatches;
     std::vector<const Material*> imagePasses; // in order
+    // A texture camera whose picture would be the one its texture already holds (same camera,
+    // things seen, materials, light and size as the frame that last drew it): nothing is drawn,
+    // the texture keeps its picture, and the pass counts in no stats.
+    bool unchanged = false;
 };
 
 struct FramePlan {

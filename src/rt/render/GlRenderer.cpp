@@ -11,6 +11,7 @@
 #include "rt/core/Log.h"
 #include "rt/render/DriverLeakGuard.h"
 #include "rt/render/GlShaders.h"
+#include "rt/render/HiddenFaces.h"
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -149,11 +151,18 @@ struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint32_t version = 0;
     GLsizei indexCount = 0;
+    GLsizei indexCountAll = 0; // merged geometry: the indices of every face, hidden ones too
     uint64_t lastUsed = 0;
     // Merged geometry only: where each piece's vertices start, and the matrix and colour each
     // piece was last baked with (its vertices are stored in world space, tinted).
     std::vector<uint32_t> pieceFirstVertex;
     std::vector<InstanceData> bakedWith;
+    // Per triangle, pieces in order: it lies against another piece's face and is not drawn. Per
+    // piece: it owns or covers such a face (when it moves they are found again). Found on a
+    // thread of their own (`search`); until then every face is drawn.
+    std::vector<bool> hidden, involved;
+    std::future<std::pair<std::vector<bool>, std::vector<bool>>> search;
+    bool searchStale = false; // a piece moved while the search ran: its answer is dropped
     // The triangles are ordered near to far from this point (a camera's position).
     glm::vec3 orderedFrom{0.0f};
 
@@ -275,6 +284,8 @@ struct GlRenderer::Impl {
     glm::ivec2 lastScreen{0};     // the screen's size at the last frame
     GLuint timeQueries[2] = {0, 0};
     bool timeQueryPending[2] = {false, false};
+    // The fence at the end of the last timed frame; null when no timed frame is in flight.
+    GLsync frameFence = nullptr;
     uint64_t frame = 0;
     bool reportedTarget = false;
     std::vector<float> scratch;
@@ -358,6 +369,12 @@ struct GlRenderer::Impl {
         for (Program* p : {&sky, &image, &upscale, &quadPrograms[0][0], &quadPrograms[0][1], &quadPrograms[1][0], &quadPrograms[1][1]}) p->Release();
         if (timeQueries[0]) glDeleteQueries(2, timeQueries);
         timeQueries[0] = timeQueries[1] = 0;
+        DropFrameFences();
+        warmTarget.Release();
+        warmSource.Release();
+        warmMesh.Release();
+        if (warmTexture) glDeleteTextures(1, &warmTexture);
+        warmTexture = 0;
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
         if (instanceTexture) glDeleteTextures(1, &instanceTexture);
         if (quadVao) glDeleteVertexArrays(1, &quadVao);
@@ -390,6 +407,182 @@ struct GlRenderer::Impl {
         }
         WRK_ASSERT(false, "every program source has a program");
         return image;
+    }
+
+    // --- warming the programs ---------------------------------------------------------------
+    //
+    // A software rasteriser compiles a program's code again for each pipeline state it meets
+    // (blending, depth test and writes, the picture's format, the textures' sampling), the first
+    // time a draw uses it: several milliseconds each, tens in one frame when a level first shows.
+    // So from the first frames on (the loading screen) every program is drawn once in each state
+    // the frames use, into one pixel of the surface and of a picture, before the frame's own
+    // clear: a few each frame, at most kWarmBudgetMs of a frame, until all are done.
+    enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image };
+    struct WarmStep {
+        WarmDraw draw;
+        int merged = 0, shade = 0, textured = 0, clipped = 0;
+        BlendMode blend = BlendMode::Opaque;
+        bool depthTest = false, depthWrite = false;
+        bool intoSurface = false;
+    };
+    static constexpr double kWarmBudgetMs = 8.0;
+    std::vector<WarmStep> warmSteps;
+    size_t warmNext = 0;
+    Target warmTarget, warmSource;
+    GlMesh warmMesh;
+    GLuint warmTexture = 0;
+
+    // The states the frames use: meshes opaque (transparent ones are particles and quads), the
+    // sky, the 2D quads blended, particles blended or added, the upscale, image passes; into the
+    // kind of picture the frames are drawn into (the surface itself or a picture of their own).
+    void PlanWarmUp(bool intoSurface) {
+        warmSteps.clear();
+        const auto add = [&](WarmStep step) {
+            step.intoSurface = intoSurface;
+            warmSteps.push_back(step);
+        };
+        for (int baked = 0; baked < 2; ++baked) {
+            for (int shade = 0; shade < 3; ++shade) {
+                for (int textured = 0; textured < 2; ++textured) add({WarmDraw::Mesh, baked, shade, textured, 0, BlendMode::Opaque, true, true});
+            }
+        }
+        add({WarmDraw::Sky, 0, 0, 0, 0, BlendMode::Opaque, true, false});
+        for (int textured = 0; textured < 2; ++textured) {
+            for (int clipped = 0; clipped < 2; ++clipped) add({WarmDraw::Quad, 0, 0, textured, clipped, BlendMode::Transparent, false, false});
+            add({WarmDraw::Quad, 0, 0, textured, 0, BlendMode::Transparent, true, false}); // particles
+            add({WarmDraw::Quad, 0, 0, textured, 0, BlendMode::Additive, true, false});
+        }
+        add({WarmDraw::Upscale, 0, 0, 0, 0, BlendMode::Opaque, false, false});
+        add({WarmDraw::Image, 0, 0, 0, 0, BlendMode::Opaque, false, false});
+        warmNext = 0;
+        warmPlanned = true;
+    }
+    bool warmPlanned = false;
+
+    bool warmedUp() const { return warmPlanned && warmNext >= warmSteps.size(); }
+
+    void WarmSome(bool intoSurface) {
+        if (!warmPlanned) PlanWarmUp(intoSurface && framebuffer.exists);
+        if (warmedUp()) return;
+        if ((!warmTarget.fbo && !warmTarget.Ensure({4, 4})) || (!warmSource.fbo && !warmSource.Ensure({4, 4}))) {
+            warmNext = warmSteps.size(); // nothing to draw into: the frames compile as they go
+            return;
+        }
+        if (!warmMesh.vao) {
+            // One small triangle in the vertex layout every mesh has, and a texture sampled the way
+            // a mipmapped material texture is.
+            std::vector<float> v(3 * kFloatsPerVertex, 0.0f);
+            const float corners[3][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}};
+            for (int i = 0; i < 3; ++i) {
+                float* at = &v[static_cast<size_t>(i) * kFloatsPerVertex];
+                at[0] = corners[i][0];
+                at[1] = corners[i][1];
+                at[5] = -1.0f;             // normal
+                at[8] = at[9] = at[10] = at[11] = 1.0f; // colour
+            }
+            Upload(warmMesh, v, {0, 1, 2});
+            glGenTextures(1, &warmTexture);
+            glBindTexture(GL_TEXTURE_2D, warmTexture);
+            const uint8_t texels[4 * 4 * 4] = {};
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        while (!warmedUp() &&
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < kWarmBudgetMs) {
+            WarmOne(warmSteps[warmNext++]);
+            glFinish(); // the compile happens at the draw; waiting here keeps it inside the budget
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        SetBlend(BlendMode::Opaque);
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void WarmOne(const WarmStep& step) {
+        glBindFramebuffer(GL_FRAMEBUFFER, step.intoSurface ? 0 : warmTarget.fbo);
+        glViewport(0, 0, 4, 4);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        if (step.depthTest) {
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthMask(step.depthWrite ? GL_TRUE : GL_FALSE);
+        SetBlend(step.blend);
+        const glm::mat4 identity(1.0f);
+        switch (step.draw) {
+        case WarmDraw::Mesh: {
+            Program& p = meshPrograms[step.merged][step.shade][step.textured];
+            p.Use();
+            p.Set("uViewProj", identity);
+            p.Set("uInstances", kInstanceTextureUnit);
+            p.Set("uFirstInstance", 0);
+            p.Set("uMainTex", kMainTextureUnit);
+            glActiveTexture(GL_TEXTURE0 + kInstanceTextureUnit);
+            glBindTexture(GL_TEXTURE_2D, instanceTexture);
+            if (step.textured) {
+                glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+                glBindTexture(GL_TEXTURE_2D, warmTexture);
+            } else {
+                BindTexture(kMainTextureUnit, nullptr);
+            }
+            glEnable(GL_CULL_FACE);
+            glBindVertexArray(warmMesh.vao);
+            if (step.merged) {
+                glDrawElements(GL_TRIANGLES, warmMesh.indexCount, GL_UNSIGNED_INT, nullptr);
+            } else {
+                glDrawElementsInstanced(GL_TRIANGLES, warmMesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+            }
+            glDisable(GL_CULL_FACE);
+            break;
+        }
+        case WarmDraw::Sky:
+            sky.Use();
+            sky.Set("uInvViewProj", identity);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            break;
+        case WarmDraw::Quad: {
+            const std::vector<Vertex2D> quad(4);
+            UploadQuads(quad);
+            Program& p = quadPrograms[step.textured][step.clipped];
+            p.Use();
+            p.Set("uMatrix", identity);
+            p.Set("uPixelScale", 1.0f);
+            p.Set("uTex", kMainTextureUnit);
+            if (step.textured) {
+                glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+                glBindTexture(GL_TEXTURE_2D, warmTexture);
+            } else {
+                BindTexture(kMainTextureUnit, nullptr);
+            }
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+            break;
+        }
+        case WarmDraw::Upscale:
+        case WarmDraw::Image: {
+            Program& p = step.draw == WarmDraw::Upscale ? upscale : image;
+            p.Use();
+            p.Set("uSource", step.draw == WarmDraw::Upscale ? kMainTextureUnit : 2);
+            p.Set("uMainTex", kMainTextureUnit);
+            p.Set("uSourceRect", glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+            BindTexture(kMainTextureUnit, nullptr);
+            // Sampled like the scene picture, from a picture of its own (never the one drawn into).
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(step.draw == WarmDraw::Upscale ? kMainTextureUnit : 2));
+            glBindTexture(GL_TEXTURE_2D, warmSource.color);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glActiveTexture(GL_TEXTURE0);
+            break;
+        }
+        }
     }
 
     // --- GPU caches ---------------------------------------------------------------------------
@@ -438,15 +631,73 @@ struct GlRenderer::Impl {
     std::vector<std::pair<float, uint32_t>> pieceOrder;
     void OrderedIndices(const GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
         pieceOrder.clear();
+        std::vector<uint32_t>& firstTriangle = scratchFirstTriangle;
+        firstTriangle.clear();
+        uint32_t triangles = 0;
         for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
             const glm::vec3 d = glm::vec3(gm.bakedWith[i].model[3]) - eye;
             pieceOrder.emplace_back(glm::dot(d, d), i);
+            firstTriangle.push_back(triangles);
+            triangles += static_cast<uint32_t>(batch.pieces[i]->indices().size() / 3);
         }
         std::sort(pieceOrder.begin(), pieceOrder.end());
         scratchIndices.clear();
         for (const auto& [distance, i] : pieceOrder) {
-            for (uint32_t index : batch.pieces[i]->indices()) scratchIndices.push_back(gm.pieceFirstVertex[i] + index);
+            const std::vector<uint32_t>& indices = batch.pieces[i]->indices();
+            for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+                if (!gm.hidden.empty() && gm.hidden[firstTriangle[i] + t / 3]) continue;
+                for (size_t k = 0; k < 3; ++k) scratchIndices.push_back(gm.pieceFirstVertex[i] + indices[t + k]);
+            }
         }
+    }
+    std::vector<uint32_t> scratchFirstTriangle;
+
+    // Starts finding which triangles of the merged pieces (their baked vertices in scratch) lie
+    // against another piece's face, on a thread of its own: a large model takes milliseconds, which
+    // no frame pays. Until the answer comes every face is drawn (the picture is the same).
+    void StartHiddenSearch(GlMesh& gm, const MeshBatch& batch) {
+        std::vector<glm::vec3> positions;
+        std::vector<uint32_t> indices, pieces;
+        positions.reserve(scratch.size() / kFloatsPerVertex);
+        for (size_t v = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex) positions.emplace_back(scratch[v], scratch[v + 1], scratch[v + 2]);
+        for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
+            const std::vector<uint32_t>& local = batch.pieces[i]->indices();
+            for (size_t t = 0; t + 2 < local.size(); t += 3) {
+                for (size_t k = 0; k < 3; ++k) indices.push_back(gm.pieceFirstVertex[i] + local[t + k]);
+                pieces.push_back(i);
+            }
+        }
+        gm.hidden.clear();
+        gm.searchStale = false;
+        const size_t pieceCount = batch.pieces.size();
+        gm.search = std::async(std::launch::async, [positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces), pieceCount] {
+            std::vector<bool> involved(pieceCount, false);
+            std::vector<bool> hidden = FindHiddenFaces(positions, indices, pieces, &involved);
+            involved.resize(pieceCount, false);
+            return std::make_pair(std::move(hidden), std::move(involved));
+        });
+    }
+
+    // Takes a finished search's answer: the hidden faces leave the index buffer.
+    void TakeHiddenSearch(GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
+        if (!gm.search.valid() || gm.search.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        auto [hidden, involved] = gm.search.get();
+        if (gm.searchStale) {
+            // Pieces moved meanwhile: search again from where they are now.
+            scratch.clear();
+            for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], gm.bakedWith[i], scratch);
+            StartHiddenSearch(gm, batch);
+            return;
+        }
+        if (hidden.size() != static_cast<size_t>(gm.indexCountAll / 3)) return; // not this set of pieces: keep every face
+        gm.hidden = std::move(hidden);
+        gm.involved = std::move(involved);
+        OrderedIndices(gm, batch, eye);
+        gm.orderedFrom = eye;
+        glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)), scratchIndices.data(),
+                     GL_STATIC_DRAW);
+        gm.indexCount = static_cast<GLsizei>(scratchIndices.size());
     }
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
@@ -462,10 +713,36 @@ struct GlRenderer::Impl {
                 gm.pieceFirstVertex.push_back(static_cast<uint32_t>(scratch.size() / kFloatsPerVertex));
                 AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
             }
+            gm.hidden.clear();
             OrderedIndices(gm, batch, eye);
             gm.orderedFrom = eye;
             Upload(gm, scratch, scratchIndices);
+            gm.indexCountAll = gm.indexCount;
+            StartHiddenSearch(gm, batch);
         } else {
+            TakeHiddenSearch(gm, batch, eye);
+            // A piece that moved away from faces it hid, or that hid it, opens them again: bake the
+            // pieces again and find the hidden faces anew (a piece touching nothing just moves).
+            const bool searching = gm.search.valid();
+            bool moved = false;
+            for (size_t i = 0; i < batch.pieces.size() && !moved; ++i) {
+                moved = (searching || gm.involved[i]) && gm.bakedWith[i].model != pieceInstances[i].model;
+            }
+            if (moved && searching) {
+                gm.searchStale = true; // below the moved pieces are baked again as usual
+            } else if (moved) {
+                scratch.clear();
+                gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
+                for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
+                gm.hidden.clear();
+                OrderedIndices(gm, batch, eye);
+                gm.orderedFrom = eye;
+                Upload(gm, scratch, scratchIndices);
+                gm.indexCountAll = gm.indexCount;
+                StartHiddenSearch(gm, batch);
+                gm.lastUsed = frame;
+                return gm;
+            }
             if (glm::distance(gm.orderedFrom, eye) > kReorderDistance) {
                 OrderedIndices(gm, batch, eye);
                 gm.orderedFrom = eye;
@@ -703,6 +980,8 @@ struct GlRenderer::Impl {
     // Draws one camera into `picture` (a framebuffer holding every camera's picture so far), or into
     // its render texture's own picture at full scale when it has one.
     void DrawCamera(const FramePlan& plan, const CameraPass& pass, GLuint screenPicture, float screenScale) {
+        // A texture that already holds this picture keeps it.
+        if (pass.unchanged && pass.target && renderTargets.count(pass.target->Id()) > 0) return;
         Target* textureTarget = pass.target ? TargetFor(*pass.target) : nullptr;
         if (pass.target && !textureTarget) return;
         const GLuint picture = textureTarget ? textureTarget->fbo : screenPicture;
@@ -784,11 +1063,35 @@ struct GlRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         // Showing a single-buffered offscreen surface does nothing, so its frames queue up for the
         // rasteriser, which draws them in batches (the fastest way through a scripted run; Capture
-        // waits for them). A frame whose time is used is handed over as it ends, so that time is its own.
-        if (plan.timed) glFlush();
+        // waits for them). A frame whose time is used is fenced instead: at most two frames are in
+        // flight, so each frame's time holds its own drawing and no queue builds up to stall later.
         const auto start = std::chrono::steady_clock::now();
+        if (plan.timed) {
+            FenceFrame();
+        } else {
+            DropFrameFences();
+        }
         surface.Present();
         waitedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Ends a timed frame: fences its commands, hands them to the driver, then waits for the frame
+    // before it to be drawn. So at most two frames are in flight: the one the GPU draws and the
+    // one the CPU builds next.
+    void FenceFrame() {
+        GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        if (GLsync before = frameFence) {
+            // A frame that takes longer than a second is a lost device, not load: stop waiting.
+            constexpr GLuint64 kGiveUpNs = 1'000'000'000;
+            glClientWaitSync(before, 0, kGiveUpNs);
+            glDeleteSync(before);
+        }
+        frameFence = done;
+    }
+    void DropFrameFences() {
+        if (frameFence) glDeleteSync(frameFence);
+        frameFence = nullptr;
     }
 
     // GPU time of frames, by two queries taken in turn; a result is read once it is ready, so the
@@ -848,6 +1151,7 @@ struct GlRenderer::Impl {
             query.readsScreen = query.readsScreen || (!pass.imagePasses.empty() && !pass.target && over && !scaled);
         }
         const bool inSurface = DrawsStraight(query);
+        WarmSome(inSurface);
         if (frame == 1 || inSurface != lastInSurface) {
             Log::Debug(inSurface ? "[Render] frames are drawn straight into the surface"
                                  : "[Render] frames are drawn into the screen picture and copied into the surface");
@@ -931,6 +1235,18 @@ const DefaultFramebuffer& GlRenderer::defaultFramebuffer() const { return m->fra
 void GlRenderer::SetFramesCapturable(bool on) { m->framesCapturable = on; }
 
 bool GlRenderer::lastFrameDrawnStraight() const { return m->lastInSurface; }
+
+bool GlRenderer::warmedUp() const { return m->warmedUp(); }
+
+GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
+    MergedFaces faces;
+    for (const auto& [key, gm] : m->merged) {
+        if (gm.lastUsed != m->frame) continue;
+        faces.hiddenTriangles += static_cast<uint32_t>(std::count(gm.hidden.begin(), gm.hidden.end(), true));
+        faces.searching += gm.search.valid() ? 1 : 0;
+    }
+    return faces;
+}
 
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;

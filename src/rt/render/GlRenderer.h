@@ -63,6 +63,14 @@ public:
     void SetFramesCapturable(bool on);
     // Whether the last frame was drawn straight into the default framebuffer.
     bool lastFrameDrawnStraight() const;
+    bool warmedUp() const override;
+    // The merged models the last frame drew: triangles left out as faces between touching pieces,
+    // and models whose hidden faces are still being looked for (all their faces drawn meanwhile).
+    struct MergedFaces {
+        uint32_t hiddenTriangles = 0;
+        uint32_t searching = 0;
+    };
+    MergedFaces mergedFaces() const;
 
 protected:
     void Execute(const FramePlan& plan) override;

@@ -60,6 +60,11 @@ public:
     // that show renderer figures read it).
     static const Renderer* Current();
 
+    // Whether every program has been drawn once in each state the frames use, so that no frame
+    // pays for compiling one (a back end warms them over its first frames). A loading screen
+    // waits for it.
+    virtual bool warmedUp() const { return true; }
+
     // "gl" or "null".
     virtual const char* name() const = 0;
     // Copies what the screen shows after the last rendered frame, top row first, at the screen's size.

@@ -4,10 +4,12 @@
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
 #include "game/Manager/LoadManager.h"
+#include "kits/task/Awaiters.h"
 #include "kits/task/LoadAsync.h"
 #include "rt/core/App.h"
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
+#include "rt/render/Renderer.h"
 
 RT_REGISTER_COMPONENT(Quarr::View::Scenes::SceneActiveInit, "Quarr.View.Scenes.SceneActiveInit");
 
@@ -16,10 +18,20 @@ namespace Quarr::View::Scenes {
 namespace {
 
 kits::task::Task<> Steps() {
+    // The save's key is derived over the coming frames while the tables load and the loading screen draws.
+    kits::task::Task<> key = Control::StashHelperControl::DeriveKeyAhead();
     kits::task::Task<> data = Manager::LoadManager::instance()->LoadAll();
     co_await data;
+    co_await key;
     kits::task::Task<> user = Control::UserControl::Load();
     co_await user;
+    // The renderer warms its programs over the first frames; the game scene waits for it, so its
+    // first frame compiles nothing.
+    auto warmed = kits::task::WaitUntil([] {
+        const rt::render::Renderer* renderer = rt::render::RenderSystem::Active();
+        return !renderer || renderer->warmedUp();
+    });
+    co_await warmed;
     kits::task::Task<> scene = kits::task::LoadSceneAsync(SceneActiveInit::NextScene);
     co_await scene;
 }

@@ -6,8 +6,10 @@
 #include "game/View/Scenes/SceneActiveGame.h"
 #include "game/View/Scenes/SceneActiveInit.h"
 #include "kits/stash/Base64.h"
+#include "kits/stash/KeyCache.h"
 #include "rt/core/App.h"
 #include "rt/core/GameObject.h"
+#include "rt/render/Renderer.h"
 
 #include <sqlite3.h>
 #include <grp.h>
@@ -34,8 +36,12 @@ protected:
     // Opens the initial scene and runs up to `frames` frames or until the run asks to quit.
     void Start(int frames = 20) {
         rt::SceneManager::LoadSceneAsync("TestInit");
-        for (int i = 0; i < frames && !rt::App::QuitRequested(); ++i) Frames(1);
+        for (int i = 0; i < frames && !rt::App::QuitRequested(); ++i) {
+            Frames(1);
+            m_framesWhileDeriving += StashHelperControl::DerivingKey() ? 1 : 0;
+        }
     }
+    int m_framesWhileDeriving = 0; // frames that ended with the save's key still being derived
     // A save written by an earlier run, then changed as `spoil` says.
     void SpoilSave(const std::function<void(std::string&)>& spoil) {
         CacheTables();
@@ -59,6 +65,56 @@ TEST_F(StartupTest, LoadsTheDatabaseThenTheUserThenOpensTheGameScene) {
     EXPECT_EQ(UserControl::MyData().coin, 0);
     EXPECT_TRUE(Quarr::Manager::LoadManager::instance()->gameObject()->scene() == &rt::SceneManager::PersistentScene())
         << "the loader outlives the initial scene";
+}
+
+TEST_F(StartupTest, TheSaveKeyIsDerivedOnceOverFramesForANewAndAStoredSave) {
+    // Enough rounds for several frames' slices.
+    constexpr int kRounds = 3 * static_cast<int>(StashHelperControl::KeyRoundsPerFrame) + 100;
+    StashHelperControl::SetIterationsForTests(kRounds);
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a stored save" : "a new save");
+        Restart();
+        Quarr::Control::TabulaControl::Reset();
+        const std::uint64_t before = kits::stash::KeyDerivationCount();
+        m_framesWhileDeriving = 0;
+        Start(40);
+        EXPECT_EQ(m_framesWhileDeriving, 3) << "a slice a frame: frames ran while the key was derived";
+        ASSERT_EQ(rt::SceneManager::ActiveScene().name(), "GameScene");
+        ASSERT_TRUE(UserControl::IsLoaded());
+        EXPECT_EQ(kits::stash::KeyDerivationCount(), before + 1) << "the open takes the key derived ahead";
+        EXPECT_EQ(UserControl::MyData().coin, stored ? 42 : 0);
+        if (!stored) {
+            EXPECT_TRUE(UserControl::SetCoin(42)) << "written under the new save's key";
+        }
+    }
+}
+
+// A renderer still warming its programs until told otherwise.
+class WarmingRenderer final : public rt::render::Renderer {
+public:
+    bool warm = false;
+    bool warmedUp() const override { return warm; }
+    const char* name() const override { return "warming"; }
+    bool Capture(rt::Image&, std::string& reason) override {
+        reason = "this renderer keeps no picture";
+        return false;
+    }
+
+protected:
+    void Execute(const rt::render::FramePlan&) override {}
+};
+
+TEST_F(StartupTest, TheGameSceneWaitsForTheRendererToWarmItsPrograms) {
+    auto* renderer = static_cast<WarmingRenderer*>(rt::render::RenderSystem::Install(std::make_unique<WarmingRenderer>()));
+    struct Uninstall {
+        ~Uninstall() { rt::render::RenderSystem::Uninstall(); }
+    } uninstall;
+    Start(40);
+    EXPECT_TRUE(UserControl::IsLoaded()) << "the rest of the loading goes on meanwhile";
+    EXPECT_EQ(rt::SceneManager::ActiveScene().name(), "TestInit");
+    renderer->warm = true;
+    Frames(3);
+    EXPECT_EQ(rt::SceneManager::ActiveScene().name(), "GameScene");
 }
 
 struct SpoiledSave {

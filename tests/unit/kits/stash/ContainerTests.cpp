@@ -5,6 +5,7 @@
 #include "kits/stash/Base64.h"
 #include "kits/stash/Container.h"
 #include "kits/stash/KeyCache.h"
+#include "kits/stash/Pbkdf2.h"
 #include "kits/stash/RecordShape.h"
 #include "rt/core/Log.h"
 #include "rt/core/Paths.h"
@@ -383,6 +384,65 @@ TEST_F(ContainerTest, UsesTheDefaultStorageWhenNoneIsGiven) {
     EXPECT_EQ(container.GetInt("level"), 4);
     rt::LocalStorage::ResetDefault();
     rt::Paths::SetDataDir(previous);
+}
+
+} // namespace
+
+namespace {
+
+// The salt in a stored text's header.
+std::array<std::uint8_t, kits::stash::SaltSize> HeaderSalt(const std::string& stored) {
+    const auto bytes = kits::stash::Base64Decode(stored);
+    std::array<std::uint8_t, kits::stash::SaltSize> salt{};
+    if (bytes && bytes->size() >= 5 + salt.size()) std::copy_n(bytes->begin() + 5, salt.size(), salt.begin());
+    return salt;
+}
+
+TEST_F(ContainerTest, AKeyDerivedAheadInSlicesIsTheOneTheLoadUses) {
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a stored save" : "a new save");
+        ASSERT_TRUE(m_storage->Remove(kName));
+        if (stored) SaveSample();
+        kits::stash::ClearKeyCache();
+        const std::optional<kits::stash::KeyPlan> plan = kits::stash::PlanKey(Settings());
+        ASSERT_TRUE(plan);
+        EXPECT_EQ(plan->stored, stored);
+        if (stored) {
+            EXPECT_EQ(plan->salt, HeaderSalt(*Stored()));
+        }
+        kits::stash::SlicedKeyDerivation slices(kPassword, plan->salt, kFastIterations);
+        int calls = 1;
+        while (!slices.Advance(300)) ++calls;
+        EXPECT_EQ(calls, 4) << "1000 rounds in slices of 300";
+        EXPECT_TRUE(kits::stash::SlicedKeyDerivation(kPassword, plan->salt, kFastIterations).Advance(1)) << "a cached key is done at once";
+        const std::uint64_t before = kits::stash::KeyDerivationCount();
+        const std::optional<kits::stash::Key> ahead = kits::stash::DeriveKey(kPassword, plan->salt, kFastIterations);
+        ASSERT_TRUE(ahead);
+        std::array<std::uint8_t, kits::stash::KeySize> oneShot{};
+        ASSERT_TRUE(kits::stash::Pbkdf2HmacSha256(kPassword, plan->salt, kFastIterations, oneShot));
+        EXPECT_EQ(ahead->bytes, oneShot) << "the same key as one derivation on the spot";
+
+        kits::stash::Settings settings = Settings();
+        if (!plan->stored) settings.newSalt = plan->salt;
+        Container container(settings);
+        EXPECT_EQ(container.Load().status, stored ? Status::Ok : Status::NotFound);
+        container.SetInt("coin", 5);
+        ASSERT_TRUE(container.Save().Ok());
+        EXPECT_EQ(kits::stash::KeyDerivationCount(), before) << "neither the load nor the save derives again";
+        EXPECT_EQ(HeaderSalt(*Stored()), plan->salt);
+
+        kits::stash::ClearKeyCache();
+        Container reread(Settings());
+        ASSERT_EQ(reread.Load().status, Status::Ok) << "the stored form is the one every save has";
+        EXPECT_EQ(reread.GetInt("coin"), 5);
+    }
+}
+
+TEST_F(ContainerTest, NoKeyIsPlannedForWhatIsNoContainer) {
+    for (const char* text : {"not base64 at all!", "QUJD"}) {
+        ASSERT_TRUE(m_storage->Set(kName, text));
+        EXPECT_FALSE(kits::stash::PlanKey(Settings())) << text;
+    }
 }
 
 } // namespace

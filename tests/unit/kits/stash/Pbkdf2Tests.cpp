@@ -1,5 +1,6 @@
 // PBKDF2-HMAC-SHA256: the RFC 7914 vectors, and agreement with OpenSSL's own implementation across
-// password lengths around the HMAC block size, round counts and output lengths.
+// password lengths around the HMAC block size, round counts and output lengths; the derivation run
+// a slice of rounds at a time gives the one-shot call's bytes, whatever the slices.
 #include "kits/stash/Pbkdf2.h"
 
 #include <openssl/evp.h>
@@ -48,6 +49,31 @@ TEST(Pbkdf2, AgreesWithOpenSsl) {
                     << "password " << passwordLength << " bytes, " << iterations << " rounds, " << length << " bytes out";
             }
         }
+    }
+}
+
+TEST(Pbkdf2, SlicesOfRoundsGiveTheOneShotBytes) {
+    const std::string salt = "0123456789abcdef";
+    const std::vector<std::uint8_t> saltBytes(salt.begin(), salt.end());
+    struct Case {
+        int iterations;
+        size_t length;
+        long long slice;
+    };
+    // Slices of one round, of sizes that do and do not divide the rounds, across a block's end,
+    // and larger than the whole derivation.
+    for (const Case c : {Case{1, 32, 1}, Case{2, 32, 1}, Case{1000, 32, 7}, Case{1000, 32, 250}, Case{1000, 80, 333},
+                         Case{1000, 80, 1000}, Case{1000, 20, 5000}, Case{3, 64, 2}}) {
+        kits::stash::Pbkdf2Slices slices("correct horse", saltBytes, c.iterations, c.length);
+        long long calls = 0;
+        while (!slices.Advance(c.slice)) ++calls;
+        ++calls;
+        ASSERT_FALSE(slices.failed());
+        const long long rounds = static_cast<long long>(c.iterations) * static_cast<long long>((c.length + 31) / 32);
+        EXPECT_EQ(calls, (rounds + c.slice - 1) / c.slice) << "each call runs the rounds it is given, no more";
+        EXPECT_EQ(std::vector<std::uint8_t>(slices.bytes().begin(), slices.bytes().end()), Derive("correct horse", salt, c.iterations, c.length))
+            << c.iterations << " rounds, " << c.length << " bytes, slices of " << c.slice;
+        EXPECT_TRUE(slices.Advance(1)) << "done stays done";
     }
 }
 

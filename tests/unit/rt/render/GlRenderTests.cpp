@@ -367,6 +367,16 @@ protected:
         m_renderers.push_back(r);
         return r;
     }
+    // Shoots until no merged model is still looking for its hidden faces (a few frames at most).
+    rt::Image ShootSettled() {
+        rt::Image image = Shoot();
+        for (int i = 0; i < 200 && s_gl->mergedFaces().searching > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            image = Shoot();
+        }
+        EXPECT_EQ(s_gl->mergedFaces().searching, 0u);
+        return image;
+    }
     // Gives every piece the one shared cube and expects the picture to match `merged`.
     void ExpectInstancedToMatch(const rt::Image& merged) {
         auto shared = rt::Primitives::Get(rt::PrimitiveType::Cube);
@@ -405,6 +415,32 @@ TEST_F(MergedPiecesTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
     ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
     EXPECT_GT(Compare(before, merged).badFraction, 0.0) << "the change shows";
     ExpectInstancedToMatch(merged);
+}
+
+// A row of touching cubes: the faces between them are left out of the merged draw (the picture is
+// still the one the instanced draw of every face gives); when the middle cube drops by half its
+// height, its neighbours' faces against it show again.
+TEST_F(MergedPiecesTest, FacesBetweenTouchingPiecesAreLeftOutUntilAPieceMoves) {
+    for (int i = 0; i < 3; ++i) AddPiece({0.6f * static_cast<float>(i - 1), 0.0f, 0.0f});
+    const rt::Image together = ShootSettled();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u) << "two faces of two triangles between each pair";
+    m_renderers[1]->transform()->SetPosition({0.0f, -0.3f, 0.0f});
+    const rt::Image dropped = ShootSettled();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 0u) << "half a face against half a face hides nothing";
+    EXPECT_GT(Compare(together, dropped).badFraction, 0.0);
+    ExpectInstancedToMatch(dropped);
+    // And the row again, back together, against the instanced picture of it.
+    for (rt::MeshRenderer* r : m_renderers) r->gameObject()->GetComponent<rt::MeshFilter>()->SetMesh(rt::Primitives::MakeCube());
+    m_pieces.clear();
+    m_renderers[1]->transform()->SetPosition({0.0f, 0.0f, 0.0f});
+    const rt::Image again = ShootSettled();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u);
+    const Difference d = Compare(together, again);
+    EXPECT_EQ(d.badFraction, 0.0) << "the left-out faces never showed";
+    ExpectInstancedToMatch(again);
 }
 
 // A vertex colour darkens its triangles under the same light: the front face of the left cube is
@@ -526,6 +562,18 @@ TEST_F(GlRenderTest, ACameraPictureInARenderTextureShowsThroughARawImage) {
     rt::render::NullRenderer null;
     null.RenderFrame();
     EXPECT_EQ(null.stats(), s_gl->stats());
+
+    // A still preview is kept: the next frame draws the main camera only and shows the same picture;
+    // a change draws it again.
+    const rt::Image again = Shoot();
+    EXPECT_EQ(s_gl->stats().cameras, 1u);
+    EXPECT_GT(PixelAt(again, 120, 320).r, 120) << "the kept picture still shows the red cube";
+    EXPECT_NEAR(PixelAt(again, 64, kHeight - 204).b, 102, 3);
+    red->color = {0.1f, 0.15f, 0.9f, 1.0f};
+    const rt::Image changed = Shoot();
+    EXPECT_EQ(s_gl->stats().cameras, 2u);
+    EXPECT_LT(PixelAt(changed, 120, 320).r, 100) << "the cube turned blue";
+    EXPECT_GT(PixelAt(changed, 120, 320).b, 120);
 }
 
 

@@ -10,6 +10,7 @@
 #include "rt/ui/RawImage.h"
 
 #include <fstream>
+#include <functional>
 
 using namespace testing_render;
 
@@ -117,6 +118,59 @@ TEST_F(RenderTextureResourceTest, OnePathGivesEveryHolderTheSameTextureAndBadDes
         EXPECT_EQ(rt::Resources::Load<rt::Texture>(std::string("Targets/") + c.name), nullptr) << c.name;
         EXPECT_EQ(log.Count(rt::LogLevel::Error, c.fault), 1) << c.name;
         EXPECT_EQ(log.Count(rt::LogLevel::Error, std::string(c.name) + ".rendertexture"), 1) << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A texture camera draws again only when its picture would change: a still picture is planned as
+// unchanged (and counts in no stats), and each thing that changes what it shows makes it draw.
+TEST_F(RenderTextureTest, ATextureCameraDrawsAgainOnlyWhenItsPictureWouldChange) {
+    struct Case {
+        const char* what;
+        std::function<void(rt::Camera&, rt::MeshRenderer&, rt::Material&)> change;
+    };
+    const Case cases[] = {
+        {"the piece moves", [](rt::Camera&, rt::MeshRenderer& r, rt::Material&) { r.transform()->SetPosition({0.1f, 0, 0}); }},
+        {"the piece turns", [](rt::Camera&, rt::MeshRenderer& r, rt::Material&) { r.transform()->SetEulerAngles({0, 15, 0}); }},
+        {"its material's colour", [](rt::Camera&, rt::MeshRenderer&, rt::Material& m) { m.color = {0, 1, 0, 1}; }},
+        {"the camera moves", [](rt::Camera& c, rt::MeshRenderer&, rt::Material&) { c.transform()->SetPosition({0, 0, -6}); }},
+        {"the background", [](rt::Camera& c, rt::MeshRenderer&, rt::Material&) { c.SetBackgroundColor({1, 0, 0, 1}); }},
+        {"the piece hides", [](rt::Camera&, rt::MeshRenderer& r, rt::Material&) { r.gameObject()->SetActive(false); }},
+        {"a second piece shows",
+         [](rt::Camera&, rt::MeshRenderer& r, rt::Material&) {
+             MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Sphere), rt::Material::Create(), {0.5f, 0, 0}, r.gameObject()->layer());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::Camera* preview = MakeCamera({0, 0, -5});
+        auto texture = rt::RenderTexture::Create(64, 64);
+        preview->SetTargetTexture(texture);
+        preview->SetCullingMask(1u << 9);
+        auto material = rt::Material::Create();
+        rt::MeshRenderer* piece = MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), material, {0, 0, 0}, 9);
+        const auto& plan = rt::render::RenderSystem::Active()->lastPlan();
+
+        RenderOnce();
+        ASSERT_EQ(plan.cameras.size(), 1u);
+        EXPECT_FALSE(plan.cameras[0].unchanged) << "a new picture is drawn";
+        EXPECT_EQ(RenderOnce().cameras, 0u) << "a still picture is kept";
+        EXPECT_TRUE(plan.cameras[0].unchanged);
+        c.change(*preview, *piece, *material);
+        EXPECT_EQ(RenderOnce().cameras, 1u) << "drawn again";
+        EXPECT_FALSE(plan.cameras[0].unchanged);
+        EXPECT_EQ(RenderOnce().cameras, 0u) << "and kept again";
+
+        preview->SetEnabled(false);
+        RenderOnce();
+        preview->SetEnabled(true);
+        EXPECT_EQ(RenderOnce().cameras, 1u) << "a camera that stopped drawing draws anew when it starts again";
+        rt::Destroy(preview->gameObject());
+        rt::Destroy(piece->gameObject());
+        Frames(1);
     }
 }
 
