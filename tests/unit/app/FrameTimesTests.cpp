@@ -1,6 +1,6 @@
 // The `--frame-times` summary: percentiles over every timed frame, and the longest frame from the
 // first played frame on, with its number.
-#include "app/FrameTimes.h"
+#include "app/launch/FrameTimes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/FrameTimes.h"
+#include "app/launch/FrameTimes.h"
 
 #include "rt/render/Renderer.h"
 
