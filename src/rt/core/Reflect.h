@@ -96,6 +96,10 @@ Object* Accept(Object* candidate) {
 }
 } // namespace detail
 
+// Tag for a field content must set: v("texture", m_texture, rt::kRequired).
+struct RequiredField {};
+inline constexpr RequiredField kRequired{};
+
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -144,6 +148,15 @@ public:
             }
         }
     }
+    // A field content must set: the template loader refuses an object or struct that leaves it
+    // out with one error naming the field; other visitors see a plain field.
+    template <class T>
+    void operator()(std::string_view name, T& value, RequiredField) {
+        (*this)(name, value);
+        Required(name);
+    }
+    // Called after a required field was visited. Does nothing unless overridden.
+    virtual void Required(std::string_view name) { (void)name; }
     // Called after a bounded field was visited with a value outside [min, max]. Does nothing
     // unless overridden (the template loader overrides it).
     virtual void OutOfRange(std::string_view name, const std::string& value, double min, double max) {

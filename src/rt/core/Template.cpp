@@ -225,6 +225,11 @@ public:
         m_deps.push_back(asset);
         f.asset = std::move(asset);
     }
+    void Required(std::string_view n) override {
+        if (m_error) return;
+        const Frame& f = m_stack.back();
+        if (f.node->is_object() && f.node->find(n) == f.node->end()) Fail(Where(n), "missing field '" + std::string(n) + "'");
+    }
     void OutOfRange(std::string_view n, const std::string& value, double min, double max) override {
         Fail(Where(n), "expected a value from " + detail::NumberText(min) + " to " + detail::NumberText(max) + ", not " + value);
     }

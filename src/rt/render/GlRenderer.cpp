@@ -30,12 +30,15 @@ namespace rt::render {
 namespace {
 
 constexpr int kInstancesPerRow = 256;
-constexpr int kTexelsPerInstance = 5;
-constexpr int kInstanceTextureWidth = kInstancesPerRow * kTexelsPerInstance; // 1280 texels
-constexpr int kFloatsPerVertex = 13; // position 3, normal 3, uv 2, colour 4, piece 1
+constexpr int kTexelsPerInstance = 6;
+constexpr int kInstanceTextureWidth = kInstancesPerRow * kTexelsPerInstance; // 1536 texels
+constexpr int kFloatsPerVertex = 14; // position 3, normal 3, uv 2, colour 4, piece 1, surface 1
 constexpr uint64_t kMergedKeepFrames = 120;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kInstanceTextureUnit = 1;
+constexpr GLint kShadowTextureUnit = 3;
+constexpr GLint kSurfaceTextureUnit = 4;
+constexpr int kSurfaceRepeatSlots = 16; // uSurfaceRepeats: white, then the set's layers
 
 // --- GL helpers -------------------------------------------------------------------------------
 
@@ -98,6 +101,7 @@ public:
     }
     void Set(const char* name, int v) { glUniform1i(U(name), v); }
     void Set(const char* name, float v) { glUniform1f(U(name), v); }
+    void Set(const char* name, const glm::vec2& v) { glUniform2fv(U(name), 1, glm::value_ptr(v)); }
     void Set(const char* name, const glm::vec3& v) { glUniform3fv(U(name), 1, glm::value_ptr(v)); }
     void Set(const char* name, const glm::vec4& v) { glUniform4fv(U(name), 1, glm::value_ptr(v)); }
     void Set(const char* name, const glm::mat4& v) { glUniformMatrix4fv(U(name), 1, GL_FALSE, glm::value_ptr(v)); }
@@ -176,7 +180,7 @@ void AppendVertices(const Mesh& mesh, float piece, std::vector<float>& out) {
     const auto& uv = mesh.uvs();
     const auto& c = mesh.colors();
     for (size_t i = 0; i < p.size(); ++i) {
-        out.insert(out.end(), {p[i].x, p[i].y, p[i].z, n[i].x, n[i].y, n[i].z, uv[i].x, uv[i].y, c[i].r, c[i].g, c[i].b, c[i].a, piece});
+        out.insert(out.end(), {p[i].x, p[i].y, p[i].z, n[i].x, n[i].y, n[i].z, uv[i].x, uv[i].y, c[i].r, c[i].g, c[i].b, c[i].a, piece, -1.0f});
     }
 }
 
@@ -191,11 +195,12 @@ void AppendBakedVertices(const Mesh& mesh, const InstanceData& instance, std::ve
         const glm::vec3 wp = glm::vec3(instance.model * glm::vec4(p[i], 1.0f));
         const glm::vec3 wn = normalMatrix * n[i];
         const glm::vec4 color = c[i] * instance.color;
-        out.insert(out.end(), {wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, uv[i].x, uv[i].y, color.r, color.g, color.b, color.a, 0.0f});
+        out.insert(out.end(),
+                   {wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, uv[i].x, uv[i].y, color.r, color.g, color.b, color.a, 0.0f, instance.surface});
     }
 }
 
-bool SameInstance(const InstanceData& a, const InstanceData& b) { return a.model == b.model && a.color == b.color; }
+bool SameInstance(const InstanceData& a, const InstanceData& b) { return a.model == b.model && a.color == b.color && a.surface == b.surface; }
 
 void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<uint32_t>& indices) {
     if (!gm.vao) {
@@ -206,8 +211,8 @@ void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<ui
         glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ibo);
         const GLsizei stride = kFloatsPerVertex * sizeof(float);
-        const std::pair<GLint, size_t> attributes[] = {{3, 0}, {3, 3}, {2, 6}, {4, 8}, {1, 12}};
-        for (GLuint i = 0; i < 5; ++i) {
+        const std::pair<GLint, size_t> attributes[] = {{3, 0}, {3, 3}, {2, 6}, {4, 8}, {1, 12}, {1, 13}};
+        for (GLuint i = 0; i < 6; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribPointer(i, attributes[i].first, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(attributes[i].second * sizeof(float)));
@@ -253,9 +258,24 @@ struct GlRenderer::Impl {
 
     GlSurface& surface;
     std::string description;
-    // Mesh programs by [baked][shade: lit, unlit, glow][textured]; baked: merged geometry stored in world space.
-    Program meshPrograms[2][3][2];
+    // Mesh programs by [baked][shade: lit, unlit, glow][texture: none, material, surfaces]; baked:
+    // merged geometry stored in world space. Shadow programs by [baked].
+    Program meshPrograms[2][3][3];
+    Program shadowPrograms[2];
     Program sky, image, upscale;
+    // The sky dome: rings of unit directions around the eye.
+    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
+    GLsizei skyIndexCount = 0;
+    // The shadow map (a depth texture compared on lookup) and a 1 × 1 one of depth 1 bound when
+    // the frame has none; what the map was last drawn from, to skip drawing it again.
+    GLuint shadowFbo = 0, shadowDepth = 0, noShadow = 0;
+    int shadowSize = 0;
+    uint64_t shadowDrawnFrom = 0;
+    // The surface layers as a texture array (layer 0 white) and the set they came from.
+    GLuint surfaceArray = 0;
+    uint64_t surfaceArrayOf = 0;
+    float surfaceRepeats[kSurfaceRepeatSlots] = {};
+    const std::vector<InstanceData>* uploadedInstances = nullptr; // this frame's instance texture content
     Program quadPrograms[2][2]; // by [textured][clipped]
     GLuint emptyVao = 0;
     std::unordered_map<uint64_t, GlMesh> meshes;
@@ -292,6 +312,15 @@ struct GlRenderer::Impl {
             if (!ProgramNamed(source.name).Build(source.vertex, source.fragment, fault)) return false;
         }
         glGenVertexArrays(1, &emptyVao);
+        BuildSkyDome();
+        // A depth texture of one texel at depth 1: every lookup of it reads "lit".
+        glGenTextures(1, &noShadow);
+        glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, noShadow);
+        const float farDepth = 1.0f;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &farDepth);
+        SetShadowSampling();
+        glActiveTexture(GL_TEXTURE0);
         // GL_TIME_ELAPSED is core in desktop GL 3.3; GLES 3.0 has it only as an extension.
         timerQueries = epoxy_is_desktop_gl() && epoxy_gl_version() >= 33;
         if (timerQueries) glGenQueries(2, timeQueries);
@@ -329,6 +358,51 @@ struct GlRenderer::Impl {
         return true;
     }
 
+    // Rings of directions from straight down to straight up, denser near the horizon where the
+    // gradient turns fastest, 24 around.
+    void BuildSkyDome() {
+        static constexpr float kElevations[] = {-90, -40, -20, -10, -4, 0, 3, 7, 12, 20, 30, 45, 65, 90}; // degrees
+        constexpr int kAround = 24;
+        constexpr int kRings = static_cast<int>(std::size(kElevations));
+        std::vector<float> directions;
+        for (const float elevation : kElevations) {
+            const float e = glm::radians(elevation);
+            for (int i = 0; i <= kAround; ++i) {
+                const float a = glm::two_pi<float>() * static_cast<float>(i) / kAround;
+                directions.insert(directions.end(), {std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)});
+            }
+        }
+        std::vector<uint32_t> indices;
+        for (int r = 0; r + 1 < kRings; ++r) {
+            for (int i = 0; i < kAround; ++i) {
+                const uint32_t a = static_cast<uint32_t>(r * (kAround + 1) + i), b = a + 1, c = a + kAround + 1, d = c + 1;
+                indices.insert(indices.end(), {a, c, b, b, c, d});
+            }
+        }
+        glGenVertexArrays(1, &skyVao);
+        glGenBuffers(1, &skyVbo);
+        glGenBuffers(1, &skyIbo);
+        glBindVertexArray(skyVao);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(float)), directions.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+        skyIndexCount = static_cast<GLsizei>(indices.size());
+    }
+
+    // Filtered comparison of the bound depth texture: 1 where the reference lies nearer the light.
+    static void SetShadowSampling() {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+
     void ReadDefaultFramebuffer() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         framebuffer.exists = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -355,6 +429,18 @@ struct GlRenderer::Impl {
                 for (Program& p : shade) p.Release();
             }
         }
+        for (Program& p : shadowPrograms) p.Release();
+        if (skyVao) glDeleteVertexArrays(1, &skyVao);
+        if (skyVbo) glDeleteBuffers(1, &skyVbo);
+        if (skyIbo) glDeleteBuffers(1, &skyIbo);
+        skyVao = skyVbo = skyIbo = 0;
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        for (GLuint* t : {&shadowDepth, &noShadow, &surfaceArray}) {
+            if (*t) glDeleteTextures(1, t);
+            *t = 0;
+        }
+        shadowFbo = 0;
+        shadowSize = 0;
         for (Program* p : {&sky, &image, &upscale, &quadPrograms[0][0], &quadPrograms[0][1], &quadPrograms[1][0], &quadPrograms[1][1]}) p->Release();
         if (timeQueries[0]) glDeleteQueries(2, timeQueries);
         timeQueries[0] = timeQueries[1] = 0;
@@ -375,10 +461,11 @@ struct GlRenderer::Impl {
     Program& ProgramNamed(const std::string& name) {
         for (int baked = 0; baked < 2; ++baked) {
             for (int shade = 0; shade < 3; ++shade) {
-                for (int textured = 0; textured < 2; ++textured) {
-                    if (name == gl::MeshProgramName(baked != 0, shade, textured != 0)) return meshPrograms[baked][shade][textured];
+                for (int texture = 0; texture < 3; ++texture) {
+                    if (name == gl::MeshProgramName(baked != 0, shade, texture)) return meshPrograms[baked][shade][texture];
                 }
             }
+            if (name == gl::ShadowProgramName(baked != 0)) return shadowPrograms[baked];
         }
         if (name == "sky") return sky;
         if (name == "image") return image;
@@ -451,8 +538,10 @@ struct GlRenderer::Impl {
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
 
-    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances, const glm::vec3& eye) {
+    // `changed` (when given) is set when the geometry was built or any piece baked again.
+    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances, const glm::vec3& eye, bool* changed = nullptr) {
         GlMesh& gm = merged[batch.mergeKey];
+        if (changed) *changed = !gm.vao;
         const InstanceData* pieceInstances = instances.data() + batch.firstInstance;
         if (!gm.vao) {
             scratch.clear();
@@ -476,6 +565,7 @@ struct GlRenderer::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
                 if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
+                if (changed) *changed = true;
                 gm.bakedWith[i] = pieceInstances[i];
                 scratch.clear();
                 AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
@@ -512,7 +602,8 @@ struct GlRenderer::Impl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
             if (texture->mipmaps && !point) {
                 glGenerateMipmap(GL_TEXTURE_2D);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+                // The nearest level, filtered within it: blending two levels costs a software rasteriser dearly.
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             } else {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR);
             }
@@ -521,7 +612,8 @@ struct GlRenderer::Impl {
     }
 
     void UploadInstances(const std::vector<InstanceData>& instances) {
-        if (instances.empty()) return;
+        if (instances.empty() || uploadedInstances == &instances) return;
+        uploadedInstances = &instances;
         const int rows = static_cast<int>((instances.size() + kInstancesPerRow - 1) / kInstancesPerRow);
         glActiveTexture(GL_TEXTURE0 + kInstanceTextureUnit);
         glBindTexture(GL_TEXTURE_2D, instanceTexture);
@@ -535,6 +627,7 @@ struct GlRenderer::Impl {
             float* out = &scratch[i * kTexelsPerInstance * 4];
             std::memcpy(out, glm::value_ptr(instances[i].model), 16 * sizeof(float));
             std::memcpy(out + 16, glm::value_ptr(instances[i].color), 4 * sizeof(float));
+            out[20] = instances[i].surface;
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstanceTextureWidth, rows, GL_RGBA, GL_FLOAT, scratch.data());
@@ -550,18 +643,152 @@ struct GlRenderer::Impl {
         glDisable(GL_CULL_FACE);
         SetBlend(BlendMode::Opaque);
         sky.Use();
-        sky.Set("uInvViewProj", glm::inverse(pass.viewProjection));
+        sky.Set("uViewRotationProj", pass.projection * glm::mat4(glm::mat3(pass.view)));
         sky.Set("uSkyTop", plan.skyTop);
         sky.Set("uSkyHorizon", plan.skyHorizon);
         sky.Set("uSkyGround", plan.skyGround);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(skyVao);
+        glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_INT, nullptr);
+    }
+
+    // --- the shadow map ---------------------------------------------------------------------
+
+    bool EnsureShadowTarget(int size) {
+        if (shadowFbo && shadowSize == size) return true;
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowDepth) glDeleteTextures(1, &shadowDepth);
+        shadowSize = size;
+        shadowDrawnFrom = 0;
+        glGenTextures(1, &shadowDepth);
+        glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        SetShadowSampling();
+        glActiveTexture(GL_TEXTURE0);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
+            glDeleteFramebuffers(1, &shadowFbo);
+            shadowFbo = 0;
+        }
+        return complete;
+    }
+
+    // Draws the casting batches of the plan's caster pass into the shadow map, unless nothing it
+    // was drawn from changed: the view, the set of batches, a merged batch's baked pieces or an
+    // instanced batch's instances. True when the frame has a usable map.
+    bool DrawShadowMap(const FramePlan& plan) {
+        const ShadowPlan& sp = plan.shadow;
+        if (!sp.enabled || sp.casterPass < 0 || shadowFailed) return false;
+        if (!EnsureShadowTarget(sp.resolution)) {
+            shadowFailed = true;
+            return false;
+        }
+        const CameraPass& pass = plan.cameras[static_cast<size_t>(sp.casterPass)];
+        UploadInstances(pass.instances);
+        uint64_t from = 0xCBF29CE484222325ull;
+        const auto mix = [&from](uint64_t v) { from ^= v + 0x9E3779B97F4A7C15ull + (from << 6) + (from >> 2); };
+        const float* m = glm::value_ptr(sp.lightViewProjection);
+        for (int i = 0; i < 16; ++i) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, m + i, sizeof bits);
+            mix(bits);
+        }
+        bool changed = false;
+        for (const MeshBatch& b : pass.opaque) {
+            if (!b.castsShadow) continue;
+            if (b.merged()) {
+                bool bakedAgain = false;
+                MergedFor(b, pass.instances, pass.position, &bakedAgain);
+                changed = changed || bakedAgain;
+                mix(b.mergeKey);
+            } else {
+                mix(b.mesh->Id());
+                mix(b.mesh->Version());
+                const InstanceData* first = pass.instances.data() + b.firstInstance;
+                for (uint32_t i = 0; i < b.instanceCount; ++i) {
+                    const float* f = glm::value_ptr(first[i].model);
+                    for (int k = 12; k < 15; ++k) { // positions say enough of a moved instance
+                        uint32_t bits = 0;
+                        std::memcpy(&bits, f + k, sizeof bits);
+                        mix(bits);
+                    }
+                    uint32_t bits = 0;
+                    std::memcpy(&bits, f, sizeof bits);
+                    mix(bits);
+                }
+            }
+        }
+        if (!changed && from == shadowDrawnFrom) return true;
+        shadowDrawnFrom = from;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        SetBlend(BlendMode::Opaque);
+        // The faces turned away from the light: a lit face never shades itself, so no acne.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        for (const MeshBatch& b : pass.opaque) {
+            if (!b.castsShadow) continue;
+            Program& p = shadowPrograms[b.merged() ? 1 : 0];
+            p.Use();
+            p.Set("uViewProj", sp.lightViewProjection);
+            p.Set("uInstances", kInstanceTextureUnit);
+            p.Set("uFirstInstance", static_cast<int>(b.firstInstance));
+            if (b.merged()) {
+                const GlMesh& gm = MergedFor(b, pass.instances, pass.position);
+                glBindVertexArray(gm.vao);
+                glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
+            } else {
+                const GlMesh& gm = MeshFor(*b.mesh);
+                glBindVertexArray(gm.vao);
+                glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instanceCount));
+            }
+        }
+        glCullFace(GL_BACK);
+        ++shadowPasses;
+        return true;
+    }
+    bool shadowFailed = false;
+    uint64_t shadowPasses = 0; // shadow maps drawn since start
+
+    // The surface set's layers as a texture array behind a white layer 0, uploaded when the set changes.
+    void EnsureSurfaceArray(const SurfacePlan& surfaces) {
+        if (surfaces.layers == 0 || surfaceArrayOf == surfaces.id) return;
+        surfaceArrayOf = surfaces.id;
+        if (!surfaceArray) glGenTextures(1, &surfaceArray);
+        glActiveTexture(GL_TEXTURE0 + kSurfaceTextureUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceArray);
+        const int n = surfaces.size;
+        std::vector<uint8_t> pixels(static_cast<size_t>(n) * static_cast<size_t>(n) * 4, 255);
+        pixels.insert(pixels.end(), surfaces.pixels->begin(), surfaces.pixels->end());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, n, n, surfaces.layers + 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+        // The nearest mip level, filtered within it: far cheaper than blending two on a software rasteriser.
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glActiveTexture(GL_TEXTURE0);
+        surfaceRepeats[0] = 1.0f;
+        for (int i = 0; i + 1 < kSurfaceRepeatSlots; ++i) surfaceRepeats[i + 1] = i < surfaces.layers ? (*surfaces.repeats)[static_cast<size_t>(i)] : 1.0f;
     }
 
     void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
         const Material& mat = *batch.material;
         const int shade = mat.shader == MaterialShader::Lit ? 0 : mat.shader == MaterialShader::Glow ? 2 : 1;
-        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][mat.texture ? 1 : 0];
+        const int texture = batch.surfaced && shade != 1 ? 2 : mat.texture ? 1 : 0;
+        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][texture];
         p.Use();
         p.Set("uViewProj", pass.viewProjection);
         p.Set("uInstances", kInstanceTextureUnit);
@@ -571,10 +798,21 @@ struct GlRenderer::Impl {
         p.Set("uColor", mat.color);
         p.Set("uLightDir", plan.lightDirection);
         p.Set("uLightColor", plan.lightColor);
-        p.Set("uAmbient", plan.ambient);
+        p.Set("uSkyAmbient", plan.skyAmbient);
+        p.Set("uGroundAmbient", plan.groundAmbient);
+        p.Set("uHorizon", plan.skyHorizon);
+        const float fadeLength = std::max(plan.horizonFade.y - plan.horizonFade.x, 0.001f);
+        p.Set("uHorizonFade", glm::vec2(plan.horizonFade.x, 1.0f / fadeLength));
+        p.Set("uShadowMap", kShadowTextureUnit);
+        p.Set("uShadowLookup", shadowThisFrame ? plan.shadow.lookup : glm::mat4(0.0f));
+        p.Set("uShadowStrength", shadowThisFrame ? plan.shadow.strength : 0.0f);
         p.Set("uEmission", mat.emission);
         p.Set("uCameraPos", pass.position);
         p.Set("uSpecular", mat.specular);
+        if (texture == 2) {
+            p.Set("uSurfaces", kSurfaceTextureUnit);
+            glUniform1fv(p.U("uSurfaceRepeats"), kSurfaceRepeatSlots, surfaceRepeats);
+        }
         BindTexture(kMainTextureUnit, mat.texture.get());
         if (mat.cull == CullMode::Back) {
             glEnable(GL_CULL_FACE);
@@ -829,6 +1067,7 @@ struct GlRenderer::Impl {
     // The frame: cameras into the scene picture (the surface itself, the screen picture, or at a
     // render scale below 1 the scaled scene picture, then stretched into place: the one upscaling
     // pass), the 2D overlay at full size on top, then Present.
+    bool shadowThisFrame = false;
     void Execute(const FramePlan& plan) {
         ++frame;
         waitedMs = 0.0;
@@ -873,6 +1112,14 @@ struct GlRenderer::Impl {
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
+        uploadedInstances = nullptr; // each pass's list is uploaded once a frame (the caster pass's by the shadow pass)
+        EnsureSurfaceArray(plan.surfaces);
+        shadowThisFrame = DrawShadowMap(plan);
+        glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowThisFrame ? shadowDepth : noShadow);
+        glActiveTexture(GL_TEXTURE0 + kSurfaceTextureUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceArray);
+        glActiveTexture(GL_TEXTURE0);
         for (const CameraPass& pass : plan.cameras) DrawCamera(plan, pass, picture, scale);
 
         glBindFramebuffer(GL_FRAMEBUFFER, final);
