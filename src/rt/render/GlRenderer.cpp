@@ -266,9 +266,9 @@ struct GlRenderer::Impl {
     // The sky dome: rings of unit directions around the eye.
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
     GLsizei skyIndexCount = 0;
-    // The shadow map (a depth texture compared on lookup) and a 1 × 1 one of depth 1 bound when
-    // the frame has none; what the map was last drawn from, to skip drawing it again.
-    GLuint shadowFbo = 0, shadowDepth = 0, noShadow = 0;
+    // A 1 × 1 depth texture of depth 1 bound when the frame has no shadow map; the maps' size and
+    // what the still map was last drawn from, to skip drawing it again.
+    GLuint noShadow = 0;
     int shadowSize = 0;
     uint64_t shadowDrawnFrom = 0;
     // The surface layers as a texture array (layer 0 white) and the set they came from.
@@ -395,8 +395,8 @@ struct GlRenderer::Impl {
 
     // Filtered comparison of the bound depth texture: 1 where the reference lies nearer the light.
     static void SetShadowSampling() {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -434,12 +434,12 @@ struct GlRenderer::Impl {
         if (skyVbo) glDeleteBuffers(1, &skyVbo);
         if (skyIbo) glDeleteBuffers(1, &skyIbo);
         skyVao = skyVbo = skyIbo = 0;
-        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-        for (GLuint* t : {&shadowDepth, &noShadow, &surfaceArray}) {
+        stillShadow.Release();
+        movingShadow.Release();
+        for (GLuint* t : {&noShadow, &surfaceArray}) {
             if (*t) glDeleteTextures(1, t);
             *t = 0;
         }
-        shadowFbo = 0;
         shadowSize = 0;
         for (Program* p : {&sky, &image, &upscale, &quadPrograms[0][0], &quadPrograms[0][1], &quadPrograms[1][0], &quadPrograms[1][1]}) p->Release();
         if (timeQueries[0]) glDeleteQueries(2, timeQueries);
@@ -653,42 +653,80 @@ struct GlRenderer::Impl {
 
     // --- the shadow map ---------------------------------------------------------------------
 
+    // A depth picture the shadow pass draws into.
+    struct DepthMap {
+        GLuint fbo = 0, depth = 0;
+        void Release() {
+            if (fbo) glDeleteFramebuffers(1, &fbo);
+            if (depth) glDeleteTextures(1, &depth);
+            fbo = depth = 0;
+        }
+        bool Make(int size) {
+            glGenTextures(1, &depth);
+            glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+            glBindTexture(GL_TEXTURE_2D, depth);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+            SetShadowSampling();
+            glActiveTexture(GL_TEXTURE0);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return complete;
+        }
+    };
+    // still: what did not move this frame, drawn again only when that set or the view changes;
+    // moving: a copy of it with what moved drawn over it, each frame something moves.
+    DepthMap stillShadow, movingShadow;
+
     bool EnsureShadowTarget(int size) {
-        if (shadowFbo && shadowSize == size) return true;
-        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-        if (shadowDepth) glDeleteTextures(1, &shadowDepth);
+        if (stillShadow.fbo && shadowSize == size) return true;
+        stillShadow.Release();
+        movingShadow.Release();
         shadowSize = size;
         shadowDrawnFrom = 0;
-        glGenTextures(1, &shadowDepth);
-        glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
-        glBindTexture(GL_TEXTURE_2D, shadowDepth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        SetShadowSampling();
-        glActiveTexture(GL_TEXTURE0);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
+        if (!stillShadow.Make(size) || !movingShadow.Make(size)) {
             Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
-            glDeleteFramebuffers(1, &shadowFbo);
-            shadowFbo = 0;
+            stillShadow.Release();
+            movingShadow.Release();
+            return false;
         }
-        return complete;
+        return true;
     }
 
-    // Draws the casting batches of the plan's caster pass into the shadow map, unless nothing it
-    // was drawn from changed: the view, the set of batches, a merged batch's baked pieces or an
-    // instanced batch's instances. True when the frame has a usable map.
-    bool DrawShadowMap(const FramePlan& plan) {
+    void DrawShadowCasters(const CameraPass& pass, const ShadowPlan& sp, const std::vector<const MeshBatch*>& batches) {
+        for (const MeshBatch* b : batches) {
+            Program& p = shadowPrograms[b->merged() ? 1 : 0];
+            p.Use();
+            p.Set("uViewProj", sp.lightViewProjection);
+            p.Set("uInstances", kInstanceTextureUnit);
+            p.Set("uFirstInstance", static_cast<int>(b->firstInstance));
+            if (b->merged()) {
+                const GlMesh& gm = MergedFor(*b, pass.instances, pass.position);
+                glBindVertexArray(gm.vao);
+                glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
+            } else {
+                const GlMesh& gm = MeshFor(*b->mesh);
+                glBindVertexArray(gm.vao);
+                glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b->instanceCount));
+            }
+        }
+    }
+
+    // Fills the shadow map from the casting batches of the plan's caster pass and returns its depth
+    // texture (0: no map this frame). Batches that did not move this frame (merged geometry not
+    // baked again) sit in the still map, drawn only when their set or the view changes; batches
+    // that moved (merged pieces baked again, and instanced batches, which are small) are drawn each
+    // frame over a copy of it. A model standing still costs no shadow pass at all.
+    GLuint DrawShadowMap(const FramePlan& plan) {
         const ShadowPlan& sp = plan.shadow;
-        if (!sp.enabled || sp.casterPass < 0 || shadowFailed) return false;
+        if (!sp.enabled || sp.casterPass < 0 || shadowFailed) return 0;
         if (!EnsureShadowTarget(sp.resolution)) {
             shadowFailed = true;
-            return false;
+            return 0;
         }
         const CameraPass& pass = plan.cameras[static_cast<size_t>(sp.casterPass)];
         UploadInstances(pass.instances);
@@ -700,64 +738,53 @@ struct GlRenderer::Impl {
             std::memcpy(&bits, m + i, sizeof bits);
             mix(bits);
         }
-        bool changed = false;
+        stillCasters.clear();
+        movingCasters.clear();
         for (const MeshBatch& b : pass.opaque) {
             if (!b.castsShadow) continue;
-            if (b.merged()) {
-                bool bakedAgain = false;
-                MergedFor(b, pass.instances, pass.position, &bakedAgain);
-                changed = changed || bakedAgain;
-                mix(b.mergeKey);
+            if (!b.merged()) {
+                movingCasters.push_back(&b);
+                continue;
+            }
+            const auto known = merged.find(b.mergeKey);
+            const bool built = known != merged.end() && known->second.vao;
+            bool baked = false;
+            MergedFor(b, pass.instances, pass.position, &baked);
+            if (built && baked) {
+                movingCasters.push_back(&b);
             } else {
-                mix(b.mesh->Id());
-                mix(b.mesh->Version());
-                const InstanceData* first = pass.instances.data() + b.firstInstance;
-                for (uint32_t i = 0; i < b.instanceCount; ++i) {
-                    const float* f = glm::value_ptr(first[i].model);
-                    for (int k = 12; k < 15; ++k) { // positions say enough of a moved instance
-                        uint32_t bits = 0;
-                        std::memcpy(&bits, f + k, sizeof bits);
-                        mix(bits);
-                    }
-                    uint32_t bits = 0;
-                    std::memcpy(&bits, f, sizeof bits);
-                    mix(bits);
-                }
+                stillCasters.push_back(&b);
+                mix(b.mergeKey);
             }
         }
-        if (!changed && from == shadowDrawnFrom) return true;
-        shadowDrawnFrom = from;
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
         glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, shadowSize, shadowSize);
         glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         SetBlend(BlendMode::Opaque);
         // The faces turned away from the light: a lit face never shades itself, so no acne.
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
-        for (const MeshBatch& b : pass.opaque) {
-            if (!b.castsShadow) continue;
-            Program& p = shadowPrograms[b.merged() ? 1 : 0];
-            p.Use();
-            p.Set("uViewProj", sp.lightViewProjection);
-            p.Set("uInstances", kInstanceTextureUnit);
-            p.Set("uFirstInstance", static_cast<int>(b.firstInstance));
-            if (b.merged()) {
-                const GlMesh& gm = MergedFor(b, pass.instances, pass.position);
-                glBindVertexArray(gm.vao);
-                glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
-            } else {
-                const GlMesh& gm = MeshFor(*b.mesh);
-                glBindVertexArray(gm.vao);
-                glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instanceCount));
-            }
+        if (from != shadowDrawnFrom) {
+            shadowDrawnFrom = from;
+            glBindFramebuffer(GL_FRAMEBUFFER, stillShadow.fbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawShadowCasters(pass, sp, stillCasters);
+            ++shadowPasses;
+        }
+        GLuint result = stillShadow.depth;
+        if (!movingCasters.empty()) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadow.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, movingShadow.fbo);
+            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, movingShadow.fbo);
+            DrawShadowCasters(pass, sp, movingCasters);
+            result = movingShadow.depth;
         }
         glCullFace(GL_BACK);
-        ++shadowPasses;
-        return true;
+        return result;
     }
+    std::vector<const MeshBatch*> stillCasters, movingCasters;
     bool shadowFailed = false;
     uint64_t shadowPasses = 0; // shadow maps drawn since start
 
@@ -775,8 +802,8 @@ struct GlRenderer::Impl {
         glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, n, n, surfaces.layers + 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
         // The nearest mip level, filtered within it: far cheaper than blending two on a software rasteriser.
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glActiveTexture(GL_TEXTURE0);
@@ -1114,9 +1141,10 @@ struct GlRenderer::Impl {
         glDisable(GL_SCISSOR_TEST);
         uploadedInstances = nullptr; // each pass's list is uploaded once a frame (the caster pass's by the shadow pass)
         EnsureSurfaceArray(plan.surfaces);
-        shadowThisFrame = DrawShadowMap(plan);
+        const GLuint shadowMap = DrawShadowMap(plan);
+        shadowThisFrame = shadowMap != 0;
         glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
-        glBindTexture(GL_TEXTURE_2D, shadowThisFrame ? shadowDepth : noShadow);
+        glBindTexture(GL_TEXTURE_2D, shadowThisFrame ? shadowMap : noShadow);
         glActiveTexture(GL_TEXTURE0 + kSurfaceTextureUnit);
         glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceArray);
         glActiveTexture(GL_TEXTURE0);

@@ -80,6 +80,7 @@ uniform sampler2DShadow uShadowMap;
 
 // 1 in full light, 1 - strength in shadow; four filtered taps of the map (hardware compare).
 float SunVisible(vec3 shadowPos) {
+    if (uShadowStrength <= 0.0) return 1.0; // no map this frame: the same for every pixel, no lookup
     return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, shadowPos));
 }
 

@@ -7,9 +7,10 @@
 //   "type"             1 directional, the only kind drawn
 //   "color"            [r, g, b, a], 0..1
 //   "intensity"        multiplier of the colour, 0..8 (1)
-//   "skyAmbient"       [r, g, b, a] 0..4: light from the sky on faces turned up
+//   "skyAmbient"       [r, g, b, a] 0..4: light from the sky on faces turned up (none)
 //   "groundAmbient"    [r, g, b, a] 0..4: light bounced off the ground on faces turned down
-//                      (faces in between blend the two by their normal's height)
+//                      (none); faces in between blend the two by their normal's height, on top
+//                      of RenderSettings' ambient (all of it from above, 60 % from below)
 //   "shadows"          whether the light casts shadows (true)
 //   "shadowResolution" texels along a side of the shadow map, 128..2048 (1024)
 //   "shadowStrength"   how much of the light a shadow takes away, 0..1 (0.65)
@@ -63,8 +64,8 @@ private:
     LightType m_type = LightType::Directional;
     glm::vec4 m_color{1.0f, 0.96f, 0.88f, 1.0f};
     float m_intensity = 1.0f;
-    glm::vec4 m_skyAmbient{0.42f, 0.46f, 0.56f, 1.0f};
-    glm::vec4 m_groundAmbient{0.30f, 0.29f, 0.26f, 1.0f};
+    glm::vec4 m_skyAmbient{0.0f, 0.0f, 0.0f, 1.0f};
+    glm::vec4 m_groundAmbient{0.0f, 0.0f, 0.0f, 1.0f};
     ShadowSettings m_shadows;
 };
 
