@@ -263,7 +263,7 @@ struct GlRenderer::Impl {
     Program meshPrograms[2][3][3];
     Program shadowPrograms[2];
     Program sky, image, upscale;
-    // The sky dome: rings of unit directions around the eye.
+    // The sky's bands (BuildSkyBands).
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
     GLsizei skyIndexCount = 0;
     // A 1 × 1 depth texture of depth 1 bound when the frame has no shadow map; the maps' size and
@@ -312,7 +312,7 @@ struct GlRenderer::Impl {
             if (!ProgramNamed(source.name).Build(source.vertex, source.fragment, fault)) return false;
         }
         glGenVertexArrays(1, &emptyVao);
-        BuildSkyDome();
+        BuildSkyBands();
         // A depth texture of one texel at depth 1: every lookup of it reads "lit".
         glGenTextures(1, &noShadow);
         glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
@@ -358,37 +358,31 @@ struct GlRenderer::Impl {
         return true;
     }
 
-    // Rings of directions from straight down to straight up, denser near the horizon where the
-    // gradient turns fastest, 24 around.
-    void BuildSkyDome() {
-        static constexpr float kElevations[] = {-90, -40, -20, -10, -4, 0, 3, 7, 12, 20, 30, 45, 65, 90}; // degrees
-        constexpr int kAround = 24;
-        constexpr int kRings = static_cast<int>(std::size(kElevations));
-        std::vector<float> directions;
-        for (const float elevation : kElevations) {
-            const float e = glm::radians(elevation);
-            for (int i = 0; i <= kAround; ++i) {
-                const float a = glm::two_pi<float>() * static_cast<float>(i) / kAround;
-                directions.insert(directions.end(), {std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)});
-            }
+    // Bands across the whole screen, each a quad from the left to the right edge: the colour is
+    // worked out at their corners, a full-screen triangle's worth of pixels filled by 2 × kSkyBands
+    // triangles that need no clipping.
+    static constexpr int kSkyBands = 32;
+    void BuildSkyBands() {
+        std::vector<float> corners;
+        for (int row = 0; row <= kSkyBands; ++row) {
+            const float y = -1.0f + 2.0f * static_cast<float>(row) / kSkyBands;
+            corners.insert(corners.end(), {-1.0f, y, 1.0f, y});
         }
         std::vector<uint32_t> indices;
-        for (int r = 0; r + 1 < kRings; ++r) {
-            for (int i = 0; i < kAround; ++i) {
-                const uint32_t a = static_cast<uint32_t>(r * (kAround + 1) + i), b = a + 1, c = a + kAround + 1, d = c + 1;
-                indices.insert(indices.end(), {a, c, b, b, c, d});
-            }
+        for (uint32_t row = 0; row < kSkyBands; ++row) {
+            const uint32_t a = row * 2, b = a + 1, c = a + 2, d = a + 3; // a, b bottom; c, d top
+            indices.insert(indices.end(), {a, c, b, b, c, d});
         }
         glGenVertexArrays(1, &skyVao);
         glGenBuffers(1, &skyVbo);
         glGenBuffers(1, &skyIbo);
         glBindVertexArray(skyVao);
         glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(float)), directions.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
         glBindVertexArray(0);
         skyIndexCount = static_cast<GLsizei>(indices.size());
     }
@@ -643,7 +637,7 @@ struct GlRenderer::Impl {
         glDisable(GL_CULL_FACE);
         SetBlend(BlendMode::Opaque);
         sky.Use();
-        sky.Set("uViewRotationProj", pass.projection * glm::mat4(glm::mat3(pass.view)));
+        sky.Set("uInvViewProj", glm::inverse(pass.viewProjection));
         sky.Set("uSkyTop", plan.skyTop);
         sky.Set("uSkyHorizon", plan.skyHorizon);
         sky.Set("uSkyGround", plan.skyGround);

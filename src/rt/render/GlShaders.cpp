@@ -180,20 +180,23 @@ void main() {
 }
 )";
 
-// The sky: a dome of rings around the eye whose colours come from each vertex's height and are
-// blended across the faces, so a pixel only takes its interpolated colour. It lies on the far plane.
+// The sky: bands across the screen whose colours come from each corner's view ray and are blended
+// across the band, so a pixel only takes its interpolated colour. On the far plane, drawn after the
+// opaque batches: only what nothing covers is shaded.
 const char* const kSkyVertex = R"(
-layout(location = 0) in vec3 aPosition; // a unit direction from the eye
-uniform mat4 uViewRotationProj;         // projection × the view's rotation
+layout(location = 0) in vec2 aPosition; // normalised device coordinates
+uniform mat4 uInvViewProj;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
 out vec3 vColor;
 void main() {
-    float y = aPosition.y;
+    vec4 nearPoint = uInvViewProj * vec4(aPosition, -1.0, 1.0);
+    vec4 farPoint = uInvViewProj * vec4(aPosition, 1.0, 1.0);
+    float y = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w).y;
     vColor = y >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.7, y))
                       : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -y));
-    gl_Position = (uViewRotationProj * vec4(aPosition, 1.0)).xyww;
+    gl_Position = vec4(aPosition, 1.0, 1.0);
 }
 )";
 

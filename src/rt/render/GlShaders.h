@@ -22,7 +22,7 @@ extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 // Full-screen triangle (no vertex buffer; gl_VertexID 0..2) used by the image passes.
 extern const char* const kFullscreenVertex;
-extern const char* const kSkyVertex; // the sky dome, coloured per vertex
+extern const char* const kSkyVertex; // the sky's bands across the screen, coloured per vertex
 extern const char* const kSkyFragment;
 extern const char* const kImageFragment;
 // The scaled scene stretched over the whole screen, filtered.
