@@ -794,10 +794,10 @@ struct GlRenderer::Impl {
         pixels.insert(pixels.end(), surfaces.pixels->begin(), surfaces.pixels->end());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, n, n, surfaces.layers + 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-        // The nearest mip level, filtered within it: far cheaper than blending two on a software rasteriser.
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // One level, filtered: without mipmaps a software rasteriser works out no level per pixel,
+        // and the models stand close enough that their textures are hardly minified.
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glActiveTexture(GL_TEXTURE0);
