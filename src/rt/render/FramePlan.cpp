@@ -492,6 +492,7 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
     if (light && light->shadows().enabled) {
         plan.shadow.resolution = light->shadows().resolution;
         plan.shadow.strength = light->shadows().strength;
+        plan.shadow.movingInterval = light->shadows().movingInterval;
     }
     plan.surfaces = {};
     if (SurfaceSet* set = SurfaceSet::Main(); set && set->LayerCount() > 0) {

@@ -429,7 +429,6 @@ struct GlRenderer::Impl {
         if (skyIbo) glDeleteBuffers(1, &skyIbo);
         skyVao = skyVbo = skyIbo = 0;
         stillShadow.Release();
-        movingShadow.Release();
         for (GLuint* t : {&noShadow, &surfaceArray}) {
             if (*t) glDeleteTextures(1, t);
             *t = 0;
@@ -672,20 +671,16 @@ struct GlRenderer::Impl {
             return complete;
         }
     };
-    // still: what did not move this frame, drawn again only when that set or the view changes;
-    // moving: a copy of it with what moved drawn over it, each frame something moves.
-    DepthMap stillShadow, movingShadow;
+    DepthMap stillShadow;
 
     bool EnsureShadowTarget(int size) {
         if (stillShadow.fbo && shadowSize == size) return true;
         stillShadow.Release();
-        movingShadow.Release();
         shadowSize = size;
         shadowDrawnFrom = 0;
-        if (!stillShadow.Make(size) || !movingShadow.Make(size)) {
+        if (!stillShadow.Make(size)) {
             Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
             stillShadow.Release();
-            movingShadow.Release();
             return false;
         }
         return true;
@@ -711,10 +706,10 @@ struct GlRenderer::Impl {
     }
 
     // Fills the shadow map from the casting batches of the plan's caster pass and returns its depth
-    // texture (0: no map this frame). Batches that did not move this frame (merged geometry not
-    // baked again) sit in the still map, drawn only when their set or the view changes; batches
-    // that moved (merged pieces baked again, and instanced batches, which are small) are drawn each
-    // frame over a copy of it. A model standing still costs no shadow pass at all.
+    // texture (0: no map this frame). A batch moved when its merged pieces were baked again this
+    // frame (instanced batches, which are small, count as moving). With nothing moving the map is
+    // drawn only when the set of batches or the view changes, so a model standing still costs no
+    // shadow pass at all; while something moves, every ShadowPlan::movingInterval frames.
     GLuint DrawShadowMap(const FramePlan& plan) {
         const ShadowPlan& sp = plan.shadow;
         if (!sp.enabled || sp.casterPass < 0 || shadowFailed) return 0;
@@ -759,26 +754,26 @@ struct GlRenderer::Impl {
         // The faces turned away from the light: a lit face never shades itself, so no acne.
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
-        if (from != shadowDrawnFrom) {
-            shadowDrawnFrom = from;
+        // While something moves the map is drawn again from every caster every movingInterval
+        // frames (copying a still map's depth into a second one each frame would make the
+        // rasteriser finish the frame before); once all stands still, once more.
+        const bool moving = !movingCasters.empty();
+        const bool due = !moving || ++framesSinceShadow >= static_cast<uint64_t>(std::max(sp.movingInterval, 1));
+        if ((moving && due) || (!moving && from != shadowDrawnFrom)) {
+            shadowDrawnFrom = moving ? 0 : from;
+            framesSinceShadow = 0;
             glBindFramebuffer(GL_FRAMEBUFFER, stillShadow.fbo);
             glClear(GL_DEPTH_BUFFER_BIT);
             DrawShadowCasters(pass, sp, stillCasters);
+            DrawShadowCasters(pass, sp, movingCasters);
             ++shadowPasses;
         }
-        GLuint result = stillShadow.depth;
-        if (!movingCasters.empty()) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadow.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, movingShadow.fbo);
-            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, movingShadow.fbo);
-            DrawShadowCasters(pass, sp, movingCasters);
-            result = movingShadow.depth;
-        }
+        const GLuint result = stillShadow.depth;
         glCullFace(GL_BACK);
         return result;
     }
     std::vector<const MeshBatch*> stillCasters, movingCasters;
+    uint64_t framesSinceShadow = 0;
     bool shadowFailed = false;
     uint64_t shadowPasses = 0; // shadow maps drawn since start
 

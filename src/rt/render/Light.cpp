@@ -46,6 +46,7 @@ void Light::Reflect(FieldVisitor& v) {
     v("shadowResolution", m_shadows.resolution, 128, 2048);
     v("shadowStrength", m_shadows.strength, 0.0f, 1.0f);
     v("shadowBias", m_shadows.bias, 0.0f, 0.5f);
+    v("shadowInterval", m_shadows.movingInterval, 1, 10);
 }
 
 } // namespace rt

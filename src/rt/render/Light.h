@@ -15,6 +15,8 @@
 //   "shadowResolution" texels along a side of the shadow map, 128..2048 (1024)
 //   "shadowStrength"   how much of the light a shadow takes away, 0..1 (0.65)
 //   "shadowBias"       metres a surface is moved towards the light before the shadow test, 0..0.5
+//   "shadowInterval"   while casters move, the map is drawn again every this many frames, 1..10
+//                      (4): a software rasteriser pays a whole depth pass for every redraw
 #include "rt/core/Component.h"
 #include "rt/core/EnumValues.h"
 
@@ -30,6 +32,7 @@ struct ShadowSettings {
     int32_t resolution = 1024; // texels along a side
     float strength = 0.65f;    // 0: no shadow, 1: no direct light in shadow
     float bias = 0.03f;        // m
+    int32_t movingInterval = 4; // frames between redraws of the map while what casts it moves
 };
 
 class Light : public Behaviour {

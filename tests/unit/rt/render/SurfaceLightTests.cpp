@@ -53,6 +53,7 @@ TEST_F(SurfaceLightTest, BadLightOrSurfaceSettingsGetOneErrorNamingTheTemplateAn
         {"NumberShadows", R"({"type": "rt.Light", "fields": {"shadows": 3}})", "/fields/shadows"},
         {"NegativeAmbient", R"({"type": "rt.Light", "fields": {"skyAmbient": [-1, 0, 0, 1]}})", "/fields/skyAmbient"},
         {"NegativeIntensity", R"({"type": "rt.Light", "fields": {"intensity": -2}})", "/fields/intensity"},
+        {"ZeroInterval", R"({"type": "rt.Light", "fields": {"shadowInterval": 0}})", "/fields/shadowInterval"},
         {"NoTexture", R"({"type": "rt.SurfaceSet", "fields": {"surfaces": [{"name": "brick", "tile": 1}]}})",
          "/fields/surfaces/0/texture"},
         {"NoName", R"({"type": "rt.SurfaceSet", "fields": {"surfaces": [{"texture": "Textures/Materials/Brick"}]}})",
