@@ -678,6 +678,7 @@ struct GlRenderer::Impl {
         stillShadow.Release();
         shadowSize = size;
         shadowDrawnFrom = 0;
+        shadowNeverDrawn = true;
         if (!stillShadow.Make(size)) {
             Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
             stillShadow.Release();
@@ -729,10 +730,30 @@ struct GlRenderer::Impl {
         }
         stillCasters.clear();
         movingCasters.clear();
+        if (instancedPlacements.size() > 256) instancedPlacements.clear(); // batches long gone
         for (const MeshBatch& b : pass.opaque) {
             if (!b.castsShadow) continue;
             if (!b.merged()) {
-                movingCasters.push_back(&b);
+                // Moving when its instances' placements differ from the last frame's.
+                uint64_t placed = 0xCBF29CE484222325ull;
+                const InstanceData* first = pass.instances.data() + b.firstInstance;
+                for (uint32_t i = 0; i < b.instanceCount; ++i) {
+                    const float* f = glm::value_ptr(first[i].model);
+                    for (int k = 0; k < 16; ++k) {
+                        uint32_t bits = 0;
+                        std::memcpy(&bits, f + k, sizeof bits);
+                        placed ^= bits + 0x9E3779B97F4A7C15ull + (placed << 6) + (placed >> 2);
+                    }
+                }
+                const uint64_t key = b.mesh->Id() * 0x9E3779B97F4A7C15ull ^ b.material->Id();
+                const auto [it, added] = instancedPlacements.try_emplace(key, placed);
+                const bool moved = !added && it->second != placed;
+                it->second = placed;
+                (moved ? movingCasters : stillCasters).push_back(&b);
+                if (!moved) {
+                    mix(key);
+                    mix(placed);
+                }
                 continue;
             }
             const auto known = merged.find(b.mergeKey);
@@ -758,8 +779,9 @@ struct GlRenderer::Impl {
         // frames (copying a still map's depth into a second one each frame would make the
         // rasteriser finish the frame before); once all stands still, once more.
         const bool moving = !movingCasters.empty();
-        const bool due = !moving || ++framesSinceShadow >= static_cast<uint64_t>(std::max(sp.movingInterval, 1));
+        const bool due = ++framesSinceShadow >= static_cast<uint64_t>(std::max(sp.movingInterval, 1)) || shadowNeverDrawn;
         if ((moving && due) || (!moving && from != shadowDrawnFrom)) {
+            shadowNeverDrawn = false;
             shadowDrawnFrom = moving ? 0 : from;
             framesSinceShadow = 0;
             glBindFramebuffer(GL_FRAMEBUFFER, stillShadow.fbo);
@@ -774,6 +796,8 @@ struct GlRenderer::Impl {
     }
     std::vector<const MeshBatch*> stillCasters, movingCasters;
     uint64_t framesSinceShadow = 0;
+    bool shadowNeverDrawn = true; // the map holds nothing yet (made, or made again at a new size)
+    std::unordered_map<uint64_t, uint64_t> instancedPlacements; // instanced casting batch → its placements' hash
     bool shadowFailed = false;
     uint64_t shadowPasses = 0; // shadow maps drawn since start
 
