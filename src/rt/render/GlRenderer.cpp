@@ -2,7 +2,8 @@
 //   GL helpers: shaders, programs, render targets, uploading vertices, blend modes
 //   the renderer's state: programs and buffers, start-up and release
 //   GPU caches: retired resources, meshes, merged pieces, textures, the instance texture
-//   drawing a frame: sky, meshes, 2D quads, particles, image passes, cameras, presenting, GPU time
+//   drawing a frame: sky, the shadow map, surface layers, meshes, 2D quads, particles, image
+//                    passes, cameras, presenting, GPU time
 //   the back end and capture: creation, executing a plan, reading back the picture
 
 #include "rt/render/GlRenderer.h"
@@ -1219,6 +1220,8 @@ const DefaultFramebuffer& GlRenderer::defaultFramebuffer() const { return m->fra
 void GlRenderer::SetFramesCapturable(bool on) { m->framesCapturable = on; }
 
 bool GlRenderer::lastFrameDrawnStraight() const { return m->lastInSurface; }
+
+uint64_t GlRenderer::shadowMapsDrawn() const { return m->shadowPasses; }
 
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;

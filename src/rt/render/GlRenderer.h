@@ -63,6 +63,9 @@ public:
     void SetFramesCapturable(bool on);
     // Whether the last frame was drawn straight into the default framebuffer.
     bool lastFrameDrawnStraight() const;
+    // How many times the light's shadow map was drawn since the back end started: once for a
+    // scene standing still, every few frames while what casts it moves (ShadowSettings).
+    uint64_t shadowMapsDrawn() const;
 
 protected:
     void Execute(const FramePlan& plan) override;

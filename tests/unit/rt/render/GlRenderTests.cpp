@@ -770,6 +770,26 @@ TEST_F(GlRenderTest, TheLightsShadowDarkensTheGroundUnderWhatCastsIt) {
     EXPECT_NEAR(GroundRedAt(*scene.camera, unshadowed, under), bright, 6) << "without shadows the ground is lit alike";
 }
 
+TEST_F(GlRenderTest, TheShadowMapIsDrawnOnceForAStillSceneAndEveryFewFramesWhileACasterMoves) {
+    const ShadowScene scene = BuildShadowScene();
+    rt::MeshRenderer* cube = MakeRenderer(rt::Primitives::MakeCube(), rt::Material::Create(), {2.0f, 1.5f, 0.0f});
+    const uint64_t before = s_gl->shadowMapsDrawn();
+    for (int i = 0; i < 5; ++i) Shoot();
+    EXPECT_EQ(s_gl->shadowMapsDrawn() - before, 1u) << "a still scene draws its map once";
+
+    const uint64_t still = s_gl->shadowMapsDrawn();
+    ASSERT_EQ(scene.light->shadows().movingInterval, 4);
+    for (int i = 0; i < 8; ++i) {
+        cube->transform()->SetPosition({2.0f, 1.5f + 0.1f * static_cast<float>(i + 1), 0.0f});
+        Shoot();
+    }
+    EXPECT_EQ(s_gl->shadowMapsDrawn() - still, 2u) << "eight frames of a moving caster: every fourth";
+
+    const uint64_t moved = s_gl->shadowMapsDrawn();
+    for (int i = 0; i < 5; ++i) Shoot();
+    EXPECT_EQ(s_gl->shadowMapsDrawn() - moved, 1u) << "once more when it has come to rest, then not again";
+}
+
 TEST_F(GlRenderTest, ARendererWithASurfaceShowsItsTextureTimesItsColour) {
     const ShadowScene scene = BuildShadowScene();
     rt::ShadowSettings off = scene.light->shadows();
