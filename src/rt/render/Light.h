@@ -11,7 +11,7 @@
 //   "groundAmbient"    [r, g, b, a] 0..4: light bounced off the ground on faces turned down
 //                      (none); faces in between blend the two by their normal's height, on top
 //                      of RenderSettings' ambient (all of it from above, 60 % from below)
-//   "shadows"          whether the light casts shadows (true)
+//   "shadows"          whether the light casts shadows (false: a scene asks for them)
 //   "shadowResolution" texels along a side of the shadow map, 128..2048 (1024)
 //   "shadowStrength"   how much of the light a shadow takes away, 0..1 (0.65)
 //   "shadowBias"       metres a surface is moved towards the light before the shadow test, 0..0.5
@@ -28,7 +28,7 @@ enum class LightType : int32_t { Spot = 0, Directional = 1, Point = 2 };
 
 // How the light's shadow map is made and used.
 struct ShadowSettings {
-    bool enabled = true;
+    bool enabled = false;
     int32_t resolution = 1024; // texels along a side
     float strength = 0.65f;    // 0: no shadow, 1: no direct light in shadow
     float bias = 0.03f;        // m

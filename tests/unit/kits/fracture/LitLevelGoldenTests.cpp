@@ -29,6 +29,7 @@ protected:
     static constexpr int kHeight = 640;
 
     static void SetUpTestSuite() {
+        s_screen = rt::Screen::size();
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         rt::Screen::SetSize(kWidth, kHeight);
         rt::WindowSettings settings;
@@ -41,6 +42,7 @@ protected:
     static void TearDownTestSuite() {
         s_gl.reset();
         s_window.reset();
+        rt::Screen::SetSize(s_screen.x, s_screen.y);
     }
     void SetUp() override {
         FractureSceneTest::SetUp();
@@ -110,6 +112,7 @@ protected:
     }
 
     rt::Camera* camera = nullptr;
+    static inline glm::ivec2 s_screen{0}; // the screen's size before these tests, given back after
     static inline std::unique_ptr<rt::Window> s_window;
     static inline std::unique_ptr<rt::render::GlRenderer> s_gl;
     static inline std::string s_fault;

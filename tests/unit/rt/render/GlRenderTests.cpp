@@ -728,6 +728,7 @@ ShadowScene BuildShadowScene() {
     scene.light->transform()->SetEulerAngles({90.0f, 0.0f, 0.0f}); // travelling straight down
     scene.light->SetColor(glm::vec4(1.0f));
     rt::ShadowSettings shadows;
+    shadows.enabled = true;
     shadows.strength = 1.0f;
     scene.light->SetShadows(shadows);
     scene.camera = RenderTest::MakeCamera({0.0f, 6.0f, -6.0f}, {45.0f, 0.0f, 0.0f});
