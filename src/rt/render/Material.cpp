@@ -103,7 +103,6 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
     }
     if (!j.is_object()) return fail("expected a JSON object");
     auto m = std::make_shared<Material>();
-    bool mipmaps = false;
     for (const auto& [key, value] : j.items()) {
         if (key == "shader") {
             auto v = ReadName<MaterialShader>(value, {{"lit", MaterialShader::Lit},
@@ -140,9 +139,6 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
         } else if (key == "specular") {
             if (!value.is_number()) return fail("\"specular\" must be a number");
             m->specular = value.get<float>();
-        } else if (key == "mipmaps") {
-            if (!value.is_boolean()) return fail("\"mipmaps\" must be true or false");
-            mipmaps = value.get<bool>();
         } else if (key == "castShadows") {
             if (!value.is_boolean()) return fail("\"castShadows\" must be true or false");
             m->castShadows = value.get<bool>();
@@ -150,7 +146,6 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
             return fail("unknown key \"" + key + "\"");
         }
     }
-    if (mipmaps && m->texture) m->texture->mipmaps = true; // the texture is shared: it gets them for everyone
     return m;
 }
 

@@ -12,8 +12,7 @@
 //   { "shader": "lit" | "unlit" | "glow" | "image",
 //     "color": [r, g, b, a], "texture": "Textures/Checker", "textureScale": [1, 1],
 //     "textureOffset": [0, 0], "emission": [r, g, b], "blend": "opaque" | "transparent" | "additive",
-//     "cull": "back" | "off", "specular": 0.2, "castShadows": true,
-//     "mipmaps": false (the texture gets mipmaps: a texture repeated far across a ground) }
+//     "cull": "back" | "off", "specular": 0.2, "castShadows": true }
 // Colours are 0..1 (emission may exceed 1). Main thread only.
 
 #include "rt/core/Resources.h"
