@@ -45,18 +45,35 @@ std::span<const std::shared_ptr<rt::Mesh>> FractureAssetCache::Meshes(const std:
         e.meshes.reserve(asset->pieces.size());
         const glm::vec4 surface(1.0f);
         const glm::vec4 inner(kInnerShade, kInnerShade, kInnerShade, 1.0f);
-        std::vector<uint32_t> indices;
+        std::vector<glm::vec3> positions, normals;
+        std::vector<glm::vec2> uvs;
         std::vector<glm::vec4> colors;
+        std::vector<uint32_t> indices;
         for (uint32_t p = 0; p < asset->pieces.size(); ++p) {
+            const auto vertices = asset->PieceVertices(p);
             const auto triangles = asset->PieceTriangles(p);
+            const auto faceNormals = asset->PieceTriangleNormals(p);
             const auto innerFlags = asset->PieceInnerTriangles(p);
-            indices.clear();
-            colors.clear();
+            const glm::vec3 centroid = asset->pieces[p].centroid;
+            positions.clear(), normals.clear(), uvs.clear(), colors.clear(), indices.clear();
             for (size_t t = 0; t < triangles.size(); ++t) {
-                indices.insert(indices.end(), {triangles[t][0], triangles[t][1], triangles[t][2]});
-                colors.push_back(innerFlags[t] != 0 ? inner : surface);
+                const glm::vec3 n = faceNormals[t];
+                const glm::vec3 a = glm::abs(n);
+                // Box projection in the model frame: the face's two axes across its normal's
+                // largest one, in metres, so a texture runs on across neighbouring pieces and
+                // moves with a piece that falls. Upright faces keep y as v (courses stay level).
+                const int axis = a.x >= a.y && a.x >= a.z ? 0 : a.y >= a.z ? 1 : 2;
+                for (const uint16_t corner : triangles[t]) {
+                    const glm::vec3 local = vertices[corner];
+                    const glm::vec3 m = local + centroid;
+                    indices.push_back(static_cast<uint32_t>(positions.size()));
+                    positions.push_back(local);
+                    normals.push_back(n);
+                    uvs.push_back(axis == 0 ? glm::vec2(m.z, m.y) : axis == 1 ? glm::vec2(m.x, m.z) : glm::vec2(m.x, m.y));
+                    colors.push_back(innerFlags[t] != 0 ? inner : surface);
+                }
             }
-            auto mesh = rt::Mesh::FromTrianglesFlat(asset->PieceVertices(p), indices, std::span<const glm::vec4>(colors));
+            auto mesh = rt::Mesh::FromArrays(positions, indices, normals, uvs, colors);
             char name[32];
             std::snprintf(name, sizeof name, "Piece_%03u", p);
             mesh->SetName(asset->name + " " + name);

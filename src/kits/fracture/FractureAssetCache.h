@@ -21,7 +21,9 @@ public:
     static constexpr float kInnerShade = 0.65f;
 
     // One flat-shaded mesh per piece, in the piece frame (index i is piece i): white on the
-    // solid's surface, kInnerShade grey on inner triangles. The asset must be finalized.
+    // solid's surface, kInnerShade grey on inner triangles; texture coordinates are the model
+    // frame's metres across each face (box projection on the axis nearest its normal; y is v on
+    // upright faces). The asset must be finalized.
     static std::span<const std::shared_ptr<rt::Mesh>> Meshes(const std::shared_ptr<const FractureAsset>& asset);
     // The asset's bond graph, shared by every ConnectivityGraph of the model.
     static std::shared_ptr<const BondGraph> Bonds(const std::shared_ptr<const FractureAsset>& asset);

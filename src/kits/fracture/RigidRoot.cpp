@@ -10,6 +10,7 @@
 #include "rt/physics/ConvexHullCollider.h"
 #include "rt/render/MeshFilter.h"
 #include "rt/render/MeshRenderer.h"
+#include "rt/render/SurfaceSet.h"
 
 #include <cstdio>
 
@@ -59,6 +60,8 @@ bool RigidRoot::Initialise() {
     const std::span<const std::shared_ptr<rt::Mesh>> meshes = FractureAssetCache::Meshes(asset);
     const std::shared_ptr<rt::Material> material = m_material ? m_material.Shared() : DefaultMaterial();
     rt::Transform* root = transform();
+    // What each piece is made of (brick, stone, ...) follows from its colour in the scene's set.
+    rt::SurfaceSet* surfaces = rt::SurfaceSet::Main();
     const int layer = gameObject()->layer();
     m_pieces.clear();
     m_pieces.reserve(asset->pieces.size());
@@ -71,7 +74,9 @@ bool RigidRoot::Initialise() {
         go->AddComponent<rt::MeshFilter>()->SetMesh(meshes[p]);
         auto* renderer = go->AddComponent<rt::MeshRenderer>();
         renderer->SetMaterial(material);
-        renderer->SetColor(UnpackColor(asset->pieces[p].color));
+        const glm::vec4 color = UnpackColor(asset->pieces[p].color);
+        renderer->SetColor(color);
+        if (surfaces) renderer->SetSurface(surfaces->SurfaceFor(color));
         go->AddComponent<rt::physics::ConvexHullCollider>()->SetPoints(asset->PieceVertices(p));
         go->AddComponent<FractureShard>()->m_piece = static_cast<int32_t>(p);
         m_pieces.emplace_back(go->transform());

@@ -6,7 +6,8 @@
 // this object's layer, each with
 //   - a MeshFilter with the piece's mesh (shared by every instance of the asset),
 //   - a MeshRenderer with the model's material (one shared material; `material` in the template,
-//     else "Materials/FracturePiece") tinted with the piece's colour,
+//     else "Materials/FracturePiece") tinted with the piece's colour and showing the surface the
+//     scene's rt::SurfaceSet gives that colour (none without a set or a match),
 //   - a ConvexHullCollider over the piece's vertices, and no Rigidbody: every piece of the intact
 //     model is static,
 //   - a FractureShard naming the piece.

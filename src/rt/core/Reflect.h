@@ -96,6 +96,10 @@ Object* Accept(Object* candidate) {
 }
 } // namespace detail
 
+// Tag for a field content must set: v("texture", m_texture, rt::kRequired).
+struct RequiredField {};
+inline constexpr RequiredField kRequired{};
+
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -144,9 +148,16 @@ public:
             }
         }
     }
-    // Marks the field `name` of the struct being visited as one content must give: the template
-    // loader refuses a fields object without it, with one error naming the field; other visitors
-    // ignore the mark. Call it next to the field's visit.
+    // A field content must set: the template loader refuses an object or struct that leaves it
+    // out with one error naming the field; other visitors see a plain field.
+    template <class T>
+    void operator()(std::string_view name, T& value, RequiredField) {
+        (*this)(name, value);
+        Required(name);
+    }
+    // Marks the field `name` of the struct being visited as one content must give: called by the
+    // overload above, or next to a field's own visit. Does nothing unless overridden (the template
+    // loader refuses a fields object without it, with one error naming the field).
     virtual void Required(std::string_view name) { (void)name; }
     // Called after a bounded field was visited with a value outside [min, max]. Does nothing
     // unless overridden (the template loader overrides it).

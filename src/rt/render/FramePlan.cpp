@@ -19,6 +19,7 @@
 #include "rt/render/RenderRegistry.h"
 #include "rt/render/RenderSettings.h"
 #include "rt/render/Screen.h"
+#include "rt/render/SurfaceSet.h"
 
 #include <algorithm>
 #include <array>
@@ -41,6 +42,8 @@ struct Drawable {
     glm::vec4 color{1.0f};
     Bounds bounds;
     int layer = 0;
+    float surface = -1.0f;
+    bool castsShadow = false; // opaque lit or glow whose material casts shadows
     bool shared = false; // its mesh is used by two or more renderers of its material
 };
 
@@ -128,6 +131,9 @@ void CollectDrawables(detail::PlanScratch& scratch) {
         d.color = r->color();
         d.bounds = mesh->bounds().Transformed(d.model);
         d.layer = r->gameObject()->layer();
+        d.surface = static_cast<float>(r->surface());
+        d.castsShadow = d.material->castShadows && !d.material->IsTransparent() &&
+                        (d.material->shader == MaterialShader::Lit || d.material->shader == MaterialShader::Glow);
         out.push_back(d);
     }
     // A mesh counts as shared when two or more renderers of one material use it, over the whole
@@ -261,7 +267,7 @@ void PlanParticles(const Camera& camera, const Frustum& frustum, CameraPass& pas
 
 // --- planning a camera ------------------------------------------------------------------------
 
-void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawList2D& list2D, CameraPass& pass) {
+void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawList2D& list2D, int surfaceLayers, CameraPass& pass) {
     const Rect px = camera.pixelRect();
     pass.viewport = {static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y)), static_cast<int>(std::lround(px.width)),
                      static_cast<int>(std::lround(px.height))};
@@ -329,8 +335,10 @@ void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawLi
             });
         }
         float farthest = -1e30f, nearest = 1e30f;
+        batch.castsShadow = g.members.front()->castsShadow; // a property of the material
         for (const Drawable* d : g.members) {
-            pass.instances.push_back({d->model, d->color});
+            pass.instances.push_back({d->model, d->color, surfaceLayers > 0 ? d->surface : -1.0f});
+            batch.surfaced = batch.surfaced || (surfaceLayers > 0 && d->surface >= 0.0f);
             batch.triangles += static_cast<uint32_t>(d->mesh->triangleCount());
             const float depth = ViewDepth(pass.view, d->bounds.center);
             farthest = std::max(farthest, depth);
@@ -443,6 +451,53 @@ uint64_t PictureKey(const FramePlan& plan, const CameraPass& pass) {
     return k.h;
 }
 
+// --- the shadow map's view ----------------------------------------------------------------------
+
+// An orthographic view along the light around every shadow caster the camera could see cast.
+void FitShadow(const detail::PlanScratch& scratch, const Camera& camera, const glm::vec3& direction, float bias, ShadowPlan& shadow) {
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const Drawable& d : scratch.drawables) {
+        if (!d.castsShadow || !camera.RendersLayer(d.layer)) continue;
+        lo = glm::min(lo, d.bounds.center - d.bounds.extents);
+        hi = glm::max(hi, d.bounds.center + d.bounds.extents);
+    }
+    if (lo.x > hi.x) {
+        shadow.casterPass = -1;
+        return;
+    }
+    // Whole metres, a metre of margin: the view only moves when the casters' box grows or
+    // shrinks past a metre, and surfaces just outside the casters still sample inside the map.
+    lo = glm::floor(lo) - 1.0f;
+    hi = glm::ceil(hi) + 1.0f;
+    const glm::vec3 forward = glm::normalize(direction);
+    const glm::vec3 up0 = std::abs(forward.y) < 0.99f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 right = glm::normalize(glm::cross(up0, forward)); // left-handed: +X right of +Z under +Y
+    const glm::vec3 up = glm::cross(forward, right);
+    glm::vec3 minL(1e30f), maxL(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        const glm::vec3 l(glm::dot(corner, right), glm::dot(corner, up), glm::dot(corner, forward));
+        minL = glm::min(minL, l);
+        maxL = glm::max(maxL, l);
+    }
+    const glm::vec3 size = glm::max(maxL - minL, glm::vec3(0.01f));
+    // Rows of the matrix: clip = 2 (l - min) / size - 1 per axis.
+    glm::mat4 m(0.0f);
+    const glm::vec3 axes[3] = {right, up, forward};
+    for (int r = 0; r < 3; ++r) {
+        const float k = 2.0f / size[r];
+        for (int c = 0; c < 3; ++c) m[c][r] = axes[r][c] * k;
+        m[3][r] = -minL[r] * k - 1.0f;
+    }
+    m[3][3] = 1.0f;
+    shadow.lightViewProjection = m;
+    // Texture space is clip × 0.5 + 0.5; a surface is moved `bias` metres towards the light.
+    glm::mat4 toTexture(0.5f);
+    toTexture[3] = glm::vec4(0.5f, 0.5f, 0.5f - bias / size.z, 1.0f);
+    shadow.lookup = toTexture * m;
+    shadow.enabled = true;
+}
+
 // --- counts and reuse -------------------------------------------------------------------------
 
 void CountStats(FramePlan& plan) {
@@ -517,6 +572,24 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
     plan.lightDirection = light ? glm::normalize(light->direction()) : glm::vec3(0.0f, -1.0f, 0.0f);
     plan.lightColor = light ? glm::vec3(light->color()) * light->intensity() : glm::vec3(0.0f);
     plan.ambient = glm::vec3(RenderSettings::ambientLight);
+    plan.skyAmbient = plan.ambient + (light ? glm::vec3(light->skyAmbient()) : glm::vec3(0.0f));
+    plan.groundAmbient = plan.ambient * 0.6f + (light ? glm::vec3(light->groundAmbient()) : glm::vec3(0.0f));
+    plan.horizonFade = RenderSettings::horizonFade;
+    plan.shadow = {};
+    if (light && light->shadows().enabled) {
+        plan.shadow.resolution = light->shadows().resolution;
+        plan.shadow.strength = light->shadows().strength;
+        plan.shadow.movingInterval = light->shadows().movingInterval;
+    }
+    plan.surfaces = {};
+    if (SurfaceSet* set = SurfaceSet::Main(); set && set->LayerCount() > 0) {
+        plan.surfaces.layers = set->LayerCount();
+        plan.surfaces.size = set->LayerSize();
+        plan.surfaces.pixels = &set->LayerPixels();
+        plan.surfaces.repeats = &set->LayerRepeats();
+        plan.surfaces.id = set->Version();
+    }
+    const Camera* shadowCamera = nullptr;
     plan.skyTop = glm::vec3(RenderSettings::skyTopColor);
     plan.skyHorizon = glm::vec3(RenderSettings::skyHorizonColor);
     plan.skyGround = glm::vec3(RenderSettings::skyGroundColor);
@@ -537,20 +610,33 @@ void BuildFramePlan(const DrawList2D& list2D, FramePlan& plan) {
             } else {
                 ResetPass(plan.cameras[passes], scratch);
             }
-            CameraPass& pass = plan.cameras[passes++];
-            PlanCamera(*camera, scratch, list2D, pass);
+            CameraPass& pass = plan.cameras[passes];
+            PlanCamera(*camera, scratch, list2D, plan.surfaces.layers, pass);
             if (pass.target) {
                 const uint64_t key = PictureKey(plan, pass);
                 const auto last = scratch.pictureKeys.find(pass.target->Id());
                 pass.unchanged = last != scratch.pictureKeys.end() && last->second == key;
                 scratch.nextPictureKeys[pass.target->Id()] = key;
             }
+            if (!toTexture && plan.shadow.casterPass < 0) {
+                const bool casts = std::any_of(pass.opaque.begin(), pass.opaque.end(), [](const MeshBatch& b) { return b.castsShadow; });
+                if (casts) {
+                    plan.shadow.casterPass = static_cast<int>(passes);
+                    shadowCamera = camera;
+                }
+            }
+            ++passes;
         }
     }
     // Only textures drawn into this frame keep their key: one no camera drew into is drawn anew.
     std::swap(scratch.pictureKeys, scratch.nextPictureKeys);
     scratch.nextPictureKeys.clear();
     plan.cameras.resize(passes);
+    if (light && light->shadows().enabled && shadowCamera) {
+        FitShadow(scratch, *shadowCamera, plan.lightDirection, light->shadows().bias, plan.shadow);
+    } else {
+        plan.shadow.casterPass = -1;
+    }
     AddQuadBatches(SortedItems(list2D, Space2D::Screen, nullptr), plan.overlayVertices, plan.overlayBatches);
     CountStats(plan);
 }

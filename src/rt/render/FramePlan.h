@@ -54,6 +54,7 @@ struct FrameStats {
 struct InstanceData {
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
+    float surface = -1.0f; // layer of the frame's surface set, or -1
 };
 
 struct MeshBatch {
@@ -66,6 +67,8 @@ struct MeshBatch {
     uint32_t triangles = 0;             // for the whole batch
     float farthest = 0.0f;              // largest view depth of its instances (transparent order)
     float nearest = 0.0f;               // smallest view depth of its instances (opaque order)
+    bool surfaced = false;              // some instance shows a surface layer (the frame has a set)
+    bool castsShadow = false;           // opaque lit or glow with castShadows: drawn into the shadow map
     bool merged() const { return mesh == nullptr; }
 };
 
@@ -111,6 +114,27 @@ struct CameraPass {
     bool unchanged = false;
 };
 
+// The light's shadow map for this frame: an orthographic view along the light fitted to what casts
+// shadows (bounds rounded out to whole metres, so it stays put while pieces settle).
+struct ShadowPlan {
+    bool enabled = false;       // a light with shadows and something to cast them
+    int resolution = 1024;      // texels along a side
+    float strength = 0.0f;      // 0..1
+    glm::mat4 lightViewProjection{1.0f}; // world to the map's clip space (-1..1 in x, y, z)
+    glm::mat4 lookup{1.0f};     // world to map texture space (0..1) with the bias applied
+    int casterPass = -1;        // the camera pass whose casting batches fill the map
+    int movingInterval = 1;     // frames between redraws while casters move
+};
+
+// The surface textures of the frame: the scene's SurfaceSet's layers, when it has any.
+struct SurfacePlan {
+    int layers = 0;
+    int size = 0;                         // texels along a side of a layer
+    const std::vector<uint8_t>* pixels = nullptr;
+    const std::vector<float>* repeats = nullptr; // per layer, repeats per metre
+    uint64_t id = 0;                      // identity of the set and its version
+};
+
 struct FramePlan {
     glm::ivec2 screen{0};
     float renderScale = 1.0f; // cameras draw at screen × this (whole pixels), the overlay at full size
@@ -119,7 +143,12 @@ struct FramePlan {
     bool hasLight = false;
     glm::vec3 lightDirection{0.0f, -1.0f, 0.0f}; // world direction the light travels, unit
     glm::vec3 lightColor{0.0f};                  // colour × intensity
-    glm::vec3 ambient{0.0f};
+    glm::vec3 ambient{0.0f};       // flat ambient (RenderSettings), added to both below
+    glm::vec3 skyAmbient{0.0f};    // on faces turned up
+    glm::vec3 groundAmbient{0.0f}; // on faces turned down
+    glm::vec2 horizonFade{0.0f};   // m from the eye where lit surfaces start and finish fading into the horizon colour
+    ShadowPlan shadow;
+    SurfacePlan surfaces;
     glm::vec3 skyTop{0.0f};
     glm::vec3 skyHorizon{0.0f};
     glm::vec3 skyGround{0.0f};

@@ -2,7 +2,8 @@
 //   GL helpers: shaders, programs, render targets, uploading vertices, blend modes
 //   the renderer's state: programs and buffers, start-up and release
 //   GPU caches: retired resources, meshes, merged pieces, textures, the instance texture
-//   drawing a frame: sky, meshes, 2D quads, particles, image passes, cameras, presenting, GPU time
+//   drawing a frame: sky, the shadow map, surface layers, meshes, 2D quads, particles, image
+//                    passes, cameras, presenting, GPU time
 //   the back end and capture: creation, executing a plan, reading back the picture
 
 #include "rt/render/GlRenderer.h"
@@ -32,12 +33,15 @@ namespace rt::render {
 namespace {
 
 constexpr int kInstancesPerRow = 256;
-constexpr int kTexelsPerInstance = 5;
-constexpr int kInstanceTextureWidth = kInstancesPerRow * kTexelsPerInstance; // 1280 texels
-constexpr int kFloatsPerVertex = 13; // position 3, normal 3, uv 2, colour 4, piece 1
+constexpr int kTexelsPerInstance = 6;
+constexpr int kInstanceTextureWidth = kInstancesPerRow * kTexelsPerInstance; // 1536 texels
+constexpr int kFloatsPerVertex = 14; // position 3, normal 3, uv 2, colour 4, piece 1, surface 1
 constexpr uint64_t kMergedKeepFrames = 120;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kInstanceTextureUnit = 1;
+constexpr GLint kShadowTextureUnit = 3;
+constexpr GLint kSurfaceTextureUnit = 4;
+constexpr int kSurfaceRepeatSlots = 16; // uSurfaceRepeats: white, then the set's layers
 
 // --- GL helpers -------------------------------------------------------------------------------
 
@@ -100,6 +104,7 @@ public:
     }
     void Set(const char* name, int v) { glUniform1i(U(name), v); }
     void Set(const char* name, float v) { glUniform1f(U(name), v); }
+    void Set(const char* name, const glm::vec2& v) { glUniform2fv(U(name), 1, glm::value_ptr(v)); }
     void Set(const char* name, const glm::vec3& v) { glUniform3fv(U(name), 1, glm::value_ptr(v)); }
     void Set(const char* name, const glm::vec4& v) { glUniform4fv(U(name), 1, glm::value_ptr(v)); }
     void Set(const char* name, const glm::mat4& v) { glUniformMatrix4fv(U(name), 1, GL_FALSE, glm::value_ptr(v)); }
@@ -185,7 +190,7 @@ void AppendVertices(const Mesh& mesh, float piece, std::vector<float>& out) {
     const auto& uv = mesh.uvs();
     const auto& c = mesh.colors();
     for (size_t i = 0; i < p.size(); ++i) {
-        out.insert(out.end(), {p[i].x, p[i].y, p[i].z, n[i].x, n[i].y, n[i].z, uv[i].x, uv[i].y, c[i].r, c[i].g, c[i].b, c[i].a, piece});
+        out.insert(out.end(), {p[i].x, p[i].y, p[i].z, n[i].x, n[i].y, n[i].z, uv[i].x, uv[i].y, c[i].r, c[i].g, c[i].b, c[i].a, piece, -1.0f});
     }
 }
 
@@ -200,11 +205,12 @@ void AppendBakedVertices(const Mesh& mesh, const InstanceData& instance, std::ve
         const glm::vec3 wp = glm::vec3(instance.model * glm::vec4(p[i], 1.0f));
         const glm::vec3 wn = normalMatrix * n[i];
         const glm::vec4 color = c[i] * instance.color;
-        out.insert(out.end(), {wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, uv[i].x, uv[i].y, color.r, color.g, color.b, color.a, 0.0f});
+        out.insert(out.end(),
+                   {wp.x, wp.y, wp.z, wn.x, wn.y, wn.z, uv[i].x, uv[i].y, color.r, color.g, color.b, color.a, 0.0f, instance.surface});
     }
 }
 
-bool SameInstance(const InstanceData& a, const InstanceData& b) { return a.model == b.model && a.color == b.color; }
+bool SameInstance(const InstanceData& a, const InstanceData& b) { return a.model == b.model && a.color == b.color && a.surface == b.surface; }
 
 void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<uint32_t>& indices) {
     if (!gm.vao) {
@@ -215,8 +221,8 @@ void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<ui
         glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm.ibo);
         const GLsizei stride = kFloatsPerVertex * sizeof(float);
-        const std::pair<GLint, size_t> attributes[] = {{3, 0}, {3, 3}, {2, 6}, {4, 8}, {1, 12}};
-        for (GLuint i = 0; i < 5; ++i) {
+        const std::pair<GLint, size_t> attributes[] = {{3, 0}, {3, 3}, {2, 6}, {4, 8}, {1, 12}, {1, 13}};
+        for (GLuint i = 0; i < 6; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribPointer(i, attributes[i].first, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(attributes[i].second * sizeof(float)));
@@ -262,9 +268,24 @@ struct GlRenderer::Impl {
 
     GlSurface& surface;
     std::string description;
-    // Mesh programs by [baked][shade: lit, unlit, glow][textured]; baked: merged geometry stored in world space.
-    Program meshPrograms[2][3][2];
+    // Mesh programs by [baked][shade: lit, unlit, glow][texture: none, material, surfaces]; baked:
+    // merged geometry stored in world space. Shadow programs by [baked].
+    Program meshPrograms[2][3][3];
+    Program shadowPrograms[2];
     Program sky, image, upscale;
+    // The sky's bands (BuildSkyBands).
+    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
+    GLsizei skyIndexCount = 0;
+    // A 1 × 1 depth texture of depth 1 bound when the frame has no shadow map; the maps' size and
+    // what the still map was last drawn from, to skip drawing it again.
+    GLuint noShadow = 0;
+    int shadowSize = 0;
+    uint64_t shadowDrawnFrom = 0;
+    // The surface layers as a texture array (layer 0 white) and the set they came from.
+    GLuint surfaceArray = 0;
+    uint64_t surfaceArrayOf = 0;
+    float surfaceRepeats[kSurfaceRepeatSlots] = {};
+    const std::vector<InstanceData>* uploadedInstances = nullptr; // this frame's instance texture content
     Program quadPrograms[2][2]; // by [textured][clipped]
     GLuint emptyVao = 0;
     std::unordered_map<uint64_t, GlMesh> meshes;
@@ -303,6 +324,15 @@ struct GlRenderer::Impl {
             if (!ProgramNamed(source.name).Build(source.vertex, source.fragment, fault)) return false;
         }
         glGenVertexArrays(1, &emptyVao);
+        BuildSkyBands();
+        // A depth texture of one texel at depth 1: every lookup of it reads "lit".
+        glGenTextures(1, &noShadow);
+        glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, noShadow);
+        const float farDepth = 1.0f;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &farDepth);
+        SetShadowSampling();
+        glActiveTexture(GL_TEXTURE0);
         // GL_TIME_ELAPSED is core in desktop GL 3.3; GLES 3.0 has it only as an extension.
         timerQueries = epoxy_is_desktop_gl() && epoxy_gl_version() >= 33;
         if (timerQueries) glGenQueries(2, timeQueries);
@@ -340,6 +370,45 @@ struct GlRenderer::Impl {
         return true;
     }
 
+    // Bands across the whole screen, each a quad from the left to the right edge: the colour is
+    // worked out at their corners, a full-screen triangle's worth of pixels filled by 2 × kSkyBands
+    // triangles that need no clipping.
+    static constexpr int kSkyBands = 32;
+    void BuildSkyBands() {
+        std::vector<float> corners;
+        for (int row = 0; row <= kSkyBands; ++row) {
+            const float y = -1.0f + 2.0f * static_cast<float>(row) / kSkyBands;
+            corners.insert(corners.end(), {-1.0f, y, 1.0f, y});
+        }
+        std::vector<uint32_t> indices;
+        for (uint32_t row = 0; row < kSkyBands; ++row) {
+            const uint32_t a = row * 2, b = a + 1, c = a + 2, d = a + 3; // a, b bottom; c, d top
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+        glGenVertexArrays(1, &skyVao);
+        glGenBuffers(1, &skyVbo);
+        glGenBuffers(1, &skyIbo);
+        glBindVertexArray(skyVao);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray(0);
+        skyIndexCount = static_cast<GLsizei>(indices.size());
+    }
+
+    // Filtered comparison of the bound depth texture: 1 where the reference lies nearer the light.
+    static void SetShadowSampling() {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
+
     void ReadDefaultFramebuffer() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         framebuffer.exists = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -366,6 +435,17 @@ struct GlRenderer::Impl {
                 for (Program& p : shade) p.Release();
             }
         }
+        for (Program& p : shadowPrograms) p.Release();
+        if (skyVao) glDeleteVertexArrays(1, &skyVao);
+        if (skyVbo) glDeleteBuffers(1, &skyVbo);
+        if (skyIbo) glDeleteBuffers(1, &skyIbo);
+        skyVao = skyVbo = skyIbo = 0;
+        stillShadow.Release();
+        for (GLuint* t : {&noShadow, &surfaceArray}) {
+            if (*t) glDeleteTextures(1, t);
+            *t = 0;
+        }
+        shadowSize = 0;
         for (Program* p : {&sky, &image, &upscale, &quadPrograms[0][0], &quadPrograms[0][1], &quadPrograms[1][0], &quadPrograms[1][1]}) p->Release();
         if (timeQueries[0]) glDeleteQueries(2, timeQueries);
         timeQueries[0] = timeQueries[1] = 0;
@@ -392,10 +472,11 @@ struct GlRenderer::Impl {
     Program& ProgramNamed(const std::string& name) {
         for (int baked = 0; baked < 2; ++baked) {
             for (int shade = 0; shade < 3; ++shade) {
-                for (int textured = 0; textured < 2; ++textured) {
-                    if (name == gl::MeshProgramName(baked != 0, shade, textured != 0)) return meshPrograms[baked][shade][textured];
+                for (int texture = 0; texture < 3; ++texture) {
+                    if (name == gl::MeshProgramName(baked != 0, shade, texture)) return meshPrograms[baked][shade][texture];
                 }
             }
+            if (name == gl::ShadowProgramName(baked != 0)) return shadowPrograms[baked];
         }
         if (name == "sky") return sky;
         if (name == "image") return image;
@@ -702,8 +783,10 @@ struct GlRenderer::Impl {
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
 
-    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances, const glm::vec3& eye) {
+    // `changed` (when given) is set when the geometry was built or any piece baked again.
+    GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances, const glm::vec3& eye, bool* changed = nullptr) {
         GlMesh& gm = merged[batch.mergeKey];
+        if (changed) *changed = !gm.vao;
         const InstanceData* pieceInstances = instances.data() + batch.firstInstance;
         if (!gm.vao) {
             scratch.clear();
@@ -753,6 +836,7 @@ struct GlRenderer::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
                 if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
+                if (changed) *changed = true;
                 gm.bakedWith[i] = pieceInstances[i];
                 scratch.clear();
                 AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
@@ -789,7 +873,8 @@ struct GlRenderer::Impl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
             if (texture->mipmaps && !point) {
                 glGenerateMipmap(GL_TEXTURE_2D);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+                // The nearest level, filtered within it: blending two levels costs a software rasteriser dearly.
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             } else {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR);
             }
@@ -798,7 +883,8 @@ struct GlRenderer::Impl {
     }
 
     void UploadInstances(const std::vector<InstanceData>& instances) {
-        if (instances.empty()) return;
+        if (instances.empty() || uploadedInstances == &instances) return;
+        uploadedInstances = &instances;
         const int rows = static_cast<int>((instances.size() + kInstancesPerRow - 1) / kInstancesPerRow);
         glActiveTexture(GL_TEXTURE0 + kInstanceTextureUnit);
         glBindTexture(GL_TEXTURE_2D, instanceTexture);
@@ -812,6 +898,7 @@ struct GlRenderer::Impl {
             float* out = &scratch[i * kTexelsPerInstance * 4];
             std::memcpy(out, glm::value_ptr(instances[i].model), 16 * sizeof(float));
             std::memcpy(out + 16, glm::value_ptr(instances[i].color), 4 * sizeof(float));
+            out[20] = instances[i].surface;
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstanceTextureWidth, rows, GL_RGBA, GL_FLOAT, scratch.data());
@@ -831,14 +918,195 @@ struct GlRenderer::Impl {
         sky.Set("uSkyTop", plan.skyTop);
         sky.Set("uSkyHorizon", plan.skyHorizon);
         sky.Set("uSkyGround", plan.skyGround);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(skyVao);
+        glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_INT, nullptr);
+    }
+
+    // --- the shadow map ---------------------------------------------------------------------
+
+    // A depth picture the shadow pass draws into.
+    struct DepthMap {
+        GLuint fbo = 0, depth = 0;
+        void Release() {
+            if (fbo) glDeleteFramebuffers(1, &fbo);
+            if (depth) glDeleteTextures(1, &depth);
+            fbo = depth = 0;
+        }
+        bool Make(int size) {
+            glGenTextures(1, &depth);
+            glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+            glBindTexture(GL_TEXTURE_2D, depth);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+            SetShadowSampling();
+            glActiveTexture(GL_TEXTURE0);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return complete;
+        }
+    };
+    DepthMap stillShadow;
+
+    bool EnsureShadowTarget(int size) {
+        if (stillShadow.fbo && shadowSize == size) return true;
+        stillShadow.Release();
+        shadowSize = size;
+        shadowDrawnFrom = 0;
+        shadowNeverDrawn = true;
+        if (!stillShadow.Make(size)) {
+            Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
+            stillShadow.Release();
+            return false;
+        }
+        return true;
+    }
+
+    void DrawShadowCasters(const CameraPass& pass, const ShadowPlan& sp, const std::vector<const MeshBatch*>& batches) {
+        for (const MeshBatch* b : batches) {
+            Program& p = shadowPrograms[b->merged() ? 1 : 0];
+            p.Use();
+            p.Set("uViewProj", sp.lightViewProjection);
+            p.Set("uInstances", kInstanceTextureUnit);
+            p.Set("uFirstInstance", static_cast<int>(b->firstInstance));
+            if (b->merged()) {
+                const GlMesh& gm = MergedFor(*b, pass.instances, pass.position);
+                glBindVertexArray(gm.vao);
+                glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
+            } else {
+                const GlMesh& gm = MeshFor(*b->mesh);
+                glBindVertexArray(gm.vao);
+                glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b->instanceCount));
+            }
+        }
+    }
+
+    // Fills the shadow map from the casting batches of the plan's caster pass and returns its depth
+    // texture (0: no map this frame). A batch moved when its merged pieces were baked again this
+    // frame (instanced batches, which are small, count as moving). With nothing moving the map is
+    // drawn only when the set of batches or the view changes, so a model standing still costs no
+    // shadow pass at all; while something moves, every ShadowPlan::movingInterval frames.
+    GLuint DrawShadowMap(const FramePlan& plan) {
+        const ShadowPlan& sp = plan.shadow;
+        if (!sp.enabled || sp.casterPass < 0 || shadowFailed) return 0;
+        if (!EnsureShadowTarget(sp.resolution)) {
+            shadowFailed = true;
+            return 0;
+        }
+        const CameraPass& pass = plan.cameras[static_cast<size_t>(sp.casterPass)];
+        UploadInstances(pass.instances);
+        uint64_t from = 0xCBF29CE484222325ull;
+        const auto mix = [&from](uint64_t v) { from ^= v + 0x9E3779B97F4A7C15ull + (from << 6) + (from >> 2); };
+        const float* m = glm::value_ptr(sp.lightViewProjection);
+        for (int i = 0; i < 16; ++i) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, m + i, sizeof bits);
+            mix(bits);
+        }
+        stillCasters.clear();
+        movingCasters.clear();
+        if (instancedPlacements.size() > 256) instancedPlacements.clear(); // batches long gone
+        for (const MeshBatch& b : pass.opaque) {
+            if (!b.castsShadow) continue;
+            if (!b.merged()) {
+                // Moving when its instances' placements differ from the last frame's.
+                uint64_t placed = 0xCBF29CE484222325ull;
+                const InstanceData* first = pass.instances.data() + b.firstInstance;
+                for (uint32_t i = 0; i < b.instanceCount; ++i) {
+                    const float* f = glm::value_ptr(first[i].model);
+                    for (int k = 0; k < 16; ++k) {
+                        uint32_t bits = 0;
+                        std::memcpy(&bits, f + k, sizeof bits);
+                        placed ^= bits + 0x9E3779B97F4A7C15ull + (placed << 6) + (placed >> 2);
+                    }
+                }
+                const uint64_t key = b.mesh->Id() * 0x9E3779B97F4A7C15ull ^ b.material->Id();
+                const auto [it, added] = instancedPlacements.try_emplace(key, placed);
+                const bool moved = !added && it->second != placed;
+                it->second = placed;
+                (moved ? movingCasters : stillCasters).push_back(&b);
+                if (!moved) {
+                    mix(key);
+                    mix(placed);
+                }
+                continue;
+            }
+            const auto known = merged.find(b.mergeKey);
+            const bool built = known != merged.end() && known->second.vao;
+            bool baked = false;
+            MergedFor(b, pass.instances, pass.position, &baked);
+            if (built && baked) {
+                movingCasters.push_back(&b);
+            } else {
+                stillCasters.push_back(&b);
+                mix(b.mergeKey);
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        SetBlend(BlendMode::Opaque);
+        // The faces turned away from the light: a lit face never shades itself, so no acne.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        // While something moves the map is drawn again from every caster every movingInterval
+        // frames (copying a still map's depth into a second one each frame would make the
+        // rasteriser finish the frame before); once all stands still, once more.
+        const bool moving = !movingCasters.empty();
+        const bool due = ++framesSinceShadow >= static_cast<uint64_t>(std::max(sp.movingInterval, 1)) || shadowNeverDrawn;
+        if ((moving && due) || (!moving && from != shadowDrawnFrom)) {
+            shadowNeverDrawn = false;
+            shadowDrawnFrom = moving ? 0 : from;
+            framesSinceShadow = 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, stillShadow.fbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawShadowCasters(pass, sp, stillCasters);
+            DrawShadowCasters(pass, sp, movingCasters);
+            ++shadowPasses;
+        }
+        const GLuint result = stillShadow.depth;
+        glCullFace(GL_BACK);
+        return result;
+    }
+    std::vector<const MeshBatch*> stillCasters, movingCasters;
+    uint64_t framesSinceShadow = 0;
+    bool shadowNeverDrawn = true; // the map holds nothing yet (made, or made again at a new size)
+    std::unordered_map<uint64_t, uint64_t> instancedPlacements; // instanced casting batch → its placements' hash
+    bool shadowFailed = false;
+    uint64_t shadowPasses = 0; // shadow maps drawn since start
+
+    // The surface set's layers as a texture array behind a white layer 0, uploaded when the set changes.
+    void EnsureSurfaceArray(const SurfacePlan& surfaces) {
+        if (surfaces.layers == 0 || surfaceArrayOf == surfaces.id) return;
+        surfaceArrayOf = surfaces.id;
+        if (!surfaceArray) glGenTextures(1, &surfaceArray);
+        glActiveTexture(GL_TEXTURE0 + kSurfaceTextureUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceArray);
+        const int n = surfaces.size;
+        std::vector<uint8_t> pixels(static_cast<size_t>(n) * static_cast<size_t>(n) * 4, 255);
+        pixels.insert(pixels.end(), surfaces.pixels->begin(), surfaces.pixels->end());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, n, n, surfaces.layers + 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        // One level, filtered: without mipmaps a software rasteriser works out no level per pixel,
+        // and the models stand close enough that their textures are hardly minified.
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glActiveTexture(GL_TEXTURE0);
+        surfaceRepeats[0] = 1.0f;
+        for (int i = 0; i + 1 < kSurfaceRepeatSlots; ++i) surfaceRepeats[i + 1] = i < surfaces.layers ? (*surfaces.repeats)[static_cast<size_t>(i)] : 1.0f;
     }
 
     void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
         const Material& mat = *batch.material;
         const int shade = mat.shader == MaterialShader::Lit ? 0 : mat.shader == MaterialShader::Glow ? 2 : 1;
-        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][mat.texture ? 1 : 0];
+        const int texture = batch.surfaced && shade != 1 ? 2 : mat.texture ? 1 : 0;
+        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][texture];
         p.Use();
         p.Set("uViewProj", pass.viewProjection);
         p.Set("uInstances", kInstanceTextureUnit);
@@ -848,10 +1116,21 @@ struct GlRenderer::Impl {
         p.Set("uColor", mat.color);
         p.Set("uLightDir", plan.lightDirection);
         p.Set("uLightColor", plan.lightColor);
-        p.Set("uAmbient", plan.ambient);
+        p.Set("uSkyAmbient", plan.skyAmbient);
+        p.Set("uGroundAmbient", plan.groundAmbient);
+        p.Set("uHorizon", plan.skyHorizon);
+        const float fadeLength = std::max(plan.horizonFade.y - plan.horizonFade.x, 0.001f);
+        p.Set("uHorizonFade", glm::vec2(plan.horizonFade.x, 1.0f / fadeLength));
+        p.Set("uShadowMap", kShadowTextureUnit);
+        p.Set("uShadowLookup", shadowThisFrame ? plan.shadow.lookup : glm::mat4(0.0f));
+        p.Set("uShadowStrength", shadowThisFrame ? plan.shadow.strength : 0.0f);
         p.Set("uEmission", mat.emission);
         p.Set("uCameraPos", pass.position);
         p.Set("uSpecular", mat.specular);
+        if (texture == 2) {
+            p.Set("uSurfaces", kSurfaceTextureUnit);
+            glUniform1fv(p.U("uSurfaceRepeats"), kSurfaceRepeatSlots, surfaceRepeats);
+        }
         BindTexture(kMainTextureUnit, mat.texture.get());
         if (mat.cull == CullMode::Back) {
             glEnable(GL_CULL_FACE);
@@ -1132,6 +1411,7 @@ struct GlRenderer::Impl {
     // The frame: cameras into the scene picture (the surface itself, the screen picture, or at a
     // render scale below 1 the scaled scene picture, then stretched into place: the one upscaling
     // pass), the 2D overlay at full size on top, then Present.
+    bool shadowThisFrame = false;
     void Execute(const FramePlan& plan) {
         ++frame;
         waitedMs = 0.0;
@@ -1177,6 +1457,15 @@ struct GlRenderer::Impl {
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
+        uploadedInstances = nullptr; // each pass's list is uploaded once a frame (the caster pass's by the shadow pass)
+        EnsureSurfaceArray(plan.surfaces);
+        const GLuint shadowMap = DrawShadowMap(plan);
+        shadowThisFrame = shadowMap != 0;
+        glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowThisFrame ? shadowMap : noShadow);
+        glActiveTexture(GL_TEXTURE0 + kSurfaceTextureUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceArray);
+        glActiveTexture(GL_TEXTURE0);
         for (const CameraPass& pass : plan.cameras) DrawCamera(plan, pass, picture, scale);
 
         glBindFramebuffer(GL_FRAMEBUFFER, final);
@@ -1247,6 +1536,8 @@ GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
     }
     return faces;
 }
+
+uint64_t GlRenderer::shadowMapsDrawn() const { return m->shadowPasses; }
 
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;

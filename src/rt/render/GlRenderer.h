@@ -71,6 +71,9 @@ public:
         uint32_t searching = 0;
     };
     MergedFaces mergedFaces() const;
+    // How many times the light's shadow map was drawn since the back end started: once for a
+    // scene standing still, every few frames while what casts it moves (ShadowSettings).
+    uint64_t shadowMapsDrawn() const;
 
 protected:
     void Execute(const FramePlan& plan) override;

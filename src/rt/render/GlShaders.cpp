@@ -3,48 +3,102 @@
 namespace rt::render::gl {
 
 const char* const kShaderHeader = "#version 330 core\n";
-const char* const kEsShaderHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+const char* const kEsShaderHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\nprecision highp sampler2DShadow;\n";
 
-// Per-instance data lives in a float texture, 5 texels an instance (4 matrix columns, then the
-// colour), 256 instances a row. An instanced draw reads instance uFirstInstance + gl_InstanceID;
-// a merged draw carries each vertex's piece index in aPiece (0 for ordinary meshes).
+// Per-instance data lives in a float texture, 6 texels an instance (4 matrix columns, the colour,
+// then the surface layer in x), 256 instances a row. An instanced draw reads instance
+// uFirstInstance + gl_InstanceID; a merged draw carries each vertex's piece index in aPiece (0 for
+// ordinary meshes) and, baked, its surface layer in aSurface.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in float aPiece;
+layout(location = 5) in float aSurface;
 
 uniform mat4 uViewProj;
 uniform sampler2D uInstances;
 uniform int uFirstInstance;
 uniform vec4 uUvTransform;
+uniform mat4 uShadowLookup;
+uniform float uSurfaceRepeats[16]; // by array layer; layer 0 is plain white
 
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vShadowPos;
+flat out float vLayer;
 
 void main() {
     int index = uFirstInstance + gl_InstanceID + int(aPiece + 0.5);
-    ivec2 base = ivec2((index % 256) * 5, index / 256);
+    ivec2 base = ivec2((index % 256) * 6, index / 256);
 #if defined(BAKED)
     // Merged geometry already in world space with its tints applied.
     mat4 model = mat4(1.0);
     vec4 tint = vec4(1.0);
+    float surface = aSurface;
 #else
     mat4 model = mat4(texelFetch(uInstances, base, 0),
                       texelFetch(uInstances, base + ivec2(1, 0), 0),
                       texelFetch(uInstances, base + ivec2(2, 0), 0),
                       texelFetch(uInstances, base + ivec2(3, 0), 0));
     vec4 tint = texelFetch(uInstances, base + ivec2(4, 0), 0);
+    float surface = texelFetch(uInstances, base + ivec2(5, 0), 0).x;
 #endif
     vec4 world = model * vec4(aPosition, 1.0);
     vWorldPos = world.xyz;
     vNormal = transpose(inverse(mat3(model))) * aNormal;
+#if defined(SURFACES)
+    // Layer 0 is white: surface -1 (none) shows the plain colour.
+    int layer = int(surface + 1.5);
+    vLayer = float(layer);
+    vUv = aUv * uSurfaceRepeats[layer];
+#else
+    vLayer = 0.0;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#endif
     vColor = aColor * tint;
+    vShadowPos = (uShadowLookup * world).xyz;
     gl_Position = uViewProj * world;
+}
+)";
+
+// The scene's light, shared by every lit program: a directional light whose direct part the shadow
+// map takes away, sky and ground ambient blended by the face's height, and the horizon fade.
+const char* const kLighting = R"(
+uniform vec3 uLightDir;      // the direction the light travels, unit
+uniform vec3 uLightColor;    // colour × intensity
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uHorizon;       // the sky's horizon colour
+uniform vec2 uHorizonFade;   // start, 1 / (end - start), in metres from the eye
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadowMap;
+
+// 1 in full light, 1 - strength in shadow; four filtered taps of the map (hardware compare).
+float SunVisible(vec3 shadowPos) {
+    if (uShadowStrength <= 0.0) return 1.0; // no map this frame: the same for every pixel, no lookup
+    return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, shadowPos));
+}
+
+// The lit colour of a face of colour `base` with unit normal `n` seen along `toEye`.
+vec3 SceneLight(vec3 base, vec3 n, vec3 toEye, float specular, float sun) {
+    vec3 toLight = -uLightDir;
+    float diffuse = max(dot(n, toLight), 0.0) * sun;
+    // x^32 by five squarings: far cheaper than pow() on a software rasteriser.
+    float h = max(dot(n, normalize(toLight + toEye)), 0.0);
+    h *= h; h *= h; h *= h; h *= h; h *= h;
+    float highlight = h * specular * diffuse;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    return base * (ambient + uLightColor * diffuse) + uLightColor * highlight;
+}
+
+// Far surfaces fade into the horizon colour, so the ground meets the sky.
+vec3 TowardsHorizon(vec3 rgb, float distance) {
+    return mix(rgb, uHorizon, clamp((distance - uHorizonFade.x) * uHorizonFade.y, 0.0, 1.0));
 }
 )";
 
@@ -53,12 +107,12 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec3 vShadowPos;
+flat in float vLayer;
 
 uniform sampler2D uMainTex;
+uniform mediump sampler2DArray uSurfaces;
 uniform vec4 uColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
 uniform vec3 uEmission;
 uniform vec3 uCameraPos;
 uniform float uSpecular;
@@ -76,7 +130,9 @@ void main() {
     vec4 tint = uColor * vColor;
     vec3 emission = uEmission;
 #endif
-#if defined(TEXTURED)
+#if defined(SURFACES)
+    vec4 base = texture(uSurfaces, vec3(vUv, vLayer)) * tint;
+#elif defined(TEXTURED)
     vec4 base = texture(uMainTex, vUv) * tint;
 #else
     vec4 base = tint; // no texture: no sampling per fragment
@@ -86,23 +142,43 @@ void main() {
 #else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 toLight = -uLightDir;
-    vec3 toEye = normalize(uCameraPos - vWorldPos);
-    float diffuse = max(dot(n, toLight), 0.0);
-    // x^32 by five squarings: far cheaper than pow() on a software rasteriser.
-    float h = max(dot(n, normalize(toLight + toEye)), 0.0);
-    h *= h; h *= h; h *= h; h *= h; h *= h;
-    float highlight = h * uSpecular * step(0.0, diffuse);
-    // A little more ambient from above than from below reads as sky light.
-    vec3 ambient = uAmbient * (0.75 + 0.25 * n.y);
-    vec3 rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + emission;
+    vec3 fromEye = vWorldPos - uCameraPos;
+    float distance = length(fromEye);
+    vec3 toEye = -fromEye / distance;
+    vec3 rgb = SceneLight(base.rgb, n, toEye, uSpecular, SunVisible(vShadowPos)) + emission;
 #if defined(SHADE_GLOW)
     float rim = pow(1.0 - max(dot(n, toEye), 0.0), 2.0);
     rgb += emission * rim * 1.5;
 #endif
-    fragColor = vec4(rgb, base.a);
+    fragColor = vec4(TowardsHorizon(rgb, distance), base.a);
 #endif
 }
+)";
+
+// The shadow map's pass: depth only, the same placement as kMeshVertex.
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in float aPiece;
+uniform mat4 uViewProj;
+uniform sampler2D uInstances;
+uniform int uFirstInstance;
+void main() {
+#if defined(BAKED)
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+#else
+    int index = uFirstInstance + gl_InstanceID + int(aPiece + 0.5);
+    ivec2 base = ivec2((index % 256) * 6, index / 256);
+    mat4 model = mat4(texelFetch(uInstances, base, 0),
+                      texelFetch(uInstances, base + ivec2(1, 0), 0),
+                      texelFetch(uInstances, base + ivec2(2, 0), 0),
+                      texelFetch(uInstances, base + ivec2(3, 0), 0));
+    gl_Position = uViewProj * model * vec4(aPosition, 1.0);
+#endif
+}
+)";
+
+const char* const kShadowFragment = R"(
+void main() {}
 )";
 
 const char* const kFullscreenVertex = R"(
@@ -114,31 +190,31 @@ void main() {
 }
 )";
 
-// The view ray per corner: on the near and far planes, unprojected points move linearly across the
-// screen, so their difference interpolates exactly and each pixel only normalises it.
+// The sky: bands across the screen whose colours come from each corner's view ray and are blended
+// across the band, so a pixel only takes its interpolated colour. On the far plane, drawn after the
+// opaque batches: only what nothing covers is shaded.
 const char* const kSkyVertex = R"(
+layout(location = 0) in vec2 aPosition; // normalised device coordinates
 uniform mat4 uInvViewProj;
-out vec3 vRay;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
-    vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
-    vRay = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vec4 nearPoint = uInvViewProj * vec4(aPosition, -1.0, 1.0);
+    vec4 farPoint = uInvViewProj * vec4(aPosition, 1.0, 1.0);
+    float y = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w).y;
+    vColor = y >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.7, y))
+                      : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -y));
+    gl_Position = vec4(aPosition, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec3 vRay;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-uniform vec3 uSkyGround;
+in vec3 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 dir = normalize(vRay);
-    vec3 rgb = dir.y >= 0.0 ? mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.7, dir.y))
-                            : mix(uSkyHorizon, uSkyGround, smoothstep(0.0, 0.25, -dir.y));
-    fragColor = vec4(rgb, 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -204,10 +280,13 @@ void main() {
 }
 )";
 
-std::string MeshProgramName(bool baked, int shade, bool textured) {
+std::string MeshProgramName(bool baked, int shade, int texture) {
     static const char* const shades[] = {"lit", "unlit", "glow"};
-    return std::string(baked ? "baked-" : "mesh-") + shades[shade] + (textured ? "-textured" : "");
+    static const char* const textures[] = {"", "-textured", "-surfaces"};
+    return std::string(baked ? "baked-" : "mesh-") + shades[shade] + textures[texture];
 }
+
+std::string ShadowProgramName(bool baked) { return baked ? "shadow-baked" : "shadow"; }
 
 std::string QuadProgramName(bool textured, bool clipped) {
     return std::string("quad") + (textured ? "-textured" : "") + (clipped ? "-clipped" : "");
@@ -215,15 +294,18 @@ std::string QuadProgramName(bool textured, bool clipped) {
 
 std::vector<ProgramSource> ProgramSources(const char* header) {
     static const char* const shadeDefines[] = {"#define SHADE_LIT\n", "#define SHADE_UNLIT\n", "#define SHADE_GLOW\n"};
+    static const char* const textureDefines[] = {"", "#define TEXTURED\n", "#define SURFACES\n"};
     const std::string h = header;
     std::vector<ProgramSource> out;
     for (const bool baked : {false, true}) {
         for (int shade = 0; shade < 3; ++shade) {
-            for (const bool textured : {false, true}) {
-                out.push_back({MeshProgramName(baked, shade, textured), h + (baked ? "#define BAKED\n" : "") + kMeshVertex,
-                               h + shadeDefines[shade] + (textured ? "#define TEXTURED\n" : "") + kMeshFragment});
+            for (int texture = 0; texture < 3; ++texture) {
+                const std::string defines = std::string(baked ? "#define BAKED\n" : "") + textureDefines[texture];
+                out.push_back({MeshProgramName(baked, shade, texture), h + defines + kMeshVertex,
+                               h + shadeDefines[shade] + textureDefines[texture] + kLighting + kMeshFragment});
             }
         }
+        out.push_back({ShadowProgramName(baked), h + (baked ? "#define BAKED\n" : "") + kShadowVertex, h + kShadowFragment});
     }
     out.push_back({"sky", h + kSkyVertex, h + kSkyFragment});
     out.push_back({"image", h + kFullscreenVertex, h + kImageFragment});

@@ -12,12 +12,17 @@ namespace rt::render::gl {
 extern const char* const kShaderHeader;   // #version 330 core
 extern const char* const kEsShaderHeader; // #version 300 es with precisions
 // Meshes; the fragment stage is compiled with one of the defines SHADE_LIT, SHADE_UNLIT, SHADE_GLOW,
-// and TEXTURED when the material has a texture.
+// and TEXTURED when the material has a texture or SURFACES when the draw shows surface layers
+// (both stages). The lit stages take their light from kLighting's functions.
 extern const char* const kMeshVertex;
+extern const char* const kLighting;
 extern const char* const kMeshFragment;
-// Full-screen triangle (no vertex buffer; gl_VertexID 0..2) used by the sky and the image passes.
+// The shadow map's depth-only pass (BAKED for merged geometry).
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+// Full-screen triangle (no vertex buffer; gl_VertexID 0..2) used by the image passes.
 extern const char* const kFullscreenVertex;
-extern const char* const kSkyVertex; // the full-screen triangle with each corner's view ray
+extern const char* const kSkyVertex; // the sky's bands across the screen, coloured per vertex
 extern const char* const kSkyFragment;
 extern const char* const kImageFragment;
 // The scaled scene stretched over the whole screen, filtered.
@@ -34,9 +39,10 @@ struct ProgramSource {
     std::string fragment;
 };
 
-// Mesh program names: "mesh-<lit|unlit|glow>[-textured]" and "baked-…" (merged geometry in world
-// space); then "sky", "image" and "quad[-textured][-clipped]".
-std::string MeshProgramName(bool baked, int shade /* 0 lit, 1 unlit, 2 glow */, bool textured);
+// Mesh program names: "mesh-<lit|unlit|glow>[-textured|-surfaces]" and "baked-…" (merged geometry
+// in world space), "shadow" and "shadow-baked"; then "sky", "image" and "quad[-textured][-clipped]".
+std::string MeshProgramName(bool baked, int shade /* 0 lit, 1 unlit, 2 glow */, int texture /* 0 none, 1 material, 2 surfaces */);
+std::string ShadowProgramName(bool baked);
 std::string QuadProgramName(bool textured, bool clipped);
 // Every program of the back end, in a fixed order.
 std::vector<ProgramSource> ProgramSources(const char* header);

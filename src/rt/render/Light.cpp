@@ -38,8 +38,15 @@ void Light::OnDisable() { Leave(this); }
 
 void Light::Reflect(FieldVisitor& v) {
     v("type", m_type);
-    v("color", m_color);
-    v("intensity", m_intensity);
+    v("color", m_color, 0.0f, 1.0f);
+    v("intensity", m_intensity, 0.0f, 8.0f);
+    v("skyAmbient", m_skyAmbient, 0.0f, 4.0f);
+    v("groundAmbient", m_groundAmbient, 0.0f, 4.0f);
+    v("shadows", m_shadows.enabled);
+    v("shadowResolution", m_shadows.resolution, 128, 2048);
+    v("shadowStrength", m_shadows.strength, 0.0f, 1.0f);
+    v("shadowBias", m_shadows.bias, 0.0f, 0.5f);
+    v("shadowInterval", m_shadows.movingInterval, 1, 10);
 }
 
 } // namespace rt

@@ -72,6 +72,7 @@ std::shared_ptr<Material> Material::Clone() const {
     m->blend = blend;
     m->cull = cull;
     m->specular = specular;
+    m->castShadows = castShadows;
     return m;
 }
 
@@ -138,6 +139,9 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
         } else if (key == "specular") {
             if (!value.is_number()) return fail("\"specular\" must be a number");
             m->specular = value.get<float>();
+        } else if (key == "castShadows") {
+            if (!value.is_boolean()) return fail("\"castShadows\" must be true or false");
+            m->castShadows = value.get<bool>();
         } else {
             return fail("unknown key \"" + key + "\"");
         }

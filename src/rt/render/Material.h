@@ -14,7 +14,7 @@
 //   { "shader": "lit" | "unlit" | "glow" | "image",
 //     "color": [r, g, b, a], "texture": "Textures/Checker", "textureScale": [1, 1],
 //     "textureOffset": [0, 0], "emission": [r, g, b], "blend": "opaque" | "transparent" | "additive",
-//     "cull": "back" | "off", "specular": 0.2 }
+//     "cull": "back" | "off", "specular": 0.2, "castShadows": true }
 // Colours are 0..1 (emission may exceed 1). Main thread only.
 
 #include "rt/core/Resources.h"
@@ -52,6 +52,9 @@ public:
     BlendMode blend = BlendMode::Opaque;
     CullMode cull = CullMode::Back;
     float specular = 0.2f; // strength of the light's highlight, 0..1 (lit and glow)
+    // Opaque lit and glow surfaces cast shadows into the light's shadow map unless this is off
+    // (a ground that only receives them).
+    bool castShadows = true;
 
     // Engine-style access by property name; "_MainTex" (or "") is the only texture this material has.
     // False for any other name.

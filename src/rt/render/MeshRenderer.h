@@ -28,6 +28,10 @@ public:
     void SetMaterial(std::shared_ptr<Material> material) { m_material = AssetRef<Material>(std::move(material)); }
     const glm::vec4& color() const { return m_color; }
     void SetColor(const glm::vec4& color) { m_color = color; }
+    // The layer of the scene's SurfaceSet it shows (times its colour), or -1 for none. Set by code
+    // that knows what the renderer is made of (a fractured model's pieces); not a template field.
+    int32_t surface() const { return m_surface; }
+    void SetSurface(int32_t surface) { m_surface = surface; }
 
     // The MeshFilter on the same object, or nullptr.
     MeshFilter* filter() const;
@@ -42,6 +46,7 @@ private:
     friend class RendererRegistryAccess;
     AssetRef<Material> m_material;
     glm::vec4 m_color{1.0f};
+    int32_t m_surface = -1;
     int32_t m_registryIndex = -1;
 };
 

@@ -14,6 +14,9 @@ public:
     static glm::vec4 skyTopColor;
     static glm::vec4 skyHorizonColor;
     static glm::vec4 skyGroundColor;
+    // Metres from the eye where lit surfaces begin and finish fading into the horizon colour, so
+    // the ground meets the sky at the horizon.
+    static glm::vec2 horizonFade;
 
     static void Reset();
 };

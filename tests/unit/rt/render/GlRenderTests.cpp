@@ -15,6 +15,7 @@
 #include "rt/ui/Canvas.h"
 #include "rt/ui/RawImage.h"
 #include "rt/render/StatsOverlay.h"
+#include "rt/render/SurfaceSet.h"
 
 #include <SDL.h>
 
@@ -792,4 +793,141 @@ TEST_F(GlRenderTest, TheWindowHandsTypedTextAndEditingKeysOnInOrder) {
     s_window->SetTypedInputHandler({});
     EXPECT_EQ(typed, (std::vector<std::string>{"text:GUN0", "backspace", "return", "escape", "F1", "F12"}))
         << "a letter key alone types nothing: its text comes as text input; a held function key does not repeat";
+}
+
+namespace {
+
+// A cube floating over a wide ground, lit from straight above: its shadow falls on the ground
+// right under it, the ground beside it stays in full light.
+struct ShadowScene {
+    rt::Light* light = nullptr;
+    rt::Camera* camera = nullptr;
+};
+
+ShadowScene BuildShadowScene() {
+    ShadowScene scene;
+    rt::RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
+    scene.light = rt::GameObject::Create("Sun")->AddComponent<rt::Light>();
+    scene.light->transform()->SetEulerAngles({90.0f, 0.0f, 0.0f}); // travelling straight down
+    scene.light->SetColor(glm::vec4(1.0f));
+    rt::ShadowSettings shadows;
+    shadows.enabled = true;
+    shadows.strength = 1.0f;
+    scene.light->SetShadows(shadows);
+    scene.camera = RenderTest::MakeCamera({0.0f, 6.0f, -6.0f}, {45.0f, 0.0f, 0.0f});
+    scene.camera->SetBackgroundColor({0, 0, 0, 1});
+    auto ground = rt::Material::Create(rt::MaterialShader::Lit, glm::vec4(1.0f));
+    ground->specular = 0.0f;
+    ground->castShadows = false;
+    RenderTest::MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), ground, {0.0f, -0.5f, 0.0f})
+        ->transform()
+        ->SetLocalScale({20.0f, 1.0f, 20.0f});
+    auto white = rt::Material::Create(rt::MaterialShader::Lit, glm::vec4(1.0f));
+    white->specular = 0.0f;
+    RenderTest::MakeRenderer(rt::Primitives::MakeCube(), white, {0.0f, 1.5f, 0.0f});
+    return scene;
+}
+
+int GroundRedAt(const rt::Camera& camera, const rt::Image& image, const glm::vec3& world) {
+    const glm::vec3 v = camera.WorldToViewportPoint(world);
+    return PixelAt(image, static_cast<int>(v.x * 360.0f), static_cast<int>((1.0f - v.y) * 640.0f)).r;
+}
+
+} // namespace
+
+TEST_F(GlRenderTest, TheLightsShadowDarkensTheGroundUnderWhatCastsIt) {
+    const ShadowScene scene = BuildShadowScene();
+    const rt::Image shadowed = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().shadow.enabled);
+    // Under the cube (seen past its front edge: the camera looks down at 45 degrees from the front).
+    const glm::vec3 under{0.3f, 0.0f, 0.3f}, beside{3.0f, 0.0f, 0.3f};
+    const int dark = GroundRedAt(*scene.camera, shadowed, under);
+    const int bright = GroundRedAt(*scene.camera, shadowed, beside);
+    EXPECT_GT(bright, 200) << "the ground in the sun";
+    EXPECT_LT(dark, bright / 2) << "the ground in the cube's shadow keeps its ambient only";
+
+    rt::ShadowSettings off = scene.light->shadows();
+    off.enabled = false;
+    scene.light->SetShadows(off);
+    const rt::Image unshadowed = Shoot();
+    EXPECT_FALSE(s_gl->lastPlan().shadow.enabled);
+    EXPECT_NEAR(GroundRedAt(*scene.camera, unshadowed, under), bright, 6) << "without shadows the ground is lit alike";
+}
+
+TEST_F(GlRenderTest, TheShadowMapIsDrawnOnceForAStillSceneAndEveryFewFramesWhileACasterMoves) {
+    const ShadowScene scene = BuildShadowScene();
+    rt::MeshRenderer* cube = MakeRenderer(rt::Primitives::MakeCube(), rt::Material::Create(), {2.0f, 1.5f, 0.0f});
+    const uint64_t before = s_gl->shadowMapsDrawn();
+    for (int i = 0; i < 5; ++i) Shoot();
+    EXPECT_EQ(s_gl->shadowMapsDrawn() - before, 1u) << "a still scene draws its map once";
+
+    const uint64_t still = s_gl->shadowMapsDrawn();
+    ASSERT_EQ(scene.light->shadows().movingInterval, 4);
+    for (int i = 0; i < 8; ++i) {
+        cube->transform()->SetPosition({2.0f, 1.5f + 0.1f * static_cast<float>(i + 1), 0.0f});
+        Shoot();
+    }
+    EXPECT_EQ(s_gl->shadowMapsDrawn() - still, 2u) << "eight frames of a moving caster: every fourth";
+
+    const uint64_t moved = s_gl->shadowMapsDrawn();
+    for (int i = 0; i < 5; ++i) Shoot();
+    EXPECT_EQ(s_gl->shadowMapsDrawn() - moved, 1u) << "once more when it has come to rest, then not again";
+}
+
+TEST_F(GlRenderTest, ARendererWithASurfaceShowsItsTextureTimesItsColour) {
+    const ShadowScene scene = BuildShadowScene();
+    rt::ShadowSettings off = scene.light->shadows();
+    off.enabled = false;
+    scene.light->SetShadows(off);
+    // A ground-facing set of one surface: black and white stripes a metre wide (u across x).
+    rt::Image stripes;
+    stripes.width = stripes.height = 4;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t v = x < 2 ? 255 : 0;
+            stripes.rgba.insert(stripes.rgba.end(), {v, v, v, 255});
+        }
+    }
+    const std::filesystem::path assets = rt::Paths::DataDir() / "stripes-assets";
+    std::filesystem::create_directories(assets / "Resources/Textures/Test");
+    std::string fault;
+    ASSERT_TRUE(rt::WritePng(assets / "Resources/Textures/Test/Stripes.png", stripes, fault)) << fault;
+    const std::filesystem::path savedAssets = rt::Paths::AssetsDir();
+    rt::Paths::SetAssetsDir(assets);
+    rt::SurfaceSet* set = rt::GameObject::Create("Surfaces")->AddComponent<rt::SurfaceSet>();
+    rt::SurfaceKind kind;
+    kind.name = "stripes";
+    kind.texture = "Textures/Test/Stripes";
+    kind.tile = 2.0f;
+    set->SetSurfaces({kind});
+    ASSERT_EQ(set->LayerCount(), 1);
+    rt::Paths::SetAssetsDir(savedAssets);
+    // A flat tile whose texture coordinates are its world x and z in metres.
+    const std::vector<glm::vec3> positions{{-2, 0.01f, -2}, {-2, 0.01f, 2}, {2, 0.01f, 2}, {2, 0.01f, -2}};
+    const std::vector<uint32_t> indices{0, 1, 2, 0, 2, 3};
+    const std::vector<glm::vec3> normals(4, glm::vec3(0, 1, 0));
+    const std::vector<glm::vec2> uvs{{-2, -2}, {-2, 2}, {2, 2}, {2, -2}};
+    auto tile = rt::Mesh::FromArrays(positions, indices, normals, uvs);
+    auto plain = rt::Material::Create(rt::MaterialShader::Lit, glm::vec4(1.0f));
+    plain->specular = 0.0f;
+    rt::MeshRenderer* r = MakeRenderer(tile, plain, {0.0f, 0.0f, 0.0f});
+    r->SetColor({1.0f, 0.5f, 0.5f, 1.0f});
+    const rt::Image before = Shoot();
+    const int x0 = GroundRedAt(*scene.camera, before, {-1.5f, 0.0f, -1.0f});
+    const int x1 = GroundRedAt(*scene.camera, before, {-0.5f, 0.0f, -1.0f});
+    EXPECT_NEAR(x0, x1, 4) << "without a surface the tile is one colour";
+
+    r->SetSurface(set->SurfaceNamed("stripes"));
+    ASSERT_EQ(r->surface(), 0);
+    const rt::Image after = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras.at(0).opaque.size() >= 1);
+    // Stripes a metre wide: x in [-2, -1) white, [-1, 0) black, and so on; the colour still tints.
+    const glm::vec3 whiteAt{-1.5f, 0.0f, -1.0f}, blackAt{-0.5f, 0.0f, -1.0f};
+    const auto pixel = [&](const glm::vec3& world) {
+        const glm::vec3 v = scene.camera->WorldToViewportPoint(world);
+        return PixelAt(after, static_cast<int>(v.x * kWidth), static_cast<int>((1.0f - v.y) * kHeight));
+    };
+    EXPECT_NEAR(pixel(whiteAt).r, x0, 8) << "white texels show the plain lit colour";
+    EXPECT_LT(pixel(whiteAt).g, pixel(whiteAt).r * 0.7f) << "tinted by the renderer's colour";
+    EXPECT_LT(pixel(blackAt).r, 20) << "black texels darken it";
 }
