@@ -30,6 +30,9 @@
 namespace Quarr::Control {
 namespace {
 
+// ms of a loading frame spent computing the next model's collision hulls ahead.
+constexpr double kHullWarmupMsPerFrame = 6.0;
+
 struct ModelState {
     std::vector<rt::Ref<rt::Transform>> unShards; // m_modelUnShardsList
 };
@@ -146,6 +149,9 @@ kits::task::Task<> ModelControl::Init(int level) {
     State().unShards.clear();
     rt::StateReport::Register("model", &ModelPart);
     co_await kits::task::Frames(2);
+    // The pieces' collision hulls are computed a slice a frame before the pieces are made: the
+    // physics step that builds their bodies would otherwise compute them all in one frame.
+    for (DemolitionModel* m = GetModel(); m && !m->WarmShapes(kHullWarmupMsPerFrame); m = GetModel()) co_await kits::task::NextFrame();
     if (DemolitionModel* m = GetModel()) m->Init();
     co_await kits::task::NextFrame();
 }

@@ -11,6 +11,7 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string_view>
@@ -339,6 +340,30 @@ HullRecord& ConvexHullCollider::Hull() const {
         if (!m_hull->centroidReady) ComputeCentroid(*m_hull); // new to the table
     }
     return *m_hull;
+}
+
+HullWarmup::HullWarmup() = default;
+HullWarmup::~HullWarmup() = default;
+
+void HullWarmup::Add(std::span<const glm::vec3> points, const glm::vec3& scale) {
+    WRK_ASSERT(!points.empty(), "A hull without points has nothing to compute.");
+    m_jobs.push_back(Job{std::vector<glm::vec3>(points.begin(), points.end()), scale});
+}
+
+bool HullWarmup::Advance(double budgetMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(budgetMs));
+    const float margin = PhysicsWorld::Settings().collisionMargin;
+    while (m_next < m_jobs.size()) {
+        Job& job = m_jobs[m_next++];
+        std::shared_ptr<HullRecord> record = Hulls().Find(job.points);
+        if (!record->centroidReady) ComputeCentroid(*record);
+        record->VariantFor(job.scale, margin);
+        m_held.push_back(std::move(record));
+        job.points = {}; // the table holds them now
+        if (Clock::now() >= until) break;
+    }
+    return m_next == m_jobs.size();
 }
 
 glm::vec3 ConvexHullCollider::ShapeOrigin() const { return m_points.empty() ? glm::vec3(0.0f) : Hull().centroid; }

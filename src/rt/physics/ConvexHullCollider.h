@@ -54,4 +54,35 @@ private:
     mutable std::shared_ptr<detail::HullRecord> m_hull;
 };
 
+// Computes hulls ahead of the colliders that will use them (the pieces of a model about to be
+// created), a slice at a time across frames, so the step that builds their bodies finds every hull
+// computed instead of computing them all in one frame. The result is the one a collider would
+// compute: the same points, world scale and the world's collision margin at the time of Advance.
+// Holds each hull it computed until it is destroyed, so the shared table cannot drop them before
+// their colliders take them. Main thread only, like the rest of the physics layer.
+class HullWarmup {
+public:
+    HullWarmup();
+    ~HullWarmup();
+    HullWarmup(const HullWarmup&) = delete;
+    HullWarmup& operator=(const HullWarmup&) = delete;
+
+    // Queues the hull of `points` (object space, not empty) for a collider of world scale `scale`.
+    void Add(std::span<const glm::vec3> points, const glm::vec3& scale);
+    // Computes queued hulls until `budgetMs` milliseconds have passed (at least one hull a call);
+    // true once none is left.
+    bool Advance(double budgetMs);
+    size_t Queued() const { return m_jobs.size(); }
+    size_t Done() const { return m_next; }
+
+private:
+    struct Job {
+        std::vector<glm::vec3> points;
+        glm::vec3 scale{1.0f};
+    };
+    std::vector<Job> m_jobs;
+    size_t m_next = 0; // jobs before it are computed
+    std::vector<std::shared_ptr<detail::HullRecord>> m_held;
+};
+
 } // namespace rt::physics

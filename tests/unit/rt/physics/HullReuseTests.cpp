@@ -4,6 +4,8 @@
 
 #include "rt/core/Object.h"
 
+#include <memory>
+
 using namespace testing_physics;
 
 namespace {
@@ -51,6 +53,61 @@ TEST_F(HullReuseTest, NoHullStaysUnusedWithABudgetOfNone) {
     EXPECT_GT(Build(0, 100), 0u);
     EXPECT_GT(Build(100, 300), 0u); // trims while the first hulls are unused
     EXPECT_EQ(Build(0, 10), 20u);
+}
+
+} // namespace
+
+namespace {
+
+// Hulls computed ahead (a model's pieces before they exist): the bodies built afterwards compute
+// nothing, even when other hulls come and go meanwhile and the table trims its unused ones.
+TEST_F(HullReuseTest, HullsComputedAheadLeaveTheBuildNothingToCompute) {
+    struct Case {
+        const char* name;
+        double budgetMs;      // per Advance call
+        int keptUnusedHulls;  // the table's budget of unused hulls
+        int othersMeanwhile;  // other hulls built and dropped between the warm-up and the build
+    };
+    const Case cases[] = {
+        {"one slice", 1e6, 4096, 0},
+        {"a hull a call", 0.0, 4096, 0},
+        {"a trim meanwhile keeps the held hulls", 0.0, 0, 300},
+    };
+    constexpr int kPieces = 40;
+    int offset = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ph::WorldSettings settings;
+        settings.keptUnusedHulls = c.keptUnusedHulls;
+        ph::PhysicsWorld::Clear(); // settings take effect in the next world
+        ph::PhysicsWorld::Configure(settings);
+        offset += 10000; // new points for every case: the table outlives the world
+        const glm::vec3 scale(1.5f);
+        auto warmup = std::make_unique<ph::HullWarmup>();
+        for (int i = 0; i < kPieces; ++i) warmup->Add(CubePointsFor(0.1f + 0.0001f * static_cast<float>(offset + i)), scale);
+        const size_t before = ph::ConvexHullCollider::HullComputations();
+        int calls = 1;
+        while (!warmup->Advance(c.budgetMs)) ++calls;
+        EXPECT_EQ(warmup->Done(), static_cast<size_t>(kPieces));
+        EXPECT_EQ(ph::ConvexHullCollider::HullComputations() - before, 2u * kPieces) << "a centre and one margin each";
+        EXPECT_EQ(calls, c.budgetMs == 0.0 ? kPieces : 1) << "an empty budget computes one hull a call, a large one all";
+        if (c.othersMeanwhile > 0) {
+            EXPECT_GT(Build(offset + 5000, c.othersMeanwhile), 0u);
+        }
+
+        const size_t built = ph::ConvexHullCollider::HullComputations();
+        std::vector<rt::GameObject*> pieces;
+        for (int i = 0; i < kPieces; ++i) {
+            rt::GameObject* go = rt::GameObject::Create("Piece");
+            go->transform()->SetLocalScale(scale);
+            go->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(0.1f + 0.0001f * static_cast<float>(offset + i)));
+            pieces.push_back(go);
+        }
+        Frames(1);
+        EXPECT_EQ(ph::ConvexHullCollider::HullComputations() - built, 0u) << "the build found every hull computed";
+        for (rt::GameObject* go : pieces) rt::Destroy(go);
+        Frames(1);
+    }
 }
 
 } // namespace
