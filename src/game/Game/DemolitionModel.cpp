@@ -14,15 +14,6 @@
 
 RT_REGISTER_COMPONENT(DemolitionModel, "DemolitionModel");
 
-bool DemolitionModel::WarmShapes(double budgetMs) {
-    std::vector<kits::fracture::RigidRoot*> roots;
-    gameObject()->GetComponentsInChildren(roots);
-    for (kits::fracture::RigidRoot* root : roots) {
-        if (!root->WarmShapes(budgetMs)) return false;
-    }
-    return true;
-}
-
 void DemolitionModel::Init() {
     std::vector<kits::fracture::RigidRoot*> roots;
     gameObject()->GetComponentsInChildren(roots);

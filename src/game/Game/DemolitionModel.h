@@ -17,9 +17,6 @@ class Connectivity;
 class DemolitionModel : public rt::Behaviour {
 public:
     void Init();
-    // Before Init: computes the collision hulls of the model's pieces ahead, for about `budgetMs`
-    // milliseconds a call (see RigidRoot::WarmShapes); true once all are computed.
-    bool WarmShapes(double budgetMs);
     // Mean integrity of the connectivity components in percent; not a number without any.
     float HP() const;
 

@@ -49,20 +49,16 @@ rt::Transform* RigidRoot::Piece(uint32_t piece) const {
     return m_pieces[piece].Get();
 }
 
-bool RigidRoot::WarmShapes(double budgetMs) {
-    if (m_initialised) return true;
-    if (!m_warmup) {
-        m_warmup = std::make_unique<rt::physics::HullWarmup>();
-        const std::shared_ptr<FractureAsset> asset = m_asset.Shared();
-        if (!asset || !asset->IsFinalized()) return true;
-        // A piece sits unrotated and unscaled under this object: its world scale is this object's.
-        const glm::vec3 scale = transform()->lossyScale();
-        for (uint32_t p = 0; p < asset->pieces.size(); ++p) {
-            const std::span<const glm::vec3> points = asset->PieceVertices(p);
-            if (!points.empty()) m_warmup->Add(points, scale);
-        }
+std::vector<std::vector<glm::vec3>> RigidRoot::PieceHullPoints() const {
+    std::vector<std::vector<glm::vec3>> sets;
+    const std::shared_ptr<FractureAsset> asset = m_asset.Shared();
+    if (!asset || !asset->IsFinalized()) return sets;
+    sets.reserve(asset->pieces.size());
+    for (uint32_t p = 0; p < asset->pieces.size(); ++p) {
+        const std::span<const glm::vec3> points = asset->PieceVertices(p);
+        if (!points.empty()) sets.emplace_back(points.begin(), points.end());
     }
-    return m_warmup->Advance(budgetMs);
+    return sets;
 }
 
 bool RigidRoot::Initialise() {

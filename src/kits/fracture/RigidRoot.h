@@ -22,7 +22,6 @@
 #include "rt/core/Object.h"
 #include "rt/core/Reflect.h"
 #include "rt/core/Transform.h"
-#include "rt/physics/ConvexHullCollider.h"
 #include "rt/render/Material.h"
 
 #include <cstdint>
@@ -37,12 +36,10 @@ public:
     // with one logged error, when there is no usable asset.
     bool Initialise();
     bool IsInitialised() const { return m_initialised; }
-    // Before Initialise: computes the pieces' collision hulls ahead, for about `budgetMs`
-    // milliseconds a call, so the physics step after Initialise only builds their bodies. True
-    // once every hull is computed (at once after Initialise, or without a usable asset: Initialise
-    // reports that). The pieces are made later at this object's scale; the hulls are kept until
-    // this component goes.
-    bool WarmShapes(double budgetMs);
+    // The collision points of the pieces Initialise makes (object space, piece order, pieces
+    // without points left out): what their hulls are computed from; empty without a usable asset.
+    // A piece sits unrotated and unscaled under this object, so its world scale is this object's.
+    std::vector<std::vector<glm::vec3>> PieceHullPoints() const;
 
     FractureAsset* asset() const { return m_asset.Get(); }
     std::shared_ptr<FractureAsset> sharedAsset() const { return m_asset.Shared(); }
@@ -62,7 +59,6 @@ private:
     rt::AssetRef<rt::Material> m_material;
     std::vector<rt::Ref<rt::Transform>> m_pieces; // by piece index
     bool m_initialised = false;
-    std::unique_ptr<rt::physics::HullWarmup> m_warmup; // created by the first WarmShapes
 };
 
 } // namespace kits::fracture

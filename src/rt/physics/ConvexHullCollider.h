@@ -35,6 +35,8 @@ public:
     // Hull computations since start-up, all colliders together (a new set of points computes its
     // centre of volume, then one vertex set per margin): for statistics and tests.
     static size_t HullComputations();
+    // Of them, those made on the calling thread (the main thread's, without a warm-up's).
+    static size_t HullComputationsOnThisThread();
 
     void Reflect(FieldVisitor& v) override;
 
@@ -55,11 +57,13 @@ private:
 };
 
 // Computes hulls ahead of the colliders that will use them (the pieces of a model about to be
-// created), a slice at a time across frames, so the step that builds their bodies finds every hull
-// computed instead of computing them all in one frame. The result is the one a collider would
-// compute: the same points, world scale and the world's collision margin at the time of Advance.
-// Holds each hull it computed until it is destroyed, so the shared table cannot drop them before
-// their colliders take them. Main thread only, like the rest of the physics layer.
+// made), on a thread of its own while the loading frames run, so the physics step that builds
+// their bodies finds them computed instead of computing them all in one frame. The hulls are the
+// ones a collider would compute: the same points, world scale and the world's collision margin at
+// Start. Finish hands them to the shared table (a set of points the table already holds keeps its
+// own); the warm-up holds them until it is destroyed, so the table cannot drop them before their
+// colliders take them. Start and Finish on the main thread; destroying an unfinished warm-up waits
+// for its thread and drops its hulls.
 class HullWarmup {
 public:
     HullWarmup();
@@ -67,21 +71,20 @@ public:
     HullWarmup(const HullWarmup&) = delete;
     HullWarmup& operator=(const HullWarmup&) = delete;
 
-    // Queues the hull of `points` (object space, not empty) for a collider of world scale `scale`.
-    void Add(std::span<const glm::vec3> points, const glm::vec3& scale);
-    // Computes queued hulls until `budgetMs` milliseconds have passed (at least one hull a call);
-    // true once none is left.
-    bool Advance(double budgetMs);
-    size_t Queued() const { return m_jobs.size(); }
-    size_t Done() const { return m_next; }
+    // Starts computing the hulls of `pointSets` (object space, none empty) for colliders of world
+    // scale `scale`. Once per warm-up.
+    void Start(std::vector<std::vector<glm::vec3>> pointSets, const glm::vec3& scale);
+    // Waits for the thread (the remaining time of its work, none when it is done) and puts its
+    // hulls in the table. Does nothing before Start or a second time.
+    void Finish();
+    bool Started() const { return m_started; }
+    // Hulls handed to the table by Finish.
+    size_t Held() const { return m_held.size(); }
 
 private:
-    struct Job {
-        std::vector<glm::vec3> points;
-        glm::vec3 scale{1.0f};
-    };
-    std::vector<Job> m_jobs;
-    size_t m_next = 0; // jobs before it are computed
+    struct Work;
+    std::unique_ptr<Work> m_work;
+    bool m_started = false;
     std::vector<std::shared_ptr<detail::HullRecord>> m_held;
 };
 

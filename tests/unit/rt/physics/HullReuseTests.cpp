@@ -59,21 +59,23 @@ TEST_F(HullReuseTest, NoHullStaysUnusedWithABudgetOfNone) {
 
 namespace {
 
-// Hulls computed ahead (a model's pieces before they exist): the bodies built afterwards compute
-// nothing, even when other hulls come and go meanwhile and the table trims its unused ones.
+// Hulls computed ahead on a thread (a model's pieces before they exist): the bodies built
+// afterwards compute nothing, when the points were new, when the table already held some of them,
+// and when other hulls came and went meanwhile and the table trimmed its unused ones.
 TEST_F(HullReuseTest, HullsComputedAheadLeaveTheBuildNothingToCompute) {
     struct Case {
         const char* name;
-        double budgetMs;      // per Advance call
         int keptUnusedHulls;  // the table's budget of unused hulls
+        int builtBefore;      // of the pieces, how many a build computed before the warm-up
         int othersMeanwhile;  // other hulls built and dropped between the warm-up and the build
-    };
-    const Case cases[] = {
-        {"one slice", 1e6, 4096, 0},
-        {"a hull a call", 0.0, 4096, 0},
-        {"a trim meanwhile keeps the held hulls", 0.0, 0, 300},
+        size_t computedAhead; // hull computations of the warm-up
     };
     constexpr int kPieces = 40;
+    const Case cases[] = {
+        {"new points", 4096, 0, 0, 2 * kPieces},
+        {"points the table holds stay its own", 4096, 10, 0, 2 * kPieces},
+        {"a trim meanwhile keeps the held hulls", 0, 0, 300, 2 * kPieces},
+    };
     int offset = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,14 +85,18 @@ TEST_F(HullReuseTest, HullsComputedAheadLeaveTheBuildNothingToCompute) {
         ph::PhysicsWorld::Configure(settings);
         offset += 10000; // new points for every case: the table outlives the world
         const glm::vec3 scale(1.5f);
-        auto warmup = std::make_unique<ph::HullWarmup>();
-        for (int i = 0; i < kPieces; ++i) warmup->Add(CubePointsFor(0.1f + 0.0001f * static_cast<float>(offset + i)), scale);
+        auto points = [&](int i) { return CubePointsFor(0.1f + 0.0001f * static_cast<float>(offset + i)); };
+        if (c.builtBefore > 0) {
+            EXPECT_GT(Build(offset, c.builtBefore), 0u);
+        }
+        std::vector<std::vector<glm::vec3>> sets;
+        for (int i = 0; i < kPieces; ++i) sets.push_back(points(i));
+        ph::HullWarmup warmup;
         const size_t before = ph::ConvexHullCollider::HullComputations();
-        int calls = 1;
-        while (!warmup->Advance(c.budgetMs)) ++calls;
-        EXPECT_EQ(warmup->Done(), static_cast<size_t>(kPieces));
-        EXPECT_EQ(ph::ConvexHullCollider::HullComputations() - before, 2u * kPieces) << "a centre and one margin each";
-        EXPECT_EQ(calls, c.budgetMs == 0.0 ? kPieces : 1) << "an empty budget computes one hull a call, a large one all";
+        warmup.Start(std::move(sets), scale);
+        warmup.Finish();
+        EXPECT_EQ(warmup.Held(), static_cast<size_t>(kPieces));
+        EXPECT_EQ(ph::ConvexHullCollider::HullComputations() - before, c.computedAhead) << "a centre and one margin each";
         if (c.othersMeanwhile > 0) {
             EXPECT_GT(Build(offset + 5000, c.othersMeanwhile), 0u);
         }
@@ -100,14 +106,30 @@ TEST_F(HullReuseTest, HullsComputedAheadLeaveTheBuildNothingToCompute) {
         for (int i = 0; i < kPieces; ++i) {
             rt::GameObject* go = rt::GameObject::Create("Piece");
             go->transform()->SetLocalScale(scale);
-            go->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(0.1f + 0.0001f * static_cast<float>(offset + i)));
+            go->AddComponent<ph::ConvexHullCollider>()->SetPoints(points(i));
             pieces.push_back(go);
         }
         Frames(1);
-        EXPECT_EQ(ph::ConvexHullCollider::HullComputations() - built, 0u) << "the build found every hull computed";
+        EXPECT_EQ(ph::ConvexHullCollider::HullComputations() - built, 0u) << "the build found the hulls computed";
         for (rt::GameObject* go : pieces) rt::Destroy(go);
         Frames(1);
     }
+}
+
+// A warm-up dropped before Finish (the model went during its loading frames) waits for its
+// thread and gives the table nothing.
+TEST_F(HullReuseTest, AnUnfinishedWarmupGivesTheTableNothing) {
+    std::vector<std::vector<glm::vec3>> sets;
+    for (int i = 0; i < 20; ++i) sets.push_back(CubePointsFor(7.0f + 0.001f * static_cast<float>(i)));
+    {
+        ph::HullWarmup warmup;
+        warmup.Start(std::move(sets), glm::vec3(1.0f));
+    }
+    const size_t before = ph::ConvexHullCollider::HullComputations();
+    rt::GameObject* go = rt::GameObject::Create("Piece");
+    go->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(7.0f));
+    Frames(1);
+    EXPECT_EQ(ph::ConvexHullCollider::HullComputations() - before, 2u) << "computed by the build";
 }
 
 } // namespace
