@@ -23,6 +23,7 @@
 #include "rt/core/Log.h"
 #include "rt/core/Template.h"
 #include "rt/physics/ConvexHullCollider.h"
+#include "rt/physics/PhysicsWorld.h"
 #include "rt/render/MeshRenderer.h"
 
 #include <nlohmann/json.hpp>
@@ -216,6 +217,10 @@ kits::task::Task<> ModelControl::Init(int level) {
         state.warmedLevel = -1; // the work is taken; the warm-ups hold their hulls until the next level
         state.hullsAtPieces = rt::physics::ConvexHullCollider::HullComputationsOnThisThread();
         m->Init();
+        // The pieces' bodies are built now rather than by the next frame's physics step: this
+        // frame draws the new pieces' geometry for the first time, and the two costs together
+        // would make one long frame.
+        if (rt::physics::PhysicsWorld* world = rt::physics::PhysicsWorld::Find()) world->SyncBodies();
     }
     co_await kits::task::NextFrame();
 }
