@@ -39,7 +39,7 @@ add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
 
 # What the older C++ library lacks (rt/core/StdCompat.h), ahead of every source of the game.
-add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/src/rt/core/StdCompat.h")
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-include${CMAKE_SOURCE_DIR}/src/rt/core/StdCompat.h>")
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/src/rt/core/stdcompat")
 
 # Layers link whole (cmake/Warnings.cmake: wreckoning_link_layers); wasm-ld takes the usual flags.

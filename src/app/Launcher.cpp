@@ -35,6 +35,11 @@
 #include "rt/render/Renderer.h"
 #include "rt/render/Screen.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+extern "C" void wreckoning_web_exit(int status);
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -234,6 +239,28 @@ std::optional<int> SetUpBackEnds(Run& run) {
     return std::nullopt;
 }
 
+int ShutDown(Run& run, int status);
+
+#if defined(__EMSCRIPTEN__)
+// One frame on the real clock (capped at 0.1 s); a quit request ends the loop and the run.
+void BrowserFrame(void* data) {
+    Run& run = *static_cast<Run*>(data);
+    static double last = emscripten_get_now();
+    const double now = emscripten_get_now();
+    const float step = std::min(static_cast<float>((now - last) / 1000.0), 0.1f);
+    last = now;
+    if (run.window) run.window->PollEvents();
+    rt::App::Step(step);
+    if (run.options.frameTimes) run.frameTimes.Add();
+    if (std::optional<int> quit = rt::App::QuitRequested()) {
+        emscripten_cancel_main_loop();
+        wreckoning_web_exit(ShutDown(run, *quit));
+    }
+}
+
+void RunBrowserFrames(Run& run) { emscripten_set_main_loop_arg(&BrowserFrame, &run, 0, 1); }
+#endif
+
 // Starts the game and runs frames until the scenario, the frame count, the window or a signal ends
 // the run, or the game asks to quit. The run's exit status.
 int RunLoop(Run& run) {
@@ -271,6 +298,11 @@ int RunLoop(Run& run) {
             std::cout, std::cerr);
         return runner.Run(*run.script);
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser runs a frame on each of its animation frames; this call does not come back.
+    RunBrowserFrames(run);
+    return 0;
+#endif
     const bool realClock = window && !options.headless;
     long long framesLeft = options.frames.value_or(-1);
     auto last = std::chrono::steady_clock::now();
@@ -329,7 +361,13 @@ int Launcher::Main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser's frame loop outlives this call: the run lives as long as the page.
+    static ParseResult kept = parsed;
+    static Run run{kept.options};
+#else
     Run run{parsed.options};
+#endif
     if (std::optional<int> refused = CheckOptions(run)) return *refused;
     if (std::optional<int> failed = SetUpBackEnds(run)) return *failed;
     const int status = RunLoop(run);

@@ -9,4 +9,15 @@
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
+#if defined(__EMSCRIPTEN__)
+extern "C" void wreckoning_web_exit(int status);
+// In the browser a run that ends (a scenario, a refused option) tells the page its status; a played
+// game never returns from Main.
+int main(int argc, char** argv) {
+    const int status = app::Launcher::Main(argc, argv);
+    wreckoning_web_exit(status);
+    return status;
+}
+#else
 int main(int argc, char** argv) { return app::Launcher::Main(argc, argv); }
+#endif

@@ -14,7 +14,7 @@
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
 
-#include <epoxy/gl.h>
+#include "rt/render/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -281,19 +281,14 @@ struct GlRenderer::Impl {
     std::vector<uint32_t> scratchIndices;
 
     bool Init(std::string& fault) {
-        if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
-            fault = "OpenGL 3.3 or newer is needed (this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                    std::to_string(epoxy_gl_version() % 10) + ")";
-            return false;
-        }
+        if (!gl::ContextSupported(fault)) return false;
         description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " | " +
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        for (const gl::ProgramSource& source : gl::ProgramSources(gl::kShaderHeader)) {
+        for (const gl::ProgramSource& source : gl::ProgramSources(gl::ContextShaderHeader())) {
             if (!ProgramNamed(source.name).Build(source.vertex, source.fragment, fault)) return false;
         }
         glGenVertexArrays(1, &emptyVao);
-        // GL_TIME_ELAPSED is core in desktop GL 3.3; GLES 3.0 has it only as an extension.
-        timerQueries = epoxy_is_desktop_gl() && epoxy_gl_version() >= 33;
+        timerQueries = gl::HasTimerQueries();
         if (timerQueries) glGenQueries(2, timeQueries);
 
         glGenTextures(1, &instanceTexture);
