@@ -15,4 +15,22 @@ mergeInto(LibraryManager.library, {
   wreckoning_web_vibrate: function (ms) {
     return (typeof navigator !== 'undefined' && navigator.vibrate) ? (navigator.vibrate(ms) ? 1 : 0) : 0;
   },
+  // A notification where the player allows them: asks once (the browser decides whether it shows
+  // the question), shows nothing until allowed.
+  wreckoning_web_notify: function (title, text) {
+    if (typeof Notification === 'undefined') return 0;
+    if (Notification.permission === 'granted') {
+      try {
+        new Notification(UTF8ToString(title), { body: UTF8ToString(text), icon: 'icon-256.png' });
+        return 1;
+      } catch (e) {
+        return 0;
+      }
+    }
+    if (Notification.permission === 'default' && !Module.wreckoningAskedNotify) {
+      Module.wreckoningAskedNotify = true;
+      Notification.requestPermission().catch(function () {});
+    }
+    return 0;
+  },
 });

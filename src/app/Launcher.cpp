@@ -37,7 +37,9 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+#include "rt/device/LocalStorage.h"
 extern "C" void wreckoning_web_exit(int status);
+extern "C" void wreckoning_web_sync_save();
 #endif
 
 #include <algorithm>
@@ -227,6 +229,10 @@ std::optional<int> SetUpBackEnds(Run& run) {
     scaling.fixedScale = options.renderScale.value_or(1.0f);
     renderer->SetRenderScale(scaling);
     rt::render::RenderSystem::Install(std::move(renderer));
+#if defined(__EMSCRIPTEN__)
+    // Every committed write of the save is copied to the browser's persistent store.
+    rt::LocalStorage::SetCommitListener(&wreckoning_web_sync_save);
+#endif
     if (!run.window->offscreen()) {
         // A visible window is someone playing: vibrations reach a rumble device, addresses a browser.
         rt::Vibration::UseDevices();
