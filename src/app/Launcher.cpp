@@ -159,7 +159,12 @@ std::optional<int> CheckOptions(Run& run) {
     // even a headless run renders through GL (so it can take screenshots); otherwise headless
     // runs use the null renderer.
     if (options.offscreen) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__EMSCRIPTEN__)
+    // The page always has its canvas: every run there draws, scripted ones too.
+    run.renders = true;
+#else
     run.renders = !options.headless || rt::Window::OffscreenRequested();
+#endif
     if (!run.renders && !options.screenshot.empty()) {
         std::cerr << "wreckoning: --screenshot needs a renderer; a headless run draws nothing "
                      "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Serves the browser build's folder on 127.0.0.1, compressed with gzip as a web server would.
 
-    serve.py DIR PORT      (PORT 0 picks a free one; the chosen port is printed as "serving PORT")
+    serve.py DIR PORT [/PREFIX/=DIR ...]   (PORT 0 picks a free one, printed as "serving PORT")
+
+Each /PREFIX/=DIR serves another folder under that path (the tests' scenario files).
 
 Files are compressed once and kept; every answer says Cache-Control: no-cache so the browser asks
 again (the service worker keeps the offline copy)."""
@@ -18,6 +20,7 @@ TYPES = {'.wasm': 'application/wasm', '.js': 'text/javascript', '.webmanifest': 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = '.'
+    mounts = {}
     cache = {}
 
     def log_message(self, *args):
@@ -27,8 +30,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split('?', 1)[0].split('#', 1)[0]
         if path.endswith('/'):
             path += 'index.html'
-        full = os.path.realpath(os.path.join(self.root, path.lstrip('/')))
-        if not full.startswith(os.path.realpath(self.root) + os.sep) or not os.path.isfile(full):
+        root = self.root
+        for prefix, folder in self.mounts.items():
+            if path.startswith(prefix):
+                root, path = folder, path[len(prefix):]
+        full = os.path.realpath(os.path.join(root, path.lstrip('/')))
+        if not full.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(full):
             self.send_error(404)
             return
         stamp = os.path.getmtime(full)
@@ -53,6 +60,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 def main():
     Handler.root = sys.argv[1]
+    for mount in sys.argv[3:]:
+        prefix, folder = mount.split('=', 1)
+        Handler.mounts[prefix] = folder
     server = http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[2])), Handler)
     print('serving', server.server_address[1], flush=True)
     server.serve_forever()

@@ -45,7 +45,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     // Without a Wayland display, go straight to X11 (probing Wayland only prints noise).
     if (!offscreen && !EnvSet("SDL_VIDEODRIVER") && !EnvSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 #endif
+#if !defined(__EMSCRIPTEN__) // the browser's one driver is its canvas
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#endif
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches arrive as touches only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     const render::detail::DriverLeakGuard driverLeaks;
