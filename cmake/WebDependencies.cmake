@@ -34,6 +34,10 @@ wreckoning_web_library(OpenSSL::Crypto "${WRECKONING_WEB_OPENSSL}/include" "${WR
 # Requests go through the browser's fetch (rt/device/WebRequestBrowser.cpp).
 add_library(CURL::libcurl INTERFACE IMPORTED GLOBAL)
 
+# The game reports bad content and a bad save with exceptions, which it catches: keep them.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
 # A coroutine that resumes another one hands over by a tail call (symmetric transfer).
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)

@@ -129,12 +129,14 @@
       }).then(function (text) {
         const name = '/' + scenario.split('/').pop();
         Module.FS.writeFile(name, text);
-        Module.callMain(Module.arguments.concat(['--scenario', name]));
-      }).catch(function (e) {
+        return name;
+      }, function (e) {
         showNotice('The scenario ' + scenario + ' could not be loaded (' + e.message + '); starting the game instead.');
         report.errors.push('scenario ' + scenario + ': ' + e.message);
         report.exitStatus = 2;
-        Module.callMain(Module.arguments);
+        return null;
+      }).then(function (name) {
+        Module.callMain(name ? Module.arguments.concat(['--scenario', name]) : Module.arguments);
       });
     },
   };
