@@ -1,44 +1,56 @@
 // The offline copy: every file of the game, fetched once and answered from the cache after that.
-// A new build changes FILES' version line (written by the build), which replaces the cache.
+// The build writes each file's SHA-256 below (web/StampServiceWorker.cmake); a new build is a new
+// cache, and a cached file whose digest does not match (damaged on disk) is fetched again.
 'use strict';
-const VERSION = 'dev';
-const CACHE = 'wreckoning-' + VERSION;
-const FILES = ['./', 'index.html', 'page.js', 'page.css', 'manifest.webmanifest', 'icon-256.png',
-  'wreckoning.js', 'wreckoning.wasm', 'wreckoning.data'];
+const DIGESTS = @DIGESTS@;
+const CACHE = 'wreckoning-@VERSION@';
+const FILES = Object.keys(DIGESTS);
+
+function hex(buffer) {
+  return Array.from(new Uint8Array(buffer), b => b.toString(16).padStart(2, '0')).join('');
+}
+// The file's name inside the game's folder ('' for the folder itself), or null for another address.
+function fileOf(url) {
+  const scope = new URL(self.registration.scope);
+  if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
+  const name = url.pathname.slice(scope.pathname.length) || 'index.html';
+  return name in DIGESTS ? name : null;
+}
+async function intact(name, response) {
+  if (!response || !response.ok) return false;
+  const digest = await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer());
+  return hex(digest) === DIGESTS[name];
+}
+async function fetchAndKeep(cache, name) {
+  const response = await fetch(name, { cache: 'no-store' });
+  if (response.ok && await intact(name, response)) await cache.put(name, response.clone());
+  return response;
+}
 
 self.addEventListener('install', function (event) {
-  event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(FILES); })
-    .then(function () { return self.skipWaiting(); }));
+  event.waitUntil((async function () {
+    const cache = await caches.open(CACHE);
+    await Promise.all(FILES.map(name => fetchAndKeep(cache, name)));
+    await self.skipWaiting();
+  })());
 });
 self.addEventListener('activate', function (event) {
-  event.waitUntil(caches.keys().then(function (keys) {
-    return Promise.all(keys.filter(function (k) { return k.startsWith('wreckoning-') && k !== CACHE; })
-      .map(function (k) { return caches.delete(k); }));
-  }).then(function () { return self.clients.claim(); }));
+  event.waitUntil((async function () {
+    for (const key of await caches.keys()) {
+      if (key.startsWith('wreckoning-') && key !== CACHE) await caches.delete(key);
+    }
+    await self.clients.claim();
+  })());
 });
-// Cache first (offline start); a cached answer that is not whole (an error status, or a body shorter
-// than it says) is dropped and fetched again.
 self.addEventListener('fetch', function (event) {
-  const url = new URL(event.request.url);
-  if (event.request.method !== 'GET' || url.origin !== self.location.origin) return;
-  if (url.searchParams.has('scenario')) url.search = '';
-  event.respondWith(caches.open(CACHE).then(function (cache) {
-    return cache.match(url.pathname === '/' ? 'index.html' : event.request, { ignoreSearch: true }).then(function (hit) {
-      return whole(hit).then(function (ok) {
-        if (ok) return hit;
-        return fetch(event.request).then(function (response) {
-          if (response.ok && FILES.some(function (f) { return url.pathname.endsWith('/' + f.replace('./', '')); })) {
-            cache.put(event.request, response.clone());
-          }
-          return response;
-        });
-      });
-    });
-  }));
+  if (event.request.method !== 'GET') return;
+  const name = fileOf(new URL(event.request.url));
+  if (!name) return;
+  event.respondWith((async function () {
+    const cache = await caches.open(CACHE);
+    const hit = await cache.match(name);
+    if (await intact(name, hit)) return hit;
+    if (hit) await cache.delete(name);
+    return fetchAndKeep(cache, name);
+  })());
 });
-function whole(response) {
-  if (!response || !response.ok) return Promise.resolve(false);
-  const length = response.headers.get('Content-Length');
-  if (!length) return Promise.resolve(true);
-  return response.clone().arrayBuffer().then(function (body) { return body.byteLength === Number(length); });
-}

@@ -137,10 +137,8 @@ async function touchDrag(page, from, to, ms) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await cdp.detach();
 }
-async function touchTap(page, x, y) {
-  const p = toPage(x, y);
-  await page.touchscreen.tap(p.x, p.y);
-}
+// A finger held for a few frames, as a thumb taps.
+const touchTap = (page, x, y) => touchDrag(page, [x, y], [x, y], 120);
 
 async function playTest(browser, base) {
   const context = await browser.createBrowserContext();
@@ -165,13 +163,23 @@ async function playTest(browser, base) {
     await page.screenshot({ path: path.join(os.tmpdir(), 'wreckoning-web-result.png') });
     record('level 1 played to the result popup by touch', true, 'status ' + s.status);
     await new Promise(r => setTimeout(r, 1500));
-    // Continue: the coins are paid and the next level is kept in the save.
-    await touchTap(page, 360, 360);
-    s = await until(page, 'the next level', x => x.user && x.user.level >= 1, 15);
+  } catch (e) {
+    record('level 1 played to the result popup by touch', false, e.message);
+    await page.screenshot({ path: path.join(os.tmpdir(), 'wreckoning-web-play-fault.png') }).catch(() => {});
+  }
+  try {
+    // NO THANKS: the coins are paid and the next level is kept in the save.
+    await touchTap(page, 360, 256);
+    // The interstitial's countdown, then its close button.
+    await new Promise(r => setTimeout(r, 4000));
+    await page.screenshot({ path: path.join(os.tmpdir(), 'wreckoning-web-interstitial.png') });
+    await touchTap(page, 640, 1221); // the local advertisement's Close, top right
+    const s = await until(page, 'the next level', x => x.user && x.user.level >= 1, 15);
     await new Promise(r => setTimeout(r, 1000));
     kept = { coin: s.user.coin, level: s.user.level };
   } catch (e) {
-    record('level 1 played to the result popup by touch', false, e.message);
+    record('the result popup continues to level 2 by touch', false, e.message);
+    await page.screenshot({ path: path.join(os.tmpdir(), 'wreckoning-web-continue-fault.png') }).catch(() => {});
     await page.screenshot({ path: path.join(os.tmpdir(), 'wreckoning-web-play-fault.png') }).catch(() => {});
   }
   if (kept) {
