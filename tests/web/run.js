@@ -1,7 +1,8 @@
 // The browser build's tests, in Debian's chromium (headless, software WebGL 2), through
 // puppeteer-core. Serves build-web/dist on 127.0.0.1 and checks:
-//   scenarios      the level-loop and between-levels scenarios run by the page (?scenario=), every
-//                  line they print reported here, their exit status and expected output checked
+//   scenarios      the level-loop and between-levels scenarios and a failing one run by the page
+//                  (?scenario=), every line they print reported here, their exit status and
+//                  expected output checked
 //   bad scenario   a missing scenario is reported, and the page still reaches the main screen
 //   touch play     level 1 played to the result popup by touches sent through the browser
 //   reload         the coins and the level are kept over a reload
@@ -258,6 +259,8 @@ async function pictureTest(browser, base) {
   const tests = {
     'level-loop': () => scenarioTest(browser, base, 'shots/level-loop.scn'),
     'between': () => scenarioTest(browser, base, 'shots/between.scn'),
+    // A failing expectation: its line, the state line and exit status 1 reach the harness.
+    'failed-expectation': () => scenarioTest(browser, base, 'runner/failed-expectation.scn'),
     'bad-scenario': () => badScenarioTest(browser, base),
     'play': () => playTest(browser, base),
     'picture': () => pictureTest(browser, base),
