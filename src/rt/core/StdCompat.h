@@ -8,6 +8,7 @@
 // Each part steps aside as soon as the library has its own (the feature-test macros below).
 #include <version>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -64,27 +65,28 @@ to_chars_result ShortestToChars(char* first, char* last, F value) {
             if (*p != '.') mantissa[count++] = *p;
         }
         const int exponent = std::atoi(p + 1);
-        char fixed[64];
-        int f = 0;
-        if (negative) fixed[f++] = '-';
-        if (exponent >= 0) {
-            for (int i = 0; i <= exponent || i < count; ++i) {
-                if (i == exponent + 1) fixed[f++] = '.';
-                fixed[f++] = i < count ? mantissa[i] : '0';
-            }
-        } else {
-            fixed[f++] = '0';
-            fixed[f++] = '.';
-            for (int i = 0; i < -exponent - 1; ++i) fixed[f++] = '0';
-            for (int i = 0; i < count; ++i) fixed[f++] = mantissa[i];
-        }
+        // The fixed form's length, known before it is written (tiny and huge values make it long).
         const int sciLength = static_cast<int>(std::strlen(sci));
-        if (f <= sciLength) {
-            std::memcpy(text, fixed, static_cast<size_t>(f));
-            length = f;
-        } else {
+        const int fixedLength = (negative ? 1 : 0) + (exponent >= 0 ? std::max(exponent + 1, count) + (count > exponent + 1 ? 1 : 0)
+                                                                      : 2 + (-exponent - 1) + count);
+        if (fixedLength > sciLength) {
             std::memcpy(text, sci, static_cast<size_t>(sciLength));
             length = sciLength;
+        } else {
+            int f = 0;
+            if (negative) text[f++] = '-';
+            if (exponent >= 0) {
+                for (int i = 0; i <= exponent || i < count; ++i) {
+                    if (i == exponent + 1) text[f++] = '.';
+                    text[f++] = i < count ? mantissa[i] : '0';
+                }
+            } else {
+                text[f++] = '0';
+                text[f++] = '.';
+                for (int i = 0; i < -exponent - 1; ++i) text[f++] = '0';
+                for (int i = 0; i < count; ++i) text[f++] = mantissa[i];
+            }
+            length = f;
         }
     }
     if (length > last - first) return {last, errc::value_too_large};
