@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/web.sh --build
 export NODE_PATH=/usr/share/nodejs
+# The stand-ins for what the browser's C++ library lacks, under node.
+node build-web/web/stdcompat_tests.js
 cd tests/web
 # The pinned harness (package-lock.json); it drives the installed chromium and downloads no browser.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
