@@ -34,8 +34,10 @@ const dist = path.resolve(__dirname, '../../build-web/dist');
     const page = await context.newPage();
     await page.setViewport({ width: 405, height: 720, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
     cold.push(await mainScreen(page));
+    console.log('cold load ' + cold[cold.length - 1] + ' ms');
     await page.waitForFunction('navigator.serviceWorker.controller', { timeout: 30000 });
     warm.push(await mainScreen(page));
+    console.log('warm load ' + warm[warm.length - 1] + ' ms');
     await context.close();
   }
   const median = v => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
