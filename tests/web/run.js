@@ -22,7 +22,7 @@ const dist = path.join(repo, 'build-web', 'dist');
 const argv = process.argv.slice(2);
 const option = (name, fallback) => { const i = argv.indexOf(name); return i >= 0 ? argv[i + 1] : fallback; };
 const only = option('--only', null);
-const nativeGame = option('--game', path.join(repo, 'build', 'wreckoning'));
+const nativeGame = path.resolve(option('--game', path.join(repo, 'build', 'wreckoning')));
 const results = [];
 
 function record(name, ok, detail) {
