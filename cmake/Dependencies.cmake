@@ -1,4 +1,9 @@
-# Every library comes from Debian's packages (scripts/install-deps.sh installs them).
+# Every library comes from Debian's packages (scripts/install-deps.sh installs them). The browser
+# build takes them from Debian's source packages built by scripts/web.sh (cmake/WebDependencies.cmake).
+if(EMSCRIPTEN)
+  include(cmake/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(pugixml REQUIRED)

@@ -2,6 +2,8 @@
 # Installs what is missing, builds the game with warnings as errors and runs every test.
 #   scripts/test.sh             the normal build in build/
 #   scripts/test.sh --sanitize  an AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+# The normal run then builds the browser build and runs its tests in headless chromium
+# (scripts/web-test.sh); WRECKONING_NO_WEB=1 leaves them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,3 +23,6 @@ fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}"
 cmake --build "$dir"
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+if [ "$dir" = build ] && [ -z "${WRECKONING_NO_WEB:-}" ]; then
+  bash scripts/web-test.sh
+fi

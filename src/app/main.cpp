@@ -9,4 +9,30 @@
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
+#if defined(__EMSCRIPTEN__)
+#include "rt/app/StateReport.h"
+
+#include <emscripten/emscripten.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+extern "C" void wreckoning_web_exit(int status);
+
+// The state line of the running game as JSON, for the page's test harness (valid until the next call).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wreckoning_state() {
+    static std::string text;
+    text = rt::StateReport::Build().dump();
+    return text.c_str();
+}
+
+// In the browser a run that ends (a scenario, a refused option) tells the page its status; a played
+// game never returns from Main.
+int main(int argc, char** argv) {
+    const int status = app::Launcher::Main(argc, argv);
+    wreckoning_web_exit(status);
+    return status;
+}
+#else
 int main(int argc, char** argv) { return app::Launcher::Main(argc, argv); }
+#endif

@@ -36,6 +36,13 @@
 #include "rt/render/Renderer.h"
 #include "rt/render/Screen.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#include "rt/device/LocalStorage.h"
+extern "C" void wreckoning_web_exit(int status);
+extern "C" void wreckoning_web_sync_save();
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -164,7 +171,12 @@ std::optional<int> CheckOptions(Run& run) {
     // even a headless run renders through GL (so it can take screenshots); otherwise headless
     // runs use the null renderer.
     if (options.offscreen) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#if defined(__EMSCRIPTEN__)
+    // The page always has its canvas: every run there draws, scripted ones too.
+    run.renders = true;
+#else
     run.renders = !options.headless || rt::Window::OffscreenRequested();
+#endif
     if (!run.renders && !options.screenshot.empty()) {
         std::cerr << "wreckoning: --screenshot needs a renderer; a headless run draws nothing "
                      "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";
@@ -235,6 +247,10 @@ std::optional<int> SetUpBackEnds(Run& run) {
     scaling.fixedScale = options.renderScale.value_or(1.0f);
     renderer->SetRenderScale(scaling);
     rt::render::RenderSystem::Install(std::move(renderer));
+#if defined(__EMSCRIPTEN__)
+    // Every committed write of the save is copied to the browser's persistent store.
+    rt::LocalStorage::SetCommitListener(&wreckoning_web_sync_save);
+#endif
     if (!run.window->offscreen()) {
         // A visible window is someone playing: vibrations reach a rumble device, addresses a browser.
         rt::Vibration::UseDevices();
@@ -246,6 +262,28 @@ std::optional<int> SetUpBackEnds(Run& run) {
     if (!options.headless) rt::Audio::OpenDevice();
     return std::nullopt;
 }
+
+int ShutDown(Run& run, int status);
+
+#if defined(__EMSCRIPTEN__)
+// One frame on the real clock (capped at 0.1 s); a quit request ends the loop and the run.
+void BrowserFrame(void* data) {
+    Run& run = *static_cast<Run*>(data);
+    static double last = emscripten_get_now();
+    const double now = emscripten_get_now();
+    const float step = std::min(static_cast<float>((now - last) / 1000.0), 0.1f);
+    last = now;
+    if (run.window) run.window->PollEvents();
+    rt::App::Step(step);
+    if (run.options.frameTimes) run.frameTimes.Add();
+    if (std::optional<int> quit = rt::App::QuitRequested()) {
+        emscripten_cancel_main_loop();
+        wreckoning_web_exit(ShutDown(run, *quit));
+    }
+}
+
+void RunBrowserFrames(Run& run) { emscripten_set_main_loop_arg(&BrowserFrame, &run, 0, 1); }
+#endif
 
 // Starts the game and runs frames until the scenario, the frame count, the window or a signal ends
 // the run, or the game asks to quit. The run's exit status.
@@ -284,6 +322,11 @@ int RunLoop(Run& run) {
             std::cout, std::cerr);
         return runner.Run(*run.script);
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser runs a frame on each of its animation frames; this call does not come back.
+    RunBrowserFrames(run);
+    return 0;
+#endif
     const bool realClock = window && !options.headless;
     long long framesLeft = options.frames.value_or(-1);
     auto last = std::chrono::steady_clock::now();
@@ -342,7 +385,13 @@ int Launcher::Main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+#if defined(__EMSCRIPTEN__)
+    // The browser's frame loop outlives this call: the run lives as long as the page.
+    static ParseResult kept = parsed;
+    static Run run{kept.options};
+#else
     Run run{parsed.options};
+#endif
     if (std::optional<int> refused = CheckOptions(run)) return *refused;
     if (std::optional<int> failed = SetUpBackEnds(run)) return *failed;
     const int status = RunLoop(run);

@@ -2,7 +2,10 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "rt/render/GlApi.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
 
 #include "rt/audio/Audio.h"
 #include "rt/core/App.h"
@@ -20,7 +23,7 @@ namespace {
 
 enum Phase { kDown = 0, kMove = 1, kUp = 2 };
 
-bool EnvSet(const char* name) {
+[[maybe_unused]] bool EnvSet(const char* name) { // the display checks of Linux desktops
     const char* v = std::getenv(name);
     return v && *v;
 }
@@ -42,7 +45,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     // Without a Wayland display, go straight to X11 (probing Wayland only prints noise).
     if (!offscreen && !EnvSet("SDL_VIDEODRIVER") && !EnvSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 #endif
+#if !defined(__EMSCRIPTEN__) // the browser's one driver is its canvas
     if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#endif
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // touches arrive as touches only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     const render::detail::DriverLeakGuard driverLeaks;
@@ -59,10 +64,17 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
 
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas with a WebGL 2 context (OpenGL ES 3.0).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Frames are drawn straight into the window when nothing needs a separate screen picture, so
     // its framebuffer needs a depth buffer like the screen picture's.
@@ -71,6 +83,17 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
 
     int width = Screen::width(), height = Screen::height();
     Uint32 flags = SDL_WINDOW_OPENGL;
+#if defined(__EMSCRIPTEN__)
+    // The canvas takes the size the page gives it (CSS pixels); its pixels follow the device's
+    // pixel ratio, and the game letterboxes itself inside.
+    double cssWidth = 0.0, cssHeight = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) == EMSCRIPTEN_RESULT_SUCCESS && cssWidth >= 1.0 &&
+        cssHeight >= 1.0) {
+        width = static_cast<int>(cssWidth);
+        height = static_cast<int>(cssHeight);
+    }
+    flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
     if (!offscreen) {
         flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         SDL_Rect usable{};
@@ -83,6 +106,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     } else {
         flags |= SDL_WINDOW_HIDDEN;
     }
+#endif
     w->m_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->m_window) {
         fault = std::string("the window could not be created (") + SDL_GetError() + ")";
@@ -95,10 +119,15 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     }
     SDL_GL_MakeCurrent(w->m_window, static_cast<SDL_GLContext>(w->m_context));
     SDL_GL_SetSwapInterval(settings.vsync && !offscreen ? 1 : 0);
+#if defined(__EMSCRIPTEN__)
+    // The canvas is cleared after it is shown (no preserved drawing buffer).
+    w->m_keepsPicture = false;
+#else
     // A single-buffered surface (the offscreen driver's pbuffer) is left as it is by a swap.
     GLboolean doubleBuffered = GL_TRUE;
     glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
     w->m_keepsPicture = doubleBuffered == GL_FALSE;
+#endif
     return w;
 }
 

@@ -266,6 +266,12 @@ bool LocalStorage::Read(std::string_view key, std::optional<std::string>& value)
     return true;
 }
 
+namespace {
+void (*g_commitListener)() = nullptr;
+} // namespace
+
+void LocalStorage::SetCommitListener(void (*listener)()) { g_commitListener = listener; }
+
 bool LocalStorage::Set(std::string_view key, std::string_view value) {
     if (!m_db) {
         Log::Error("[LocalStorage] " + m_file.string() + ": write refused, the storage is not open");
@@ -281,6 +287,7 @@ bool LocalStorage::Set(std::string_view key, std::string_view value) {
         return false;
     }
     m_lastLogged.clear();
+    if (g_commitListener) g_commitListener();
     return true;
 }
 
@@ -296,6 +303,7 @@ bool LocalStorage::Remove(std::string_view key) {
         LogFault("remove failed", code);
         return false;
     }
+    if (g_commitListener) g_commitListener();
     return true;
 }
 

@@ -85,6 +85,9 @@ public:
     // opens the file of the DataDir() set at that moment. The reference is valid until then.
     static LocalStorage& Default();
     static void ResetDefault();
+    // Called after every committed Set or Remove of any instance (the browser build copies the
+    // save folder to its persistent store then); none by default. Main thread only.
+    static void SetCommitListener(void (*listener)());
 
 private:
     struct StatementDeleter {

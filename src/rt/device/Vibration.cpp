@@ -14,7 +14,7 @@ namespace rt {
 namespace {
 
 constexpr uint32_t kPulseMs = 400;
-constexpr float kStrength = 0.75f;
+[[maybe_unused]] constexpr float kStrength = 0.75f; // rumble devices (the Vibration API has no strength)
 
 struct VibrationState {
     int count = 0;
@@ -30,6 +30,17 @@ VibrationState& State() {
     return *state;
 }
 
+#if defined(__EMSCRIPTEN__)
+} // namespace
+} // namespace rt
+extern "C" int wreckoning_web_vibrate(unsigned ms); // web/platform.js: the Vibration API
+namespace rt {
+namespace {
+
+// The phone's own motor through the browser's Vibration API, where the browser has one.
+const char* Play(VibrationState&) { return wreckoning_web_vibrate(kPulseMs) ? "vibration-api" : "none"; }
+
+#else
 void CloseDevices(VibrationState& s) {
     if (s.haptic) SDL_HapticClose(s.haptic);
     if (s.controller) SDL_GameControllerClose(s.controller);
@@ -78,6 +89,8 @@ const char* Play(VibrationState& s) {
     CloseDevices(s); // unplugged: look again next time
     return "none";
 }
+
+#endif
 
 const bool s_registered = [] {
     StateReport::Register("vibrations", [] { return nlohmann::ordered_json(State().count); });

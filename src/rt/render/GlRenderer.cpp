@@ -16,7 +16,7 @@
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
 
-#include <epoxy/gl.h>
+#include "rt/render/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -313,14 +313,10 @@ struct GlRenderer::Impl {
     std::vector<uint32_t> scratchIndices;
 
     bool Init(std::string& fault) {
-        if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
-            fault = "OpenGL 3.3 or newer is needed (this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                    std::to_string(epoxy_gl_version() % 10) + ")";
-            return false;
-        }
+        if (!gl::ContextSupported(fault)) return false;
         description = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " | " +
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        for (const gl::ProgramSource& source : gl::ProgramSources(gl::kShaderHeader)) {
+        for (const gl::ProgramSource& source : gl::ProgramSources(gl::ContextShaderHeader())) {
             if (!ProgramNamed(source.name).Build(source.vertex, source.fragment, fault)) return false;
         }
         glGenVertexArrays(1, &emptyVao);
@@ -329,12 +325,11 @@ struct GlRenderer::Impl {
         glGenTextures(1, &noShadow);
         glActiveTexture(GL_TEXTURE0 + kShadowTextureUnit);
         glBindTexture(GL_TEXTURE_2D, noShadow);
-        const float farDepth = 1.0f;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &farDepth);
+        const GLuint farDepth = 0xFFFFFFFFu; // 24-bit depth from an unsigned int, as GLES 3.0 allows
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &farDepth);
         SetShadowSampling();
         glActiveTexture(GL_TEXTURE0);
-        // GL_TIME_ELAPSED is core in desktop GL 3.3; GLES 3.0 has it only as an extension.
-        timerQueries = epoxy_is_desktop_gl() && epoxy_gl_version() >= 33;
+        timerQueries = gl::HasTimerQueries();
         if (timerQueries) glGenQueries(2, timeQueries);
 
         glGenTextures(1, &instanceTexture);
@@ -942,7 +937,8 @@ struct GlRenderer::Impl {
             glGenFramebuffers(1, &fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-            glDrawBuffer(GL_NONE);
+            const GLenum noColour = GL_NONE; // glDrawBuffers: the one form GLES 3.0 has too
+            glDrawBuffers(1, &noColour);
             glReadBuffer(GL_NONE);
             const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
             glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,0 +1,15 @@
+# cmake -DDIST=... -DTEMPLATE=... -P StampServiceWorker.cmake: writes DIST/sw.js from the template
+# with the SHA-256 of every file the page needs, and a cache version made of them.
+set(files index.html page.js page.css manifest.webmanifest icon-256.png wreckoning.js wreckoning.wasm wreckoning.data)
+set(entries "")
+set(all "")
+foreach(f ${files})
+  file(SHA256 "${DIST}/${f}" digest)
+  list(APPEND entries "\"${f}\": \"${digest}\"")
+  string(APPEND all "${digest}")
+endforeach()
+list(JOIN entries ",\n  " joined)
+set(DIGESTS "{\n  ${joined}\n}")
+string(SHA256 version "${all}")
+string(SUBSTRING "${version}" 0 16 VERSION)
+configure_file("${TEMPLATE}" "${DIST}/sw.js" @ONLY)
