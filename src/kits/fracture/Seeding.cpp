@@ -1,13 +1,11 @@
-#include "Seeding.h"
+#include "kits/fracture/Seeding.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <numeric>
 
-namespace prefracture {
-
-using kits::fracture::ConvexPolyhedron;
+namespace kits::fracture {
 
 double Rng::Uniform() {
     const uint64_t high = m_engine() >> 5; // 27 bits
@@ -17,22 +15,33 @@ double Rng::Uniform() {
 
 std::vector<int> AllocateSeedCounts(const std::vector<Solid>& solids, int target) {
     std::vector<double> volumes;
-    double total = 0.0;
-    for (const Solid& solid : solids) {
-        volumes.push_back(solid.shape.ComputeMass().volume);
-        total += volumes.back();
-    }
+    double total = 0.0; // volume of the solids sharing `target`
     std::vector<int> counts(solids.size(), 1);
+    std::vector<uint8_t> shares(solids.size(), 0);
+    for (size_t i = 0; i < solids.size(); ++i) {
+        volumes.push_back(solids[i].shape.ComputeMass().volume);
+        if (solids[i].pieces > 0) {
+            counts[i] = solids[i].pieces;
+        } else if (solids[i].seedDensity > 0.0) {
+            counts[i] = static_cast<int>(std::clamp(std::round(volumes[i] * solids[i].seedDensity), 1.0, 1e9));
+        } else {
+            shares[i] = 1;
+            total += volumes.back();
+        }
+    }
     std::vector<double> remainder(solids.size(), 0.0);
     int used = 0;
     for (size_t i = 0; i < solids.size(); ++i) {
+        if (!shares[i]) continue;
         const double share = volumes[i] / total * target;
         counts[i] = std::max(1, static_cast<int>(std::floor(share)));
         remainder[i] = share - std::floor(share);
         used += counts[i];
     }
-    std::vector<size_t> order(solids.size());
-    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<size_t> order;
+    for (size_t i = 0; i < solids.size(); ++i) {
+        if (shares[i]) order.push_back(i);
+    }
     std::stable_sort(order.begin(), order.end(), [&remainder](size_t a, size_t b) { return remainder[a] > remainder[b]; });
     for (size_t k = 0; k < order.size() && used < target; ++k, ++used) ++counts[order[k]];
     return counts;
@@ -66,4 +75,4 @@ std::vector<glm::dvec3> ScatterSeeds(const ConvexPolyhedron& shape, int count, R
     return seeds;
 }
 
-} // namespace prefracture
+} // namespace kits::fracture

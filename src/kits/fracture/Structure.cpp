@@ -1,12 +1,32 @@
-#include "Structure.h"
+#include "kits/fracture/Structure.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
-namespace prefracture {
+namespace kits::fracture {
 
-using kits::fracture::ConvexFace;
-using kits::fracture::ConvexPolyhedron;
+namespace {
+
+// The palette every level draws from: density kg/m³, colour 0xRRGGBBAA.
+constexpr NamedMaterial kPalette[] = {
+    {"stone", {1600.0, 0xA8A39AFFu}},    {"darkStone", {1700.0, 0x76716AFFu}}, {"sandstone", {1500.0, 0xD9B97AFFu}},
+    {"brick", {1400.0, 0xB5533CFFu}},    {"plaster", {1200.0, 0xE8DFC8FFu}},   {"roof", {1100.0, 0x7A2E2EFFu}},
+    {"wood", {700.0, 0x8B5A2BFFu}},      {"snow", {500.0, 0xF2F4F7FFu}},       {"coal", {900.0, 0x2B2B2BFFu}},
+    {"carrot", {600.0, 0xF08A24FFu}},    {"steel", {1800.0, 0x8FA3B8FFu}},     {"brass", {1800.0, 0xE0B030FFu}},
+    {"concrete", {1500.0, 0xBFC3C7FFu}}, {"glass", {1300.0, 0x6FA8D6FFu}},     {"marble", {1600.0, 0xF0EDE6FFu}},
+};
+
+} // namespace
+
+std::span<const NamedMaterial> MaterialPalette() { return kPalette; }
+
+std::optional<Material> FindMaterial(std::string_view name) {
+    for (const NamedMaterial& entry : kPalette) {
+        if (entry.name == name) return entry.material;
+    }
+    return std::nullopt;
+}
 
 double Apothem(double radius, int sides) { return radius * std::cos(std::numbers::pi / sides); }
 
@@ -45,6 +65,17 @@ Structure& Structure::SidePrism(const std::vector<glm::dvec2>& outlineZY, double
     return *this;
 }
 
+Structure& Structure::PlanPrism(const std::vector<glm::dvec2>& outlineXZ, double y0, double y1,
+                                const Material& material) {
+    m_solids.push_back(Solid{ConvexPolyhedron::Prism(outlineXZ, 1, y0, y1), material});
+    return *this;
+}
+
+Structure& Structure::Add(Solid solid) {
+    m_solids.push_back(std::move(solid));
+    return *this;
+}
+
 Structure& Structure::Arch(double x, double y, double innerRadius, double outerRadius, int count, double z0,
                            double z1, const Material& material) {
     std::vector<glm::dvec2> inner;
@@ -61,10 +92,18 @@ Structure& Structure::Arch(double x, double y, double innerRadius, double outerR
     return *this;
 }
 
-std::string CheckSolids(const std::vector<Solid>& solids) {
+std::string SolidLabel(const std::vector<Solid>& solids, size_t index) {
+    std::string label = "solid " + std::to_string(index);
+    if (index < solids.size() && !solids[index].name.empty()) label += " (" + solids[index].name + ")";
+    return label;
+}
+
+std::string CheckSolids(const std::vector<Solid>& solids, size_t* index) {
+    if (solids.empty()) return "there are no solids";
     for (size_t i = 0; i < solids.size(); ++i) {
         if (solids[i].shape.IsEmpty() || solids[i].shape.ComputeMass().volume <= 0.0) {
-            return "solid " + std::to_string(i) + " is empty";
+            if (index) *index = i;
+            return SolidLabel(solids, i) + " is empty";
         }
     }
     for (size_t i = 0; i < solids.size(); ++i) {
@@ -80,12 +119,14 @@ std::string CheckSolids(const std::vector<Solid>& solids) {
             for (const ConvexFace& face : solids[j].shape.Faces()) common.Clip(face.normal, face.offset, 0);
             const double overlap = common.ComputeMass().volume;
             if (overlap > 1e-6) {
-                return "solids " + std::to_string(i) + " and " + std::to_string(j) + " overlap by " +
-                       std::to_string(overlap) + " m³";
+                if (index) *index = j;
+                char volume[32];
+                std::snprintf(volume, sizeof volume, "%.6f", overlap);
+                return SolidLabel(solids, i) + " and " + SolidLabel(solids, j) + " overlap by " + volume + " m³";
             }
         }
     }
     return {};
 }
 
-} // namespace prefracture
+} // namespace kits::fracture

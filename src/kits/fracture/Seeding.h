@@ -3,7 +3,7 @@
 // standard library: random numbers come from raw std::mt19937 output, never from std
 // distributions (whose results differ between implementations).
 
-#include "Structure.h"
+#include "kits/fracture/Structure.h"
 
 #include <glm/glm.hpp>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace prefracture {
+namespace kits::fracture {
 
 class Rng {
 public:
@@ -24,13 +24,14 @@ private:
     std::mt19937 m_engine;
 };
 
-// Seeds per solid so the total is close to `target` (at least one each), proportional to volume;
-// remainders are handed out largest first, ties to the earlier solid.
+// Seeds per solid: a solid's own `pieces`, else its volume × `seedDensity` (at least one), else a
+// share of `target` proportional to volume among the solids that share it (at least one each;
+// remainders are handed out largest first, ties to the earlier solid).
 std::vector<int> AllocateSeedCounts(const std::vector<Solid>& solids, int target);
 
 // `count` distinct seeds inside `shape`, spread by dart throwing: each new seed keeps a minimum
 // distance from the others and from the faces, and the distance shrinks when darts keep missing.
 // A single seed goes to the centroid.
-std::vector<glm::dvec3> ScatterSeeds(const kits::fracture::ConvexPolyhedron& shape, int count, Rng& rng);
+std::vector<glm::dvec3> ScatterSeeds(const ConvexPolyhedron& shape, int count, Rng& rng);
 
-} // namespace prefracture
+} // namespace kits::fracture
