@@ -5,6 +5,7 @@
 // Deterministic: the same build writes byte-identical files every run. See README.md.
 
 #include "kits/fracture/FractureAsset.h"
+#include "kits/fracture/ObjImport.h"
 #include "kits/fracture/StructureFile.h"
 
 #include <nlohmann/json.hpp>
@@ -29,18 +30,24 @@ struct Options {
     int level = 0;         // 0: every level
     bool check = false;    // compare with the files on disk instead of writing
     fs::path structure;    // one structure file to cut instead of the levels
-    fs::path out;          // where --structure writes its model
+    fs::path mesh;         // an OBJ file to cut instead of the levels
+    fs::path out;          // where --structure and --mesh write
+    kits::fracture::ObjImportSettings meshSettings;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: prefracture [--assets DIR] [--structures DIR] [--level N] [--check]\n"
                  "       prefracture --structure FILE.json --out DIR\n"
+                 "       prefracture --mesh FILE.obj --out DIR [--pieces N] [--size METRES]\n"
                  "  --assets DIR      the assets folder (default " WRECKONING_ASSET_DIR ")\n"
                  "  --structures DIR  the levels' structure files (default ASSETS/Source/Structures)\n"
                  "  --level N         only level N (1-based)\n"
                  "  --check           write nothing; fail when a file on disk differs from what would be written\n"
-                 "  --structure FILE  cut one structure file into DIR/NAME.frac.bytes\n");
+                 "  --structure FILE  cut one structure file into DIR/NAME.frac.bytes\n"
+                 "  --mesh FILE       make DIR/NAME.structure.json of an OBJ file's parts and cut it into DIR/NAME.frac.bytes\n"
+                 "  --pieces N        with --mesh: pieces to cut the model into (default 200)\n"
+                 "  --size METRES     with --mesh: the model's largest extent (default 5)\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -58,6 +65,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.check = true;
         } else if (arg == "--structure" && value) {
             options.structure = argv[++i];
+        } else if (arg == "--mesh" && value) {
+            options.mesh = argv[++i];
+        } else if (arg == "--pieces" && value) {
+            options.meshSettings.pieces = std::atoi(argv[++i]);
+        } else if (arg == "--size" && value) {
+            options.meshSettings.size = std::atof(argv[++i]);
+            if (!(options.meshSettings.size > 0.01 && options.meshSettings.size < 1000.0)) return false;
         } else if (arg == "--out" && value) {
             options.out = argv[++i];
         } else {
@@ -65,7 +79,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
     }
     if (options.structures.empty()) options.structures = options.assets / "Source" / "Structures";
-    return options.structure.empty() == options.out.empty();
+    const int singles = (options.structure.empty() ? 0 : 1) + (options.mesh.empty() ? 0 : 1);
+    return singles <= 1 && (singles == 1) == !options.out.empty();
 }
 
 // Puts arrays that hold only numbers on one line: "[\n  0,\n  1\n]" becomes "[0, 1]".
@@ -192,6 +207,33 @@ int CutOne(const Options& options) {
     return 0;
 }
 
+// An OBJ file's structure and model, both written only once the model is cut.
+int CutMesh(const Options& options) {
+    const std::string name = options.mesh.string();
+    std::string text;
+    std::string fault;
+    kits::fracture::ObjStructure structure;
+    std::shared_ptr<FractureAsset> asset;
+    if (!ReadAll(options.mesh, text)) {
+        fault = name + ": cannot read the file";
+    } else if (kits::fracture::ImportObj(text, name, options.meshSettings, structure, fault)) {
+        for (const std::string& warning : structure.warnings) std::fprintf(stderr, "prefracture: warning: %s\n", warning.c_str());
+        asset = kits::fracture::BuildStructureAsset(structure.spec, name, fault);
+    }
+    if (!asset) {
+        std::fprintf(stderr, "prefracture: %s\n", fault.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    fs::create_directories(options.out, ec);
+    const std::string stem = options.mesh.stem().string();
+    const std::string bytes = Bytes(*asset);
+    if (!Emit(options.out / (stem + ".structure.json"), structure.text, false)) return 1;
+    if (!Emit(options.out / (stem + ".frac.bytes"), bytes, false)) return 1;
+    PrintRow(stem, structure.spec.title, *asset, bytes.size());
+    return 0;
+}
+
 // The levels' structure files, ModelNN.json in name order.
 std::vector<fs::path> LevelStructures(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -215,6 +257,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.structure.empty()) return CutOne(options);
+    if (!options.mesh.empty()) return CutMesh(options);
 
     const std::vector<fs::path> levels = LevelStructures(options.structures);
     if (levels.empty()) {

@@ -321,7 +321,8 @@ std::string CheckSupported(const FractureAsset& asset) {
 
 } // namespace
 
-bool ParseStructure(std::string_view text, const std::string& file, StructureSpec& out, std::string& fault) {
+bool ParseStructure(std::string_view text, const std::string& file, StructureSpec& out, std::string& fault,
+                    std::span<const int> lineOverride) {
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
@@ -354,7 +355,7 @@ bool ParseStructure(std::string_view text, const std::string& file, StructureSpe
     }
 
     StructureSpec spec;
-    const std::vector<int> lines = SolidLines(text);
+    const std::vector<int> lines = lineOverride.empty() ? SolidLines(text) : std::vector<int>(lineOverride.begin(), lineOverride.end());
     std::string where = file; // the file, or the file and the line of the solid being read
     try {
         if (!root.is_object()) Fail("the file must hold one JSON object");

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,10 @@ struct StructureSpec {
 // kMaxCoordinate, a shape is degenerate (an outline or hull too small, flat or not convex), two
 // solids overlap, no solid stands on the ground (y = 0) or one reaches below it, or the piece
 // count is zero or above kMaxModelPieces. `out` is complete only on success.
-bool ParseStructure(std::string_view text, const std::string& file, StructureSpec& out, std::string& fault);
+// `lines`, when not empty, gives the line to name for each entry of "solids" instead of its line in
+// `text` (a structure made from another file names that file's lines).
+bool ParseStructure(std::string_view text, const std::string& file, StructureSpec& out, std::string& fault,
+                    std::span<const int> lines = {});
 
 // The text of a structure file holding `document` (an object in the file's format): two-space
 // indents, each solid on one line, ending in a newline.
