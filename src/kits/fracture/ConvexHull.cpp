@@ -135,13 +135,16 @@ ConvexPolyhedron ConvexHull(std::span<const glm::dvec3> points, std::string& fau
     }
 
     // The hull is the box around the points (a metre larger, so none of its faces survive) cut by
-    // every triangle's plane; coplanar triangles cut the same plane once.
+    // every triangle's plane. Triangles of one face whose corners were rounded lie in planes a hair
+    // apart: planes within kMergeAngle and kMergeDistance cut once, so no sliver faces are left.
     ConvexPolyhedron hull = ConvexPolyhedron::Box(lo - glm::dvec3(1.0), hi + glm::dvec3(1.0));
     std::vector<std::pair<glm::dvec3, double>> planes;
     for (const HullTriangle& t : tris) {
         if (!t.alive || glm::length(t.normal) == 0.0) continue;
-        const bool seen = std::any_of(planes.begin(), planes.end(), [&t, eps](const auto& plane) {
-            return glm::dot(plane.first, t.normal) > 1.0 - 1e-12 && std::abs(plane.second - t.offset) <= eps;
+        constexpr double kMergeAngle = 1e-9;    // 1 - cos of the angle, about 4.5e-5 rad
+        const double kMergeDistance = 1e-6 * std::max(1.0, extent); // m
+        const bool seen = std::any_of(planes.begin(), planes.end(), [&t, kMergeDistance](const auto& plane) {
+            return glm::dot(plane.first, t.normal) > 1.0 - kMergeAngle && std::abs(plane.second - t.offset) <= kMergeDistance;
         });
         if (!seen) planes.emplace_back(t.normal, t.offset);
     }

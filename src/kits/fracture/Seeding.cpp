@@ -1,7 +1,7 @@
 #include "kits/fracture/Seeding.h"
 
 #include <algorithm>
-#include <cassert>
+#include "rt/core/Assert.h"
 #include <cmath>
 #include <numeric>
 
@@ -48,7 +48,7 @@ std::vector<int> AllocateSeedCounts(const std::vector<Solid>& solids, int target
 }
 
 std::vector<glm::dvec3> ScatterSeeds(const ConvexPolyhedron& shape, int count, Rng& rng) {
-    assert(count >= 1 && "a solid needs at least one seed");
+    WRK_ASSERT(count >= 1, "a solid needs at least one seed");
     const kits::fracture::MassProperties mass = shape.ComputeMass();
     if (count == 1) return {mass.centroid};
     glm::dvec3 lo;

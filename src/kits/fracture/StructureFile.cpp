@@ -297,8 +297,9 @@ void VaryShades(FractureAsset& asset) {
     }
 }
 
-// Empty when every piece is joined to an anchor through bonds.
-std::string CheckSupported(const FractureAsset& asset) {
+// Empty when every piece is joined to an anchor through bonds; else the fault, and `piece` the
+// first piece that is not.
+std::string CheckSupported(const FractureAsset& asset, size_t& piece) {
     if (asset.anchors.empty()) return "no piece rests on the ground";
     std::vector<uint8_t> reached(asset.pieces.size(), 0);
     std::vector<uint32_t> stack(asset.anchors.begin(), asset.anchors.end());
@@ -314,7 +315,10 @@ std::string CheckSupported(const FractureAsset& asset) {
         }
     }
     for (size_t i = 0; i < reached.size(); ++i) {
-        if (!reached[i]) return "piece " + std::to_string(i) + " is not joined to the ground";
+        if (!reached[i]) {
+            piece = i;
+            return "piece " + std::to_string(i) + " is not joined to the ground";
+        }
     }
     return {};
 }
@@ -443,16 +447,35 @@ std::shared_ptr<FractureAsset> BuildStructureAsset(const StructureSpec& spec, co
                                                    std::string& fault) {
     const std::vector<Solid>& solids = spec.structure.Solids();
     const std::vector<int> counts = AllocateSeedCounts(solids, spec.pieces);
-    Rng rng(spec.seed);
-    std::vector<FractureSolid> fractureSolids;
-    fractureSolids.reserve(solids.size());
-    for (size_t s = 0; s < solids.size(); ++s) {
-        fractureSolids.push_back(FractureSolid{solids[s].shape, ScatterSeeds(solids[s].shape, counts[s], rng),
-                                               solids[s].material.density, solids[s].material.color});
-    }
+    // A scatter can, rarely, cut a sliver the model file refuses (a degenerate or inward triangle):
+    // the seeds are scattered again from the next seed, a few times, the same way every run.
+    constexpr int kScatters = 4;
+    std::shared_ptr<FractureAsset> asset;
     std::string why;
-    std::shared_ptr<FractureAsset> asset = BuildFractureAsset(spec.title, fractureSolids, FractureBuildSettings{}, why);
-    if (asset) why = CheckSupported(*asset);
+    for (int attempt = 0; attempt < kScatters && !asset; ++attempt) {
+        Rng rng(spec.seed + static_cast<uint32_t>(attempt) * 7919u);
+        std::vector<FractureSolid> fractureSolids;
+        fractureSolids.reserve(solids.size());
+        for (size_t s = 0; s < solids.size(); ++s) {
+            fractureSolids.push_back(FractureSolid{solids[s].shape, ScatterSeeds(solids[s].shape, counts[s], rng),
+                                                   solids[s].material.density, solids[s].material.color});
+        }
+        why.clear();
+        asset = BuildFractureAsset(spec.title, fractureSolids, FractureBuildSettings{}, why);
+    }
+    size_t piece = 0;
+    if (asset) why = CheckSupported(*asset, piece);
+    if (asset && !why.empty()) {
+        // Pieces are cut solid after solid: name the solid the loose piece came from.
+        size_t solid = 0;
+        for (size_t first = 0; solid + 1 < counts.size() && first + static_cast<size_t>(counts[solid]) <= piece; ++solid) {
+            first += static_cast<size_t>(counts[solid]);
+        }
+        const int line = solid < spec.solidLines.size() ? spec.solidLines[solid] : 0;
+        fault = file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + SolidLabel(solids, solid) +
+                " is not joined to the ground through the solids it touches (its piece " + std::to_string(piece) + ")";
+        return nullptr;
+    }
     if (!why.empty()) {
         fault = file + ": " + why;
         return nullptr;

@@ -46,7 +46,8 @@ bool ParseStructure(std::string_view text, const std::string& file, StructureSpe
 // indents, each solid on one line, ending in a newline.
 std::string StructureText(const nlohmann::ordered_json& document);
 
-// Cuts the structure into pieces: seeds per solid (see AllocateSeedCounts), scattered with `seed`,
+// Cuts the structure into pieces: seeds per solid (see AllocateSeedCounts), scattered with `seed`
+// (scattered again from the next seeds, up to four times, when a scatter cuts a sliver piece),
 // each solid's cells bonded, pieces of one solid a little varied in shade. nullptr with `fault`
 // (naming `file`) when the fracture fails or a piece is not joined to the ground through bonds.
 std::shared_ptr<FractureAsset> BuildStructureAsset(const StructureSpec& spec, const std::string& file,

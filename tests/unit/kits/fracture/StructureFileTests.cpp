@@ -92,6 +92,18 @@ TEST(StructureFileTest, PieceCountsComeFromTheFileAndTheSolids) {
     }
 }
 
+TEST(StructureFileTest, ASolidJoinedToNothingIsNamed) {
+    const char* text = "{\"pieces\": 6, \"solids\": [\n"
+                       "  {\"box\": [[0, 0, 0], [1, 1, 1]]},\n"
+                       "  {\"name\": \"lamp\", \"box\": [[0, 2, 0], [1, 3, 1]]}\n"
+                       "]}";
+    StructureSpec spec;
+    std::string fault;
+    ASSERT_TRUE(ParseStructure(text, "float.json", spec, fault)) << fault;
+    EXPECT_EQ(BuildStructureAsset(spec, "float.json", fault), nullptr);
+    EXPECT_EQ(fault, "float.json:3: solid 1 (lamp) is not joined to the ground through the solids it touches (its piece 3)");
+}
+
 TEST(StructureFileTest, BadFilesGetOneMessageNamingTheFileThePlaceAndTheFault) {
     struct Case {
         const char* what;
