@@ -118,7 +118,8 @@ void PlaceBot(const Options& options) {
 // --play-mesh FILE.obj: the file's model, cut now or read from the data directory's cache, shown in
 // place of the level's. False after printing why the file cannot be played.
 bool LoadPlayMesh(const std::filesystem::path& file) {
-    const kits::fracture::ObjImportSettings settings;
+    kits::fracture::ObjImportSettings settings;
+    settings.pieces = 500; // a level's worth: the size of the later levels
     kits::fracture::MeshModel model;
     std::string fault;
     if (!kits::fracture::LoadMeshModel(file, rt::Paths::DataDir() / "meshes", settings, model, fault)) {
