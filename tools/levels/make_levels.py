@@ -13,13 +13,15 @@ Writes
   assets/Source/Structures/ModelNN.json   for NN = 13..60 (the build cuts them into models)
   assets/Resources/Database/GameDatabase.json  the ModelData rows 13..60 (rows 1-12 are kept)
 Deterministic: the same program writes the same files. Run from anywhere:
-  python3 tools/levels/make_levels.py
+  python3 tools/levels/make_levels.py [--check]
+(--check writes nothing and exits 1 when a committed file differs from what it would write)
 then build (the build cuts the models) and render the icons (SDL_VIDEODRIVER=offscreen ./build/icons).
 """
 import hashlib
 import json
 import math
 import pathlib
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 STRUCTURES = ROOT / "assets/Source/Structures"
@@ -972,7 +974,7 @@ def main():
             else:
                 lines.append(f"  {json.dumps(key)}: {json.dumps(document[key])}{end}")
         lines.append("}")
-        (STRUCTURES / f"Model{level:02d}.json").write_text("\n".join(lines) + "\n")
+        emit(STRUCTURES / f"Model{level:02d}.json", "\n".join(lines) + "\n")
 
     data = json.loads(DATABASE.read_text())
     table = next(t for t in data["tables"] if t["name"] == "ModelData")
@@ -1007,8 +1009,24 @@ def write_database(data):
         out.append("      ]")
         out.append("    }" + ("," if t + 1 < len(data["tables"]) else ""))
     out += ["  ]", "}"]
-    DATABASE.write_text("\n".join(out) + "\n")
+    emit(DATABASE, "\n".join(out) + "\n")
+
+
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
+def emit(path, text):
+    """Writes `text` to `path`, or with --check notes that the file differs."""
+    if CHECK:
+        if not path.exists() or path.read_text() != text:
+            STALE.append(path)
+    elif not path.exists() or path.read_text() != text:
+        path.write_text(text)
 
 
 if __name__ == "__main__":
     main()
+    for path in STALE:
+        print(f"make_levels: {path} is out of date", file=sys.stderr)
+    sys.exit(1 if STALE else 0)
