@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kLevels = 60;
 constexpr int kHandMade = 12;          // levels 1-12; 13 on come from tools/levels/make_levels.py
-constexpr size_t kModelBudget = 12u << 20; // bytes of all the level models together
+constexpr size_t kModelBudget = 12'000'000; // bytes of all the level models together (12 MB)
 
 std::string ModelName(int level) {
     char name[16];
