@@ -196,7 +196,10 @@ def wall_towered(length, height, mat):
         s.cyl(cx, 0, r, foot, height + 1.2, 12, "stone")
         s.cone(cx, 0, r, height + 1.2, height + 2.6, 12, "roof")
     inner = length / 2 - apothem(r, 12)
-    s.box((-inner, 0, -t), (inner, height, t), mat, "curtain")
+    # The curtain hangs between the towers over two piers.
+    for x in (-1.2, 0.8):
+        s.box((x, 0, -t), (x + 0.4, 0.8, t), "darkStone", "pier")
+    s.box((-inner, 0.8, -t), (inner, height, t), mat, "curtain")
     return s
 
 
@@ -285,7 +288,7 @@ def tower_twin(height, gap, mat):
 
 def tower_minaret(height):
     s = S()
-    s.cyl(0, 0, 0.45, 0, 0.9, 8, "darkStone", "foot")
+    s.cyl(0, 0, 0.65, 0, 0.9, 8, "darkStone", "foot")
     s.cyl(0, 0, 0.7, 0.9, 0.9 + height, 8, "plaster", "shaft")
     y = 0.9 + height
     s.cyl(0, 0, 1.5, y, y + 0.25, 8, "sandstone", "balcony")
@@ -338,8 +341,9 @@ def bridge_arched(arches, mat):
 def bridge_truss(panels):
     s = S()
     length = 8.0
-    for x in (-length / 2, length / 2 - 0.6):
-        s.box((x, 0, -0.8), (x + 0.6, 2.0, 0.8), "concrete", "abutment")
+    for x in (-length / 2, length / 2 - 0.4):
+        for z in (-0.8, 0.4):
+            s.box((x, 0, z), (x + 0.4, 2.0, z + 0.4), "concrete", "post")
     s.box((-length / 2, 2.0, -0.8), (length / 2, 2.3, 0.8), "steel", "deck")
     w = length / panels
     for k in range(panels):
@@ -463,7 +467,8 @@ def building_barn(w):
     s = S()
     d = 3.0
     for x in (-w / 2, -0.2, w / 2 - 0.4):
-        s.box((x, 0, -d / 2), (x + 0.4, 0.7, d / 2), "stone", "sill")
+        for z in (-d / 2, d / 2 - 0.4):
+            s.box((x, 0, z), (x + 0.4, 0.7, z + 0.4), "stone", "post")
     s.box((-w / 2, 0.7, -d / 2), (w / 2, 3.0, d / 2), "brick", "walls")
     # Gambrel roof: a lower steep band and an upper shallow one, each a convex side prism.
     s.side([(-d / 2, 3.0), (d / 2, 3.0), (d / 2 - 0.5, 4.0), (-d / 2 + 0.5, 4.0)], -w / 2, w / 2, "roof", "lower roof")
@@ -473,12 +478,13 @@ def building_barn(w):
 
 def building_church():
     s = S()
-    for x in (-2.2, 2.0):
-        s.box((x, 0, -1.5), (x + 0.2, 0.6, 1.5), "stone", "footing")
-    s.box((-0.5, 0, -1.5), (-0.3, 0.6, 1.5), "stone", "footing")
+    for x in (-2.2, -0.5, 1.8):
+        for z in (-1.5, 1.1):
+            s.box((x, 0, z), (x + 0.4, 0.6, z + 0.4), "stone", "post")
     s.box((-2.2, 0.6, -1.5), (2.2, 3.0, 1.5), "plaster", "nave")
     s.gable(-2.2, 2.2, -1.5, 1.5, 3.0, 1.4, "roof", "roof")
-    s.box((-3.4, 0, -0.6), (-2.2, 4.8, 0.6), "stone", "steeple")
+    s.box((-3.1, 0, -0.3), (-2.5, 0.6, 0.3), "stone", "steeple foot")
+    s.box((-3.4, 0.6, -0.6), (-2.2, 4.8, 0.6), "stone", "steeple")
     s.pyramid(-3.4, -2.2, -0.6, 0.6, 4.8, 6.6, "darkStone", "spire")
     return s
 
@@ -629,7 +635,7 @@ def figure_rook():
 
 def figure_totem(blocks):
     s = S()
-    s.box((-0.35, 0, -0.35), (0.35, 0.8, 0.35), "wood", "foot")
+    s.box((-0.6, 0, -0.45), (0.6, 0.8, 0.45), "wood", "foot")
     y = 0.8
     mats = ["wood", "brick", "sandstone", "steel", "carrot", "glass"]
     for k in range(blocks):
@@ -643,7 +649,7 @@ def figure_totem(blocks):
 
 def figure_tree(h):
     s = S()
-    s.cyl(0, 0, 0.3, 0, h * 0.45, 8, "wood", "trunk")
+    s.cyl(0, 0, 0.55, 0, h * 0.45, 8, "wood", "trunk")
     y = h * 0.45
     r = 2.0
     for k in range(3):
@@ -668,8 +674,8 @@ def figure_teddy():
 
 def figure_dino():
     s = S()
-    for x in (-0.9, 0.5):
-        s.box((x, 0, -0.35), (x + 0.45, 1.5, 0.35), "steel", "leg")
+    for x in (-1.0, 0.4):
+        s.box((x, 0, -0.4), (x + 0.65, 1.5, 0.4), "steel", "leg")
     s.box((-1.6, 1.5, -0.6), (1.4, 2.8, 0.6), "steel", "body")
     s.box((1.4, 2.3, -0.3), (2.0, 4.0, 0.3), "steel", "neck")
     s.box((1.4, 4.0, -0.35), (2.8, 4.7, 0.35), "steel", "head")
@@ -772,7 +778,7 @@ def machine_rocket():
     for k in range(3):
         a = -math.pi / 2 + k * 2 * math.pi / 3
         cx, cz = 1.3 * math.cos(a), 1.3 * math.sin(a)
-        s.box((cx - 0.15, 0, cz - 0.15), (cx + 0.15, 1.0, cz + 0.15), "steel", "leg")
+        s.box((cx - 0.25, 0, cz - 0.25), (cx + 0.25, 1.0, cz + 0.25), "steel", "leg")
     s.cyl(0, 0, 1.5, 1.0, 1.3, 12, "steel", "skirt")
     s.cyl(0, 0, 0.8, 1.3, 5.2, 12, "plaster", "body")
     s.cone(0, 0, 0.8, 5.2, 6.8, 12, "carrot", "nose")
@@ -819,7 +825,7 @@ LEVELS = [
     ("Windmill", lambda: machine_windmill()),
     ("Towered Wall", lambda: wall_towered(6.0, 3.0, "stone")),
     ("Minaret", lambda: tower_minaret(3.4)),
-    ("Long Beam Bridge", lambda: bridge_beam(5, 2.4, "steel")),
+    ("Long Beam Bridge", lambda: bridge_beam(4, 2.4, "steel")),
     ("Great Arcade", lambda: arch_row(3, "marble")),
     ("Lighthouse", lambda: building_lighthouse()),
     ("Snow Tree", lambda: figure_tree(6.0)),
