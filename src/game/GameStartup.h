@@ -1,8 +1,13 @@
 #pragma once
 // How the game comes up: the scenes it registers and the one it opens first.
 
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace kits::fracture {
+class FractureAsset;
+}
 
 namespace Quarr {
 
@@ -31,10 +36,21 @@ public:
     static bool SandboxAutoplay() { return s_sandboxAutoplay; }
     static const std::string& SandboxWeapon() { return s_sandboxWeapon; }
 
+    // A model of the player's own (--play-mesh): every level the game scene starts shows this model,
+    // with this piece health, in place of the level's. Null: the levels' own models.
+    static void SetPlayMesh(std::shared_ptr<kits::fracture::FractureAsset> model, float pieceHealth) {
+        s_playMesh = std::move(model);
+        s_playMeshHealth = pieceHealth;
+    }
+    static const std::shared_ptr<kits::fracture::FractureAsset>& PlayMesh() { return s_playMesh; }
+    static float PlayMeshHealth() { return s_playMeshHealth; }
+
 private:
     static inline std::optional<int> s_sandboxLevel;
     static inline bool s_sandboxAutoplay = false;
     static inline std::string s_sandboxWeapon;
+    static inline std::shared_ptr<kits::fracture::FractureAsset> s_playMesh;
+    static inline float s_playMeshHealth = 30.0f;
 };
 
 } // namespace Quarr

@@ -80,6 +80,7 @@ def progression(game, levels, seed):
         if line.startswith("level="):
             fields = dict(item.split("=", 1) for item in line.split())
             runs.append({"level": int(fields["level"]) - 1, "weapon": fields["weapon"], "shots": int(fields["shots"]),
+                         "seconds": float(fields.get("seconds", "nan")),
                          "result": fields["result"], "integrity": float(fields["integrity"]),
                          "coins": int(fields["coins"]), "after_retry": fields.get("after") == "retry"})
         elif line.startswith(("buys", "equips", "watches")):
@@ -109,6 +110,30 @@ def level_runs(game_runs):
             first[r["level"]] = (runs[j]["result"] == "cleared", r["weapon"], set(owned))
         i = j + 1
     return first
+
+
+def owned_by_level(models, weapons):
+    """The store weapon a player who clears every level once and buys the next dearer weapon as soon
+    as the coins allow has for each level (the weapon bought with the coins of the levels before)."""
+    store = sorted((w for w in weapons if w["price"] > 0 and not w["onlyReward"]), key=lambda w: w["price"])
+    held, coins, out = STARTING_WEAPON, 0, []
+    for model in models:
+        out.append(held)
+        coins += model["rewardCoin"]
+        while store and store[0]["price"] <= coins:
+            coins -= store[0]["price"]
+            held = store.pop(0)["id"]
+    return out
+
+
+def walls(values, window=5, factor=2.0):
+    """Levels (0-based) whose value is more than `factor` times the median of the `window` before."""
+    out = []
+    for i in range(window, len(values)):
+        before = [v for v in values[i - window:i] if v == v]
+        if before and values[i] == values[i] and values[i] > factor * statistics.median(before):
+            out.append(i)
+    return out
 
 
 def spread(values):
@@ -279,6 +304,30 @@ def write_report(models, weapons, results, human, games, seeds):
     body.append("")
     body.append("Holds." if margin_ok else "**Fails.**")
 
+    # What a player has by then: the curve rises with the levels, dips after a new weapon, and has
+    # no wall (a level far harder than the ones just before it).
+    held = owned_by_level(models, weapons)
+    names = {w["id"]: w["name"] for w in weapons}
+    by_then = [worst(runs, level, held[level]) for level in range(len(models))]
+    seconds_then = [b[1] if b else float("nan") for b in by_then]
+    wall = walls(seconds_then)
+    lost_then = [level for level, b in enumerate(by_then) if b is None]
+    then_ok = not wall and not lost_then
+    goals.append(("Graph style with what a player has by then: every level cleared, and none takes more than twice "
+                  "the median seconds of the five before it", then_ok))
+    body += ["", "## With what a player has by then (graph style)", "",
+             "The weapon a player has on each level when every level before was cleared once and the next",
+             "dearer store weapon was bought as soon as the coins allowed; the most rounds and game seconds over",
+             "the seeds. A *wall* is a level that takes more than twice the median seconds of the five before it.",
+             "", "| level | model | weapon | rounds | seconds | wall |", "|---|---|---|---:|---:|---|"]
+    for level, model in enumerate(models):
+        b = by_then[level]
+        body.append(f"| {level + 1} | {model['name']} | {names[held[level]]} | {b[0] if b else '-'} | "
+                    f"{f'{b[1]:.1f} s' if b else 'lost'} | {'**yes**' if level in wall else ''} |")
+    body.append("")
+    body.append("Holds." if then_ok else f"**Fails** (walls at levels {', '.join(str(w + 1) for w in wall) or '-'}; "
+                f"lost at {', '.join(str(w + 1) for w in lost_then) or '-'}).")
+
     # A few levels cleared once pay for the first upgrade.
     prices = sorted((w["price"], w["name"]) for w in weapons if w["price"] > 0 and not w["onlyReward"])
     body += ["", "## Coins", "",
@@ -336,7 +385,7 @@ def write_chart(models, weapons, results, human, games, seeds):
     for r in results:
         runs.setdefault((r["level"], r["weapon"]), []).append(r)
     levels = list(range(1, len(models) + 1))
-    fig, (top, bottom, newcomer) = plt.subplots(3, 1, figsize=(11, 12), sharex=True)
+    fig, (top, bottom, then_shots, then_seconds, newcomer) = plt.subplots(5, 1, figsize=(13, 20), sharex=True)
     for w in weapons:
         shots, seconds, lost_x, lost_y = [], [], [], []
         for level in range(len(models)):
@@ -364,6 +413,35 @@ def write_chart(models, weapons, results, human, games, seeds):
                  textcoords="offset points", xytext=(0, 4), fontsize=8, color="grey")
     top.set_ylabel("graph style: rounds to clear\n(x: lost, integrity left)")
     bottom.set_ylabel("graph style: game seconds to clear")
+    # Shots and seconds with what a player has by then, and with the starting weapon: the graph style
+    # (most over the seeds) and the human style (median over the seeds of its cleared runs; its game
+    # from a new save plays what it bought or was lent).
+    held = owned_by_level(models, weapons)
+    firsts_runs = {}
+    for g in games:
+        for r in g["runs"]:
+            if r["result"] == "cleared" and not r["after_retry"]:
+                firsts_runs.setdefault(r["level"], []).append(r)
+
+    def curve(rows, key, pick):
+        return [pick([r[key] for r in rs]) if rs else float("nan") for rs in rows]
+    graph_start = [runs[(level, STARTING_WEAPON)] for level in range(len(models))]
+    graph_then = [runs[(level, held[level])] for level in range(len(models))]
+    cleared_only = lambda rows: [[r for r in rs if r["result"] == "cleared"] for rs in rows]
+    human_alone = cleared_only([human[level] for level in range(len(models))])
+    human_game = [firsts_runs.get(level, []) for level in range(len(models))]
+    for axis, key, label in ((then_shots, "shots", "rounds to clear"), (then_seconds, "seconds", "game seconds to clear")):
+        axis.plot(levels, curve(cleared_only(graph_start), key, max), "-o", markersize=3, label="graph, starting weapon")
+        axis.plot(levels, curve(cleared_only(graph_then), key, max), "-o", markersize=3, label="graph, what a player has by then")
+        axis.plot(levels, curve(human_alone, key, statistics.median), "-s", markersize=3, label="human, starting weapon (median)")
+        axis.plot(levels, curve(human_game, key, statistics.median), "-s", markersize=3, label="human, game from a new save (median)")
+        changes = [level + 1 for level in range(1, len(models)) if held[level] != held[level - 1]]
+        for x in changes:
+            axis.axvline(x - 0.5, color="grey", linewidth=0.6, linestyle=":")
+        axis.set_ylabel(label)
+        axis.grid(alpha=0.3)
+        axis.legend(fontsize=7)
+    then_shots.set_title("The curve: dotted lines where the next store weapon becomes affordable", fontsize=9)
     n = len(seeds)
     alone = [sum(r["result"] == "cleared" for r in human[level]) for level in range(len(models))]
     firsts = [level_runs(g) for g in games]
@@ -379,7 +457,7 @@ def write_chart(models, weapons, results, human, games, seeds):
     newcomer.grid(alpha=0.3)
     newcomer.set_xlabel("level")
     newcomer.set_xticks(levels)
-    newcomer.set_xticklabels([f"{i}\n{m['name']}" for i, m in zip(levels, models)], fontsize=7)
+    newcomer.set_xticklabels([str(i) for i in levels], fontsize=7)
     top.legend(fontsize=7, ncol=2)
     top.grid(alpha=0.3)
     bottom.grid(alpha=0.3)

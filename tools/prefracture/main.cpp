@@ -1,18 +1,15 @@
-// prefracture: cuts the level models into Voronoi pieces and writes, for each level NN,
+// prefracture: cuts structure files into Voronoi pieces. For each level's structure file
+// <assets>/Source/Structures/ModelNN.json it writes
 //   <assets>/Resources/Models/ModelNN.frac.bytes       the fractured model (kits::fracture::FractureAsset)
 //   <assets>/Resources/Prefabs/Model/ModelNN.json      the template of the model's root object
 // Deterministic: the same build writes byte-identical files every run. See README.md.
 
-#include "Levels.h"
-#include "Seeding.h"
-#include "Structure.h"
-
-#include "kits/fracture/AnchorReach.h"
 #include "kits/fracture/BondGraph.h"
 #include "kits/fracture/ConnectivityGraph.h"
 #include "kits/fracture/FractureAsset.h"
 #include "kits/fracture/HangingLoad.h"
-#include "kits/fracture/VoronoiFracture.h"
+#include "kits/fracture/ObjImport.h"
+#include "kits/fracture/StructureFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,42 +25,66 @@
 
 namespace {
 
-using kits::fracture::AnchorReach;
 using kits::fracture::FractureAsset;
 namespace fs = std::filesystem;
 
-constexpr int kMinPieces = 60;
-constexpr int kMaxPieces = 600;
-
 struct Options {
     fs::path assets = WRECKONING_ASSET_DIR;
-    int level = 0;      // 0: every level
-    bool check = false; // compare with the files on disk instead of writing
+    fs::path structures;   // empty: <assets>/Source/Structures
+    int level = 0;         // 0: every level
+    bool check = false;    // compare with the files on disk instead of writing
+    fs::path structure;    // one structure file to cut instead of the levels
+    fs::path mesh;         // an OBJ file to cut instead of the levels
+    fs::path out;          // where --structure and --mesh write
+    kits::fracture::ObjImportSettings meshSettings;
 };
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: prefracture [--assets DIR] [--level N] [--check]\n"
-                 "  --assets DIR  the assets folder (default " WRECKONING_ASSET_DIR ")\n"
-                 "  --level N     only level N (1-based)\n"
-                 "  --check       write nothing; fail when a file on disk differs from what would be written\n");
+                 "usage: prefracture [--assets DIR] [--structures DIR] [--level N] [--check]\n"
+                 "       prefracture --structure FILE.json --out DIR\n"
+                 "       prefracture --mesh FILE.obj --out DIR [--pieces N] [--size METRES]\n"
+                 "  --assets DIR      the assets folder (default " WRECKONING_ASSET_DIR ")\n"
+                 "  --structures DIR  the levels' structure files (default ASSETS/Source/Structures)\n"
+                 "  --level N         only level N (1-based)\n"
+                 "  --check           write nothing; fail when a file on disk differs from what would be written\n"
+                 "  --structure FILE  cut one structure file into DIR/NAME.frac.bytes\n"
+                 "  --mesh FILE       make DIR/NAME.structure.json of an OBJ file's parts and cut it into DIR/NAME.frac.bytes\n"
+                 "  --pieces N        with --mesh: pieces to cut the model into (default 200)\n"
+                 "  --size METRES     with --mesh: the model's largest extent (default 5)\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--assets" && i + 1 < argc) {
+        const bool value = i + 1 < argc;
+        if (arg == "--assets" && value) {
             options.assets = argv[++i];
-        } else if (arg == "--level" && i + 1 < argc) {
+        } else if (arg == "--structures" && value) {
+            options.structures = argv[++i];
+        } else if (arg == "--level" && value) {
             options.level = std::atoi(argv[++i]);
             if (options.level <= 0) return false;
         } else if (arg == "--check") {
             options.check = true;
+        } else if (arg == "--structure" && value) {
+            options.structure = argv[++i];
+        } else if (arg == "--mesh" && value) {
+            options.mesh = argv[++i];
+        } else if (arg == "--pieces" && value) {
+            options.meshSettings.pieces = std::atoi(argv[++i]);
+        } else if (arg == "--size" && value) {
+            options.meshSettings.size = std::atof(argv[++i]);
+            if (!(options.meshSettings.size > 0.01 && options.meshSettings.size < 1000.0)) return false;
+        } else if (arg == "--out" && value) {
+            options.out = argv[++i];
         } else {
             return false;
         }
     }
-    return true;
+    if (options.structures.empty()) options.structures = options.assets / "Source" / "Structures";
+    const int singles = (options.structure.empty() ? 0 : 1) + (options.mesh.empty() ? 0 : 1);
+    return singles <= 1 && (singles == 1) == !options.out.empty();
 }
 
 // Puts arrays that hold only numbers on one line: "[\n  0,\n  1\n]" becomes "[0, 1]".
@@ -145,31 +166,6 @@ std::string TemplateText(const std::string& file, double pieceHealth, const Crum
     return CollapseNumberArrays(root.dump(2)) + "\n";
 }
 
-// Empty when every piece is joined to an anchor through bonds.
-std::string CheckSupported(const FractureAsset& asset) {
-    if (asset.anchors.empty()) return "no piece rests on the ground";
-    AnchorReach reach;
-    if (reach.Walk(asset) == asset.pieces.size()) return {};
-    return "piece " + std::to_string(reach.FirstUnreached()) + " is not joined to the ground";
-}
-
-// Neighbouring pieces of one solid differ a little in shade (deterministic, from the piece index),
-// so the cracks between them read even before anything breaks.
-void VaryShades(FractureAsset& asset) {
-    for (size_t i = 0; i < asset.pieces.size(); ++i) {
-        uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
-        h ^= h >> 15;
-        const double shade = 0.9 + 0.16 * static_cast<double>(h & 0xFFFFu) / 65535.0; // 0.90 .. 1.06
-        uint32_t& rgba = asset.pieces[i].color;
-        uint32_t out = rgba & 0xFFu;
-        for (int shift : {8, 16, 24}) {
-            const double c = static_cast<double>((rgba >> shift) & 0xFFu) * shade;
-            out |= static_cast<uint32_t>(std::clamp(c + 0.5, 0.0, 255.0)) << shift;
-        }
-        rgba = out;
-    }
-}
-
 bool ReadAll(const fs::path& file, std::string& out) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
@@ -177,10 +173,22 @@ bool ReadAll(const fs::path& file, std::string& out) {
     return true;
 }
 
+// Writes the whole file or nothing: the bytes go to a temporary beside it, renamed over it.
 bool WriteAll(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    const fs::path temporary = fs::path(file).concat(".partial");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            std::error_code ec;
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, file, ec);
+    if (ec) fs::remove(temporary, ec);
+    return !ec;
 }
 
 // Writes (or, when checking, compares) one file. False on a failed write or a difference.
@@ -199,6 +207,85 @@ bool Emit(const fs::path& file, const std::string& bytes, bool check) {
     return true;
 }
 
+// Reads and cuts one structure file; nullptr after printing the fault.
+std::shared_ptr<FractureAsset> Cut(const fs::path& path, kits::fracture::StructureSpec& spec) {
+    const std::string name = path.string();
+    std::string text;
+    std::string fault;
+    std::shared_ptr<FractureAsset> asset;
+    if (!ReadAll(path, text)) {
+        fault = name + ": cannot read the file";
+    } else if (kits::fracture::ParseStructure(text, name, spec, fault)) {
+        asset = kits::fracture::BuildStructureAsset(spec, name, fault);
+    }
+    if (!asset) std::fprintf(stderr, "prefracture: %s\n", fault.c_str());
+    return asset;
+}
+
+std::string Bytes(const FractureAsset& asset) {
+    const std::vector<std::byte> bytes = asset.Serialize();
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void PrintRow(const std::string& file, const std::string& title, const FractureAsset& asset, size_t bytes) {
+    std::printf("%-8s %-13s %6zu %6zu %7zu %9.0f %9zu\n", file.c_str(), title.c_str(), asset.pieces.size(),
+                asset.bonds.size(), asset.anchors.size(), asset.TotalMass(), bytes);
+}
+
+int CutOne(const Options& options) {
+    kits::fracture::StructureSpec spec;
+    const auto asset = Cut(options.structure, spec);
+    if (!asset) return 1;
+    std::error_code ec;
+    fs::create_directories(options.out, ec);
+    const std::string stem = options.structure.stem().string();
+    const std::string bytes = Bytes(*asset);
+    if (!Emit(options.out / (stem + ".frac.bytes"), bytes, false)) return 1;
+    PrintRow(stem, spec.title, *asset, bytes.size());
+    return 0;
+}
+
+// An OBJ file's structure and model, both written only once the model is cut.
+int CutMesh(const Options& options) {
+    const std::string name = options.mesh.string();
+    std::string text;
+    std::string fault;
+    kits::fracture::ObjStructure structure;
+    std::shared_ptr<FractureAsset> asset;
+    if (!ReadAll(options.mesh, text)) {
+        fault = name + ": cannot read the file";
+    } else if (kits::fracture::ImportObj(text, name, options.meshSettings, structure, fault)) {
+        for (const std::string& warning : structure.warnings) std::fprintf(stderr, "prefracture: warning: %s\n", warning.c_str());
+        asset = kits::fracture::BuildStructureAsset(structure.spec, name, fault);
+    }
+    if (!asset) {
+        std::fprintf(stderr, "prefracture: %s\n", fault.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    fs::create_directories(options.out, ec);
+    const std::string stem = options.mesh.stem().string();
+    const std::string bytes = Bytes(*asset);
+    if (!Emit(options.out / (stem + ".structure.json"), structure.text, false)) return 1;
+    if (!Emit(options.out / (stem + ".frac.bytes"), bytes, false)) return 1;
+    PrintRow(stem, structure.spec.title, *asset, bytes.size());
+    return 0;
+}
+
+// The levels' structure files, ModelNN.json in name order.
+std::vector<fs::path> LevelStructures(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.rfind("Model", 0) == 0 && entry.path().extension() == ".json") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,7 +294,14 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
-    const std::vector<prefracture::LevelModel> levels = prefracture::BuildLevels();
+    if (!options.structure.empty()) return CutOne(options);
+    if (!options.mesh.empty()) return CutMesh(options);
+
+    const std::vector<fs::path> levels = LevelStructures(options.structures);
+    if (levels.empty()) {
+        std::fprintf(stderr, "prefracture: no ModelNN.json structure files in %s\n", options.structures.string().c_str());
+        return 2;
+    }
     if (options.level > static_cast<int>(levels.size())) {
         std::fprintf(stderr, "prefracture: there are %zu levels\n", levels.size());
         return 2;
@@ -225,43 +319,18 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-13s %6s %6s %7s %9s %9s\n", "file", "title", "pieces", "bonds", "anchors", "mass kg", "bytes");
     for (size_t i = 0; i < levels.size(); ++i) {
         if (options.level != 0 && options.level != static_cast<int>(i + 1)) continue;
-        const prefracture::LevelModel& level = levels[i];
-        const auto& solids = level.structure.Solids();
-        std::string fault = prefracture::CheckSolids(solids);
-        if (!fault.empty()) {
-            std::fprintf(stderr, "prefracture: %s: %s\n", level.file.c_str(), fault.c_str());
+        const std::string file = levels[i].stem().string();
+        kits::fracture::StructureSpec spec;
+        const auto asset = Cut(levels[i], spec);
+        if (!asset) {
             ok = false;
             continue;
         }
-        const std::vector<int> counts = prefracture::AllocateSeedCounts(solids, level.targetPieces);
-        prefracture::Rng rng(level.seed);
-        std::vector<kits::fracture::FractureSolid> fractureSolids;
-        for (size_t s = 0; s < solids.size(); ++s) {
-            kits::fracture::FractureSolid solid{solids[s].shape,
-                                             prefracture::ScatterSeeds(solids[s].shape, counts[s], rng),
-                                             solids[s].material.density, solids[s].material.color};
-            fractureSolids.push_back(std::move(solid));
-        }
-        const auto asset = kits::fracture::BuildFractureAsset(level.title, fractureSolids,
-                                                              kits::fracture::FractureBuildSettings{}, fault);
-        if (asset) fault = CheckSupported(*asset);
-        if (asset && fault.empty()) {
-            const int pieces = static_cast<int>(asset->pieces.size());
-            if (pieces < kMinPieces || pieces > kMaxPieces) fault = std::to_string(pieces) + " pieces, outside 60..600";
-        }
-        if (!fault.empty()) {
-            std::fprintf(stderr, "prefracture: %s: %s\n", level.file.c_str(), fault.c_str());
-            ok = false;
-            continue;
-        }
-        VaryShades(*asset);
-        const std::vector<std::byte> bytes = asset->Serialize();
-        const std::string binary(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ok = Emit(modelDir / (level.file + ".frac.bytes"), binary, options.check) && ok;
-        ok = Emit(prefabDir / (level.file + ".json"), TemplateText(level.file, level.pieceHealth, CrumbleFieldsFor(*asset)), options.check) && ok;
+        const std::string bytes = Bytes(*asset);
+        ok = Emit(modelDir / (file + ".frac.bytes"), bytes, options.check) && ok;
+        ok = Emit(prefabDir / (file + ".json"), TemplateText(file, spec.pieceHealth, CrumbleFieldsFor(*asset)), options.check) && ok;
         totalBytes += bytes.size();
-        std::printf("%-8s %-13s %6zu %6zu %7zu %9.0f %9zu\n", level.file.c_str(), level.title.c_str(),
-                    asset->pieces.size(), asset->bonds.size(), asset->anchors.size(), asset->TotalMass(), bytes.size());
+        PrintRow(file, spec.title, *asset, bytes.size());
     }
     std::printf("total %zu bytes\n", totalBytes);
     return ok ? 0 : 1;

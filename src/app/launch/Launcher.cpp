@@ -19,6 +19,7 @@
 #include "game/View/UiDemo.h"
 #include "kits/ads/Ads.h"
 #include "kits/ads/LocalAdProvider.h"
+#include "kits/fracture/MeshModel.h"
 #include "rt/audio/Audio.h"
 #include "rt/core/App.h"
 #include "rt/app/Window.h"
@@ -122,6 +123,25 @@ void PlaceBot(const Options& options) {
     Bot::Place(settings);
 }
 
+// --play-mesh FILE.obj: the file's model, cut now or read from the data directory's cache, shown in
+// place of the level's. False after printing why the file cannot be played.
+bool LoadPlayMesh(const std::filesystem::path& file) {
+    kits::fracture::ObjImportSettings settings;
+    settings.pieces = 500; // a level's worth: the size of the later levels
+    kits::fracture::MeshModel model;
+    std::string fault;
+    if (!kits::fracture::LoadMeshModel(file, rt::Paths::DataDir() / "meshes", settings, model, fault)) {
+        std::cerr << "wreckoning: " << fault << "\n";
+        return false;
+    }
+    for (const std::string& warning : model.warnings) rt::Log::Warning("[PlayMesh] " + warning);
+    const std::string pieces = std::to_string(model.asset->pieces.size()) + " pieces";
+    rt::Log::Debug("[PlayMesh] " + file.string() + ": " + pieces +
+                   (model.fromCache ? ", found in the cache (" : ", cut and kept in the cache (") + model.cacheFile.string() + ")");
+    Quarr::GameStartup::SetPlayMesh(model.asset, static_cast<float>(settings.pieceHealth));
+    return true;
+}
+
 // One run of the game: the checked options, the scenario it plays and the window it shows.
 struct Run {
     const Options& options;
@@ -182,6 +202,7 @@ std::optional<int> CheckOptions(Run& run) {
                      "(add --offscreen, or set SDL_VIDEODRIVER=offscreen)\n";
         return 2;
     }
+    if (!options.playMesh.empty() && !LoadPlayMesh(options.playMesh)) return 2;
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
     Quarr::GameStartup::SetSandboxAutoplay(options.botLevels.has_value(), options.weapon);
     // A sandbox level is content work: whatever it spends or sets stays out of the player's save.

@@ -45,6 +45,8 @@ const char* UsageText() {
            "  --scenario FILE        play a scenario file, one command a line\n"
            "  --screenshot PATH      write a PNG of the last frame when the run ends\n"
            "  --sandbox LEVEL        start that level at once, without screens\n"
+           "  --play-mesh FILE.obj   cut the model of an OBJ file (each object or group one convex part) and play it\n"
+           "                         as a sandbox level; the cut model is kept in the data directory for next time\n"
            "  --bot N                the autoplayer: through the screens from the save until N levels are cleared;\n"
            "                         with --sandbox LEVEL: N levels from LEVEL on, without screens; one line a level\n"
            "  --weapon ID            with --bot: the weapon it plays with (default: the equipped one)\n"
@@ -129,6 +131,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             int level = 0;
             if (!value(v) || !ParseNumber(v, level) || level < 0) return fail("--sandbox needs a level index (0 or more)");
             o.sandboxLevel = level;
+        } else if (arg == "--play-mesh") {
+            if (!value(v) || v.empty()) return fail("--play-mesh needs an OBJ file");
+            o.playMesh = std::string(v);
         } else if (arg == "--render-scale") {
             if (!value(v)) return fail("--render-scale needs a scale from 0.5 to 1, or auto");
             if (v == "auto") {
@@ -157,6 +162,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     }
     if (!o.weapon.empty() && !(o.botLevels && o.sandboxLevel)) return fail("--weapon goes with --bot N --sandbox LEVEL");
     if (botStyle && !o.botLevels) return fail("--bot-style goes with --bot N");
+    if (!o.playMesh.empty() && o.sandboxLevel) return fail("--play-mesh plays its own model: leave out --sandbox");
+    if (!o.playMesh.empty()) o.sandboxLevel = 0; // played as a sandbox level, on the first level's stage
     return result;
 }
 

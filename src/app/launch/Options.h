@@ -19,6 +19,7 @@ struct Options {
     std::filesystem::path scenario;
     std::filesystem::path screenshot;
     std::optional<int> sandboxLevel;
+    std::filesystem::path playMesh;    // --play-mesh FILE.obj: cut that file's model and play it as a sandbox level
     std::optional<int> botLevels;
     std::string weapon;                // --weapon ID: the weapon the autoplayer plays with
     bool botHuman = false;             // --bot-style human: the autoplayer plays as a newcomer (else graph)

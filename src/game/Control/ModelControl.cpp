@@ -4,6 +4,7 @@
 #include "game/Control/UserControl.h"
 #include "game/Game/DemolitionModel.h"
 #include "game/Game/VisualGroup.h"
+#include "game/GameStartup.h"
 #include "game/Manager/GameManager.h"
 #include "game/Manager/LoadManager.h"
 #include "M/Core/MUtils.h"
@@ -194,6 +195,18 @@ kits::task::Task<> ModelControl::Init(int level) {
     if (!group || !group->ModelPivot) throw std::runtime_error("the scene anchor has no model pivot");
     if (!record->prefab) throw std::runtime_error("model '" + record->id + "' has no template");
     DemolitionModel* model = rt::Instantiate(record->prefab.Get(), group->ModelPivot.Get());
+    if (const auto& own = GameStartup::PlayMesh()) {
+        // The player's own model takes the place of the level's before its pieces are built.
+        std::vector<kits::fracture::RigidRoot*> roots;
+        model->gameObject()->GetComponentsInChildren(roots);
+        std::vector<kits::fracture::Connectivity*> links;
+        model->gameObject()->GetComponentsInChildren(links);
+        for (kits::fracture::RigidRoot* root : roots) root->SetAsset(own);
+        for (kits::fracture::Connectivity* link : links) {
+            link->SetAsset(own);
+            link->SetPieceHealth(GameStartup::PlayMeshHealth());
+        }
+    }
     model->transform()->SetLocalPosition({0, 0, 0});
     model->transform()->SetLocalScale({1, 1, 1});
     model->transform()->SetLocalRotation(glm::quat(1, 0, 0, 0));

@@ -14,11 +14,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <typeinfo>
 
 namespace kits::fracture {
 namespace {
 
-constexpr int kLevels = 12;
+constexpr int kLevels = 60;
+constexpr int kHandMade = 12;          // levels 1-12; 13 on come from tools/levels/make_levels.py
+constexpr size_t kModelBudget = 12'000'000; // bytes of all the level models together (12 MB)
 
 std::string ModelName(int level) {
     char name[16];
@@ -35,7 +38,10 @@ TEST(LevelModels, EveryLevelLoadsAndStandsOnTheGround) {
         const size_t pieces = asset->pieces.size();
         EXPECT_GE(pieces, 60u) << name;
         EXPECT_LE(pieces, 600u) << name;
-        EXPECT_GT(pieces, previousPieces) << name << " has more pieces than the level before";
+        // Piece counts rise through the hand-made levels and again through the generated ones.
+        if (level != kHandMade + 1) {
+            EXPECT_GT(pieces, previousPieces) << name << " has more pieces than the level before";
+        }
         previousPieces = pieces;
 
         const glm::vec3 lo = asset->BoundsMin();
@@ -60,6 +66,18 @@ TEST(LevelModels, EveryLevelLoadsAndStandsOnTheGround) {
         EXPECT_LT(static_cast<size_t>(inner), asset->triangles.size()) << name;
         rt::Resources::Unload("Models/" + name);
     }
+}
+
+TEST(LevelModels, AllModelsTogetherFitTheBudget) {
+    size_t bytes = 0;
+    for (int level = 1; level <= kLevels; ++level) {
+        const std::filesystem::path file = rt::Resources::FindFile(typeid(FractureAsset), "Models/" + ModelName(level));
+        ASSERT_FALSE(file.empty()) << ModelName(level);
+        bytes += std::filesystem::file_size(file);
+    }
+    EXPECT_LE(bytes, kModelBudget);
+    EXPECT_TRUE(rt::Resources::FindFile(typeid(FractureAsset), "Models/" + ModelName(kLevels + 1)).empty())
+        << "a level beyond the " << kLevels << " counted here";
 }
 
 TEST(LevelModels, TemplatesNameTheirAsset) {
