@@ -82,6 +82,8 @@ public:
     // the in-game screen, and PLAYING. False (one error naming the fault; nothing changed) when
     // the start is refused; see Refusal.
     bool Start(const LevelStart& start);
+    // The component's own Start (its first frame) stays what the frame loop calls.
+    using M::MSingletonWithMono<GameManager>::Start;
     // Why `start` would be refused: a level the model table has no row for, a weapon the database
     // lacks, a screen mode with no main screen up; nullopt when it would be accepted.
     std::optional<std::string> Refusal(const LevelStart& start) const;

@@ -996,10 +996,10 @@ struct GlRenderer::Impl {
         UploadInstances(pass.instances);
         uint64_t from = 0xCBF29CE484222325ull;
         const auto mix = [&from](uint64_t v) { from ^= v + 0x9E3779B97F4A7C15ull + (from << 6) + (from >> 2); };
-        const float* m = glm::value_ptr(sp.lightViewProjection);
+        const float* lightView = glm::value_ptr(sp.lightViewProjection);
         for (int i = 0; i < 16; ++i) {
             uint32_t bits = 0;
-            std::memcpy(&bits, m + i, sizeof bits);
+            std::memcpy(&bits, lightView + i, sizeof bits);
             mix(bits);
         }
         stillCasters.clear();
