@@ -13,13 +13,17 @@
 #include "kits/fracture/FractureManager.h"
 #include "kits/fracture/HangingLoad.h"
 #include "kits/fracture/LooseCluster.h"
+#include "kits/fracture/RigidRoot.h"
 #include "kits/task/Awaiters.h"
 #include "kits/tween/TransformTweens.h"
 #include "kits/tween/ValueTweens.h"
 #include "rt/app/StateReport.h"
+#include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Log.h"
 #include "rt/core/Template.h"
+#include "rt/physics/ConvexHullCollider.h"
+#include "rt/physics/PhysicsWorld.h"
 #include "rt/render/MeshRenderer.h"
 
 #include <nlohmann/json.hpp>
@@ -30,9 +34,33 @@
 namespace Quarr::Control {
 namespace {
 
+// Collision hulls computed ahead for one rigid root of the next model.
+struct ShapeWarmup {
+    std::unique_ptr<rt::physics::HullWarmup> hulls;
+    glm::vec3 scale{1.0f}; // the world scale the pieces were expected at
+};
+
 struct ModelState {
     std::vector<rt::Ref<rt::Transform>> unShards; // m_modelUnShardsList
+    int warmedLevel = -1;              // the level PrepareShapes started for, -1 for none
+    size_t hullsAtPieces = 0;          // the main thread's hull computations when the model's pieces were made
+    std::vector<ShapeWarmup> warmups;  // one per rigid root of that level's template, in order
 };
+
+// The rigid roots of a model and the world scale of each under `pivotScale`, the model's own
+// scale being 1 (Init places it so); a root whose pieces' scale is not the product of local
+// scales (none in the game) is still listed and simply finds no matching hulls.
+std::vector<std::pair<kits::fracture::RigidRoot*, glm::vec3>> RootsAndScales(const rt::GameObject& model, const glm::vec3& pivotScale) {
+    std::vector<kits::fracture::RigidRoot*> roots;
+    model.GetComponentsInChildren(roots, true);
+    std::vector<std::pair<kits::fracture::RigidRoot*, glm::vec3>> out;
+    for (kits::fracture::RigidRoot* root : roots) {
+        glm::vec3 scale = pivotScale;
+        for (const rt::Transform* t = root->transform(); t && t != model.transform(); t = t->parent()) scale *= t->localScale();
+        out.emplace_back(root, scale);
+    }
+    return out;
+}
 
 ModelState& State() {
     static auto* state = new ModelState();
@@ -83,7 +111,10 @@ nlohmann::ordered_json ModelPart() {
     }
     return {{"level", ModelControl::CurrentModelLevel()}, {"hp", model->HP()}, {"pieces", pieces}, {"loose", State().unShards.size()},
             {"glowing", glowing}, {"clusters", clusters}, {"impactBonds", impactBonds}, {"loadBonds", loadBonds}, {"drop", drop},
-            {"hanging", hanging}};
+            {"hanging", hanging},
+            // Collision hulls the frames computed since the pieces were made (those computed ahead
+            // on a thread not counted): none at the start of a level.
+            {"hullsComputed", rt::physics::ConvexHullCollider::HullComputationsOnThisThread() - State().hullsAtPieces}};
 }
 
 } // namespace
@@ -118,9 +149,34 @@ void ModelControl::Test() {
 }
 
 void ModelControl::InstallFractureCallbacks() {
+    // Hull work still running at exit is waited for while the physics layer is still there.
+    rt::App::AddShutdownCall([] {
+        State().warmups.clear();
+        State().warmedLevel = -1;
+    });
     kits::fracture::FractureCallbacks& callbacks = kits::fracture::FractureCallbacks::Global();
     callbacks.onPieceBrokeLoose = [](rt::Transform* piece) { AddUnSards(piece); };
     callbacks.onClusterCreated = [](kits::fracture::LooseCluster& cluster) { AddCluster(cluster); };
+}
+
+void ModelControl::PrepareShapes(int level, const glm::vec3& pivotScale) {
+    ModelState& state = State();
+    const TabulaControl::ModelList& models = TabulaControl::ModelDataList();
+    if (models.empty()) return;
+    level = std::clamp(level, 0, static_cast<int>(models.size()) - 1);
+    if (state.warmedLevel == level) return;
+    const auto& record = models[static_cast<size_t>(level)];
+    if (!record->prefab) return; // Init reports it
+    state.warmups.clear(); // an earlier level's work goes unused
+    state.warmedLevel = level;
+    for (const auto& [root, scale] : RootsAndScales(*record->prefab->gameObject(), pivotScale)) {
+        ShapeWarmup& warmup = state.warmups.emplace_back();
+        warmup.hulls = std::make_unique<rt::physics::HullWarmup>();
+        warmup.scale = scale;
+        if (root->IsInitialised()) continue; // made pieces: nothing to compute ahead
+        std::vector<std::vector<glm::vec3>> points = root->PieceHullPoints();
+        if (!points.empty()) warmup.hulls->Start(std::move(points), scale);
+    }
 }
 
 kits::task::Task<> ModelControl::Init(int level) {
@@ -145,8 +201,27 @@ kits::task::Task<> ModelControl::Init(int level) {
     gm->Run().SetModel(model, level);
     State().unShards.clear();
     rt::StateReport::Register("model", &ModelPart);
+    PrepareShapes(level, group->ModelPivot->lossyScale()); // at once if nothing did earlier
     co_await kits::task::Frames(2);
-    if (DemolitionModel* m = GetModel()) m->Init();
+    if (DemolitionModel* m = GetModel()) {
+        // The hulls computed ahead go to the physics layer's table before the pieces are made,
+        // those of roots at the scale they were computed for only.
+        ModelState& state = State();
+        const rt::Transform* pivot = m->transform()->parent();
+        const auto roots = RootsAndScales(*m->gameObject(), pivot ? pivot->lossyScale() : glm::vec3(1.0f));
+        if (state.warmedLevel == std::clamp(level, 0, n - 1) && roots.size() == state.warmups.size()) {
+            for (size_t i = 0; i < roots.size(); ++i) {
+                if (roots[i].first->transform()->lossyScale() == state.warmups[i].scale) state.warmups[i].hulls->Finish();
+            }
+        }
+        state.warmedLevel = -1; // the work is taken; the warm-ups hold their hulls until the next level
+        state.hullsAtPieces = rt::physics::ConvexHullCollider::HullComputationsOnThisThread();
+        m->Init();
+        // The pieces' bodies are built now rather than by the next frame's physics step: this
+        // frame draws the new pieces' geometry for the first time, and the two costs together
+        // would make one long frame.
+        if (rt::physics::PhysicsWorld* world = rt::physics::PhysicsWorld::Find()) world->SyncBodies();
+    }
     co_await kits::task::NextFrame();
 }
 

@@ -8,6 +8,8 @@
 #include "kits/task/Task.h"
 #include "rt/core/Object.h"
 
+#include <glm/vec3.hpp>
+
 #include <vector>
 
 class DemolitionModel;
@@ -28,6 +30,13 @@ public:
 
     // Creates the model of index `level` (the last one when past the end).
     static kits::task::Task<> Init(int level);
+    // Starts computing the collision hulls of the model of index `level` (clamped like Init's) on a
+    // thread, from its template, for the model Init places next under a model pivot of world scale
+    // `pivotScale`: Init waits for what is left of that work before the pieces are made, so the
+    // physics step that builds their bodies computes none. A start for another level, or a model
+    // placed at another scale, leaves the work unused (the pieces compute their hulls as without
+    // it). Call as early as the level is known; again for the same level does nothing.
+    static void PrepareShapes(int level, const glm::vec3& pivotScale);
     static kits::task::Task<> Release();
     // Ends the current model once: starts the level's completion.
     static void EndModel();

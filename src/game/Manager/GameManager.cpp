@@ -146,6 +146,8 @@ bool GameManager::Start(const LevelStart& start) {
 kits::task::Task<> GameManager::StartTask(LevelStart start) {
     const rt::Ref<GameManager> self(this); // the manager may go with its scene at any wait
     m_run.Begin(start);
+    // The level's collision hulls compute on a thread while the earlier level goes and the rig comes.
+    if (m_visualGroup && m_visualGroup->ModelPivot) Control::ModelControl::PrepareShapes(start.level, m_visualGroup->ModelPivot->lossyScale());
     // A resource that fails now (the rig's template, the level's model, the HUD) fails this start
     // only: what was set up is put back, the player is told why, and the main screen works again.
     std::string failure;

@@ -50,6 +50,18 @@ rt::Transform* RigidRoot::Piece(uint32_t piece) const {
     return m_pieces[piece].Get();
 }
 
+std::vector<std::vector<glm::vec3>> RigidRoot::PieceHullPoints() const {
+    std::vector<std::vector<glm::vec3>> sets;
+    const std::shared_ptr<FractureAsset> asset = m_asset.Shared();
+    if (!asset || !asset->IsFinalized()) return sets;
+    sets.reserve(asset->pieces.size());
+    for (uint32_t p = 0; p < asset->pieces.size(); ++p) {
+        const std::span<const glm::vec3> points = asset->PieceVertices(p);
+        if (!points.empty()) sets.emplace_back(points.begin(), points.end());
+    }
+    return sets;
+}
+
 bool RigidRoot::Initialise() {
     if (m_initialised) return true;
     const std::shared_ptr<FractureAsset> asset = m_asset.Shared();

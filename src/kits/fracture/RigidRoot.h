@@ -37,6 +37,10 @@ public:
     // with one logged error, when there is no usable asset.
     bool Initialise();
     bool IsInitialised() const { return m_initialised; }
+    // The collision points of the pieces Initialise makes (object space, piece order, pieces
+    // without points left out): what their hulls are computed from; empty without a usable asset.
+    // A piece sits unrotated and unscaled under this object, so its world scale is this object's.
+    std::vector<std::vector<glm::vec3>> PieceHullPoints() const;
 
     FractureAsset* asset() const { return m_asset.Get(); }
     std::shared_ptr<FractureAsset> sharedAsset() const { return m_asset.Shared(); }

@@ -11,6 +11,8 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <cmath>
 #include <functional>
 #include <string_view>
@@ -111,8 +113,32 @@ public:
         return record;
     }
 
-    size_t computed() const { return m_computed; }
-    void CountComputation() { ++m_computed; }
+    // Puts a record computed elsewhere (a warm-up's thread) in the table; a record already there
+    // for the same points is kept and returned instead.
+    std::shared_ptr<HullRecord> Adopt(std::shared_ptr<HullRecord> computed) {
+        const std::vector<glm::vec3>& points = computed->points;
+        const size_t key = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(glm::vec3)));
+        std::vector<Entry>& bucket = m_table[key];
+        ++m_clock;
+        for (Entry& entry : bucket) {
+            if (entry.record->points == points) {
+                entry.lastFound = m_clock;
+                return entry.record;
+            }
+        }
+        bucket.push_back(Entry{computed, m_clock});
+        if (++m_entries > m_trimAt) Trim();
+        return computed;
+    }
+
+    size_t computed() const { return m_computed.load(std::memory_order_relaxed); }
+    // Any thread (a warm-up counts its computations too).
+    void CountComputation() {
+        m_computed.fetch_add(1, std::memory_order_relaxed);
+        ++t_computedHere;
+    }
+    static size_t computedHere() { return t_computedHere; }
 
 private:
     struct Entry {
@@ -148,8 +174,11 @@ private:
     size_t m_entries = 0;   // records in the table
     size_t m_trimAt = 256;  // the record count that trims next
     uint64_t m_clock = 0;   // counts look-ups
-    size_t m_computed = 0;  // hull computations, for statistics
+    std::atomic<size_t> m_computed{0}; // hull computations, for statistics
+    static thread_local size_t t_computedHere; // of them, those on the calling thread
 };
+
+thread_local size_t HullTable::t_computedHere = 0;
 
 HullTable& Hulls() {
     static auto* table = new HullTable(); // lives for the whole process, like the physics globals
@@ -325,6 +354,7 @@ const HullRecord::Variant& HullRecord::VariantFor(const glm::vec3& scale, float 
 }
 
 size_t ConvexHullCollider::HullComputations() { return Hulls().computed(); }
+size_t ConvexHullCollider::HullComputationsOnThisThread() { return HullTable::computedHere(); }
 
 void ConvexHullCollider::SetPoints(std::span<const glm::vec3> points) {
     m_points.assign(points.begin(), points.end());
@@ -339,6 +369,42 @@ HullRecord& ConvexHullCollider::Hull() const {
         if (!m_hull->centroidReady) ComputeCentroid(*m_hull); // new to the table
     }
     return *m_hull;
+}
+
+struct HullWarmup::Work {
+    std::future<std::vector<std::shared_ptr<HullRecord>>> records;
+};
+
+HullWarmup::HullWarmup() = default;
+
+HullWarmup::~HullWarmup() {
+    if (m_work && m_work->records.valid()) m_work->records.wait(); // its records go unused
+}
+
+void HullWarmup::Start(std::vector<std::vector<glm::vec3>> pointSets, const glm::vec3& scale) {
+    WRK_ASSERT(!m_started, "A warm-up starts once.");
+    m_started = true;
+    const float margin = PhysicsWorld::Settings().collisionMargin;
+    m_work = std::make_unique<Work>();
+    // The thread sees only its own records: the table is the main thread's.
+    m_work->records = std::async(std::launch::async, [pointSets = std::move(pointSets), scale, margin]() mutable {
+        std::vector<std::shared_ptr<HullRecord>> records;
+        records.reserve(pointSets.size());
+        for (std::vector<glm::vec3>& points : pointSets) {
+            WRK_ASSERT(!points.empty(), "A hull without points has nothing to compute.");
+            auto record = std::make_shared<HullRecord>();
+            record->points = std::move(points);
+            ComputeCentroid(*record);
+            record->VariantFor(scale, margin);
+            records.push_back(std::move(record));
+        }
+        return records;
+    });
+}
+
+void HullWarmup::Finish() {
+    if (!m_work || !m_work->records.valid()) return;
+    for (std::shared_ptr<HullRecord>& record : m_work->records.get()) m_held.push_back(Hulls().Adopt(std::move(record)));
 }
 
 glm::vec3 ConvexHullCollider::ShapeOrigin() const { return m_points.empty() ? glm::vec3(0.0f) : Hull().centroid; }

@@ -35,6 +35,8 @@ public:
     // Hull computations since start-up, all colliders together (a new set of points computes its
     // centre of volume, then one vertex set per margin): for statistics and tests.
     static size_t HullComputations();
+    // Of them, those made on the calling thread (the main thread's, without a warm-up's).
+    static size_t HullComputationsOnThisThread();
 
     void Reflect(FieldVisitor& v) override;
 
@@ -52,6 +54,38 @@ private:
 
     std::vector<glm::vec3> m_points;
     mutable std::shared_ptr<detail::HullRecord> m_hull;
+};
+
+// Computes hulls ahead of the colliders that will use them (the pieces of a model about to be
+// made), on a thread of its own while the loading frames run, so the physics step that builds
+// their bodies finds them computed instead of computing them all in one frame. The hulls are the
+// ones a collider would compute: the same points, world scale and the world's collision margin at
+// Start. Finish hands them to the shared table (a set of points the table already holds keeps its
+// own); the warm-up holds them until it is destroyed, so the table cannot drop them before their
+// colliders take them. Start and Finish on the main thread; destroying an unfinished warm-up waits
+// for its thread and drops its hulls.
+class HullWarmup {
+public:
+    HullWarmup();
+    ~HullWarmup();
+    HullWarmup(const HullWarmup&) = delete;
+    HullWarmup& operator=(const HullWarmup&) = delete;
+
+    // Starts computing the hulls of `pointSets` (object space, none empty) for colliders of world
+    // scale `scale`. Once per warm-up.
+    void Start(std::vector<std::vector<glm::vec3>> pointSets, const glm::vec3& scale);
+    // Waits for the thread (the remaining time of its work, none when it is done) and puts its
+    // hulls in the table. Does nothing before Start or a second time.
+    void Finish();
+    bool Started() const { return m_started; }
+    // Hulls handed to the table by Finish.
+    size_t Held() const { return m_held.size(); }
+
+private:
+    struct Work;
+    std::unique_ptr<Work> m_work;
+    bool m_started = false;
+    std::vector<std::shared_ptr<detail::HullRecord>> m_held;
 };
 
 } // namespace rt::physics

@@ -1,8 +1,10 @@
 #include "game/View/Scenes/SceneActiveInit.h"
 
 #include "M/UI/MUIManager.h"
+#include "game/Control/ModelControl.h"
 #include "game/Control/StashHelperControl.h"
 #include "game/Control/UserControl.h"
+#include "game/GameStartup.h"
 #include "game/Manager/LoadManager.h"
 #include "kits/task/Awaiters.h"
 #include "kits/task/LoadAsync.h"
@@ -10,6 +12,8 @@
 #include "rt/core/Log.h"
 #include "rt/core/TypeRegistry.h"
 #include "rt/render/Renderer.h"
+
+#include <optional>
 
 RT_REGISTER_COMPONENT(Quarr::View::Scenes::SceneActiveInit, "Quarr.View.Scenes.SceneActiveInit");
 
@@ -22,9 +26,15 @@ kits::task::Task<> Steps() {
     kits::task::Task<> key = Control::StashHelperControl::DeriveKeyAhead();
     kits::task::Task<> data = Manager::LoadManager::instance()->LoadAll();
     co_await data;
+    // The first level's collision hulls compute on a thread from as soon as the level is known
+    // (the command line's, else the save's) through the game scene's loading; the scene anchor's
+    // model pivot is unscaled (Init checks the scale the model gets).
+    const std::optional<int> sandbox = GameStartup::SandboxLevel();
+    if (sandbox) Control::ModelControl::PrepareShapes(*sandbox, glm::vec3(1.0f));
     co_await key;
     kits::task::Task<> user = Control::UserControl::Load();
     co_await user;
+    if (!sandbox) Control::ModelControl::PrepareShapes(Control::UserControl::MyData().level, glm::vec3(1.0f));
     // The renderer warms its programs over the first frames; the game scene waits for it, so its
     // first frame compiles nothing.
     auto warmed = kits::task::WaitUntil([] {
