@@ -13,6 +13,7 @@
 #include "rt/render/DriverLeakGuard.h"
 #include "rt/render/GlShaders.h"
 #include "rt/render/HiddenFaces.h"
+#include "rt/render/OverlayLayer.h"
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
 
@@ -234,6 +235,12 @@ void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<ui
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     gm.indexCount = static_cast<GLsizei>(indices.size());
+}
+
+// A picture of premultiplied colour (the overlay layer) over what the frame holds.
+void SetLayerBlend() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void SetBlend(BlendMode mode) {
@@ -467,6 +474,8 @@ struct GlRenderer::Impl {
         postB.Release();
         for (auto& [id, t] : renderTargets) t.Release();
         renderTargets.clear();
+        overlayLayer.Release();
+        overlayKeeper.Forget();
     }
 
     Program& ProgramNamed(const std::string& name) {
@@ -498,7 +507,7 @@ struct GlRenderer::Impl {
     // So from the first frames on (the loading screen) every program is drawn once in each state
     // the frames use, into one pixel of the surface and of a picture, before the frame's own
     // clear: a few each frame, at most kWarmBudgetMs of a frame, until all are done.
-    enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image };
+    enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image, Layer };
     struct WarmStep {
         WarmDraw draw;
         int merged = 0, shade = 0, textured = 0, clipped = 0;
@@ -534,6 +543,7 @@ struct GlRenderer::Impl {
             add({WarmDraw::Quad, 0, 0, textured, 0, BlendMode::Additive, true, false});
         }
         add({WarmDraw::Upscale, 0, 0, 0, 0, BlendMode::Opaque, false, false});
+        add({WarmDraw::Layer, 0, 0, 0, 0, BlendMode::Opaque, false, false});
         add({WarmDraw::Image, 0, 0, 0, 0, BlendMode::Opaque, false, false});
         warmNext = 0;
         warmPlanned = true;
@@ -647,15 +657,18 @@ struct GlRenderer::Impl {
             break;
         }
         case WarmDraw::Upscale:
+        case WarmDraw::Layer:
         case WarmDraw::Image: {
-            Program& p = step.draw == WarmDraw::Upscale ? upscale : image;
+            const bool stretch = step.draw != WarmDraw::Image;
+            if (step.draw == WarmDraw::Layer) SetLayerBlend();
+            Program& p = stretch ? upscale : image;
             p.Use();
-            p.Set("uSource", step.draw == WarmDraw::Upscale ? kMainTextureUnit : 2);
+            p.Set("uSource", stretch ? kMainTextureUnit : 2);
             p.Set("uMainTex", kMainTextureUnit);
             p.Set("uSourceRect", glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
             BindTexture(kMainTextureUnit, nullptr);
             // Sampled like the scene picture, from a picture of its own (never the one drawn into).
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(step.draw == WarmDraw::Upscale ? kMainTextureUnit : 2));
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stretch ? kMainTextureUnit : 2));
             glBindTexture(GL_TEXTURE_2D, warmSource.color);
             glBindVertexArray(emptyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -1263,6 +1276,7 @@ struct GlRenderer::Impl {
         if (pass.unchanged && pass.target && renderTargets.count(pass.target->Id()) > 0) return;
         Target* textureTarget = pass.target ? TargetFor(*pass.target) : nullptr;
         if (pass.target && !textureTarget) return;
+        if (textureTarget) ++targetPictures[pass.target->Id()];
         const GLuint picture = textureTarget ? textureTarget->fbo : screenPicture;
         const float scale = textureTarget ? 1.0f : screenScale;
         const bool post = !pass.imagePasses.empty() && !textureTarget;
@@ -1408,6 +1422,57 @@ struct GlRenderer::Impl {
         timing = false;
     }
 
+    // The 2D overlay into `final` (bound, with the screen's viewport): quad by quad, or through the
+    // overlay layer while it stands still (OverlayLayer.h).
+    Target overlayLayer;
+    OverlayKeeper overlayKeeper;
+    std::unordered_map<uint64_t, uint64_t> targetPictures; // by render texture id: pictures drawn into it
+    uint64_t overlayLayerDraws = 0;
+    void DrawOverlay(const FramePlan& plan, GLuint final, const glm::mat4& pixels) {
+        const OverlayLook look = LookOfOverlay(plan.overlayVertices, plan.overlayBatches, plan.screen, [this](const Texture& t) {
+            const auto it = targetPictures.find(t.Id());
+            return it == targetPictures.end() ? uint64_t{0} : it->second;
+        });
+        OverlayDraw how = overlayKeeper.Decide(look);
+        if (how == OverlayDraw::IntoLayer) {
+            if (!overlayLayer.Ensure(plan.screen)) {
+                overlayLayer.Release();
+                overlayKeeper.Forget();
+                how = OverlayDraw::Direct;
+            } else {
+                // Premultiplied: the quads' blend scales colour by alpha and sums coverage in alpha.
+                glBindTexture(GL_TEXTURE_2D, overlayLayer.color);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                glBindTexture(GL_TEXTURE_2D, 0);
+                glBindFramebuffer(GL_FRAMEBUFFER, overlayLayer.fbo);
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels, 1.0f);
+                glBindFramebuffer(GL_FRAMEBUFFER, final);
+                ++overlayLayerDraws;
+            }
+        }
+        if (how == OverlayDraw::Direct) {
+            DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels, 1.0f);
+            return;
+        }
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(look.bounds.x, look.bounds.y, look.bounds.z, look.bounds.w);
+        SetLayerBlend();
+        upscale.Use();
+        upscale.Set("uSource", kMainTextureUnit);
+        upscale.Set("uSourceRect", glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+        glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, overlayLayer.color);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_SCISSOR_TEST);
+        SetBlend(BlendMode::Opaque);
+    }
+
     // The frame: cameras into the scene picture (the surface itself, the screen picture, or at a
     // render scale below 1 the scaled scene picture, then stretched into place: the one upscaling
     // pass), the 2D overlay at full size on top, then Present.
@@ -1488,7 +1553,7 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, 0);
         }
         const glm::mat4 pixels = glm::orthoLH_NO(0.0f, static_cast<float>(plan.screen.x), 0.0f, static_cast<float>(plan.screen.y), -1.0f, 1.0f);
-        DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels, 1.0f);
+        DrawOverlay(plan, final, pixels);
         glBindVertexArray(0);
         EndGpuTiming();
         lastInSurface = inSurface;
@@ -1526,6 +1591,8 @@ void GlRenderer::SetFramesCapturable(bool on) { m->framesCapturable = on; }
 bool GlRenderer::lastFrameDrawnStraight() const { return m->lastInSurface; }
 
 bool GlRenderer::warmedUp() const { return m->warmedUp(); }
+
+uint64_t GlRenderer::overlayLayersDrawn() const { return m->overlayLayerDraws; }
 
 GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
     MergedFaces faces;
