@@ -13,6 +13,7 @@
 #include "rt/render/DriverLeakGuard.h"
 #include "rt/render/GlShaders.h"
 #include "rt/render/HiddenFaces.h"
+#include "rt/render/MipLevels.h"
 #include "rt/render/OverlayLayer.h"
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
@@ -241,6 +242,20 @@ void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<ui
 void SetLayerBlend() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Uploads the levels after level 0 (bound, width × height) down to 1 × 1, made on the CPU.
+void UploadMipLevels(const uint8_t* pixels, int width, int height) {
+    std::vector<uint8_t> level, next;
+    level.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (GLint i = 1; width > 1 || height > 1; ++i) {
+        NextMipLevel(level.data(), width, height, next);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        level.swap(next);
+    }
 }
 
 void SetBlend(BlendMode mode) {
@@ -576,7 +591,7 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, warmTexture);
             const uint8_t texels[4 * 4 * 4] = {};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-            glGenerateMipmap(GL_TEXTURE_2D);
+            UploadMipLevels(texels, 4, 4);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         }
@@ -885,7 +900,7 @@ struct GlRenderer::Impl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
             if (texture->mipmaps && !point) {
-                glGenerateMipmap(GL_TEXTURE_2D);
+                UploadMipLevels(texture->Pixels().data(), texture->width(), texture->height());
                 // The nearest level, filtered within it: blending two levels costs a software rasteriser dearly.
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             } else {
