@@ -519,9 +519,10 @@ struct GlRenderer::Impl {
     // A software rasteriser compiles a program's code again for each pipeline state it meets
     // (blending, depth test and writes, the picture's format, the textures' sampling), the first
     // time a draw uses it: several milliseconds each, tens in one frame when a level first shows.
-    // So from the first frames on (the loading screen) every program is drawn once in each state
-    // the frames use, into one pixel of the surface and of a picture, before the frame's own
-    // clear: a few each frame, at most kWarmBudgetMs of a frame, until all are done.
+    // So from the second frame on (the loading screen; the first already holds the game's start-up
+    // and the loading screen's own first draws) every program is drawn once in each state the
+    // frames use, into one pixel of the surface and of a picture, before the frame's own clear: a
+    // few each frame, at most kWarmBudgetMs of a frame, until all are done.
     enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image, Layer };
     struct WarmStep {
         WarmDraw draw;
@@ -1511,7 +1512,7 @@ struct GlRenderer::Impl {
             query.readsScreen = query.readsScreen || (!pass.imagePasses.empty() && !pass.target && over && !scaled);
         }
         const bool inSurface = DrawsStraight(query);
-        WarmSome(inSurface);
+        if (frame > 1) WarmSome(inSurface);
         if (frame == 1 || inSurface != lastInSurface) {
             Log::Debug(inSurface ? "[Render] frames are drawn straight into the surface"
                                  : "[Render] frames are drawn into the screen picture and copied into the surface");
