@@ -121,8 +121,9 @@ struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
     glm::ivec2 size{0};
 
-    bool Ensure(const glm::ivec2& wanted) {
-        if (fbo && size == wanted) return true;
+    // `withDepth` false: a colour picture only (depth stays 0).
+    bool Ensure(const glm::ivec2& wanted, bool withDepth = true) {
+        if (fbo && size == wanted && (depth != 0) == withDepth) return true;
         Release();
         size = wanted;
         glActiveTexture(GL_TEXTURE0);
@@ -133,16 +134,18 @@ struct Target {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        if (withDepth) {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        }
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (withDepth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(withDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
         return complete;
     }
     void Release() {
@@ -523,7 +526,9 @@ struct GlRenderer::Impl {
     // and the loading screen's own first draws) every program is drawn once in each state the
     // frames use, into one pixel of the surface and of a picture, before the frame's own clear: a
     // few each frame, at most kWarmBudgetMs of a frame, until all are done.
-    enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image, Layer };
+    // LayerPicture makes the overlay layer's picture at the screen's size (several milliseconds on a
+    // software rasteriser), so the frame that first keeps a popup does not pay for it.
+    enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image, Layer, LayerPicture };
     struct WarmStep {
         WarmDraw draw;
         int merged = 0, shade = 0, textured = 0, clipped = 0;
@@ -560,6 +565,7 @@ struct GlRenderer::Impl {
         }
         add({WarmDraw::Upscale, 0, 0, 0, 0, BlendMode::Opaque, false, false});
         add({WarmDraw::Layer, 0, 0, 0, 0, BlendMode::Opaque, false, false});
+        add({WarmDraw::LayerPicture, 0, 0, 0, 0, BlendMode::Opaque, false, false});
         add({WarmDraw::Image, 0, 0, 0, 0, BlendMode::Opaque, false, false});
         warmNext = 0;
         warmPlanned = true;
@@ -568,7 +574,9 @@ struct GlRenderer::Impl {
 
     bool warmedUp() const { return warmPlanned && warmNext >= warmSteps.size(); }
 
-    void WarmSome(bool intoSurface) {
+    glm::ivec2 warmScreen{0};
+    void WarmSome(bool intoSurface, const glm::ivec2& screenSize) {
+        warmScreen = screenSize;
         if (!warmPlanned) PlanWarmUp(intoSurface && framebuffer.exists);
         if (warmedUp()) return;
         if ((!warmTarget.fbo && !warmTarget.Ensure({4, 4})) || (!warmSource.fbo && !warmSource.Ensure({4, 4}))) {
@@ -624,6 +632,10 @@ struct GlRenderer::Impl {
         SetBlend(step.blend);
         const glm::mat4 identity(1.0f);
         switch (step.draw) {
+        case WarmDraw::LayerPicture:
+            glDisable(GL_SCISSOR_TEST); // its first clear touches the whole picture
+            if (warmScreen.x > 0 && warmScreen.y > 0 && !EnsureOverlayLayer(warmScreen)) overlayLayer.Release();
+            break;
         case WarmDraw::Mesh: {
             Program& p = meshPrograms[step.merged][step.shade][step.textured];
             p.Use();
@@ -1444,6 +1456,16 @@ struct GlRenderer::Impl {
     OverlayKeeper overlayKeeper;
     std::unordered_map<uint64_t, uint64_t> targetPictures; // by render texture id: pictures drawn into it
     uint64_t overlayLayerDraws = 0;
+    // The layer's picture at the screen's size, colour only, sampled texel for texel.
+    bool EnsureOverlayLayer(const glm::ivec2& size) {
+        if (overlayLayer.fbo && overlayLayer.size == size) return true;
+        if (!overlayLayer.Ensure(size, false)) return false;
+        glBindTexture(GL_TEXTURE_2D, overlayLayer.color);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return true;
+    }
     void DrawOverlay(const FramePlan& plan, GLuint final, const glm::mat4& pixels) {
         const OverlayLook look = LookOfOverlay(plan.overlayVertices, plan.overlayBatches, plan.screen, [this](const Texture& t) {
             const auto it = targetPictures.find(t.Id());
@@ -1451,16 +1473,12 @@ struct GlRenderer::Impl {
         });
         OverlayDraw how = overlayKeeper.Decide(look);
         if (how == OverlayDraw::IntoLayer) {
-            if (!overlayLayer.Ensure(plan.screen)) {
+            if (!EnsureOverlayLayer(plan.screen)) {
                 overlayLayer.Release();
                 overlayKeeper.Forget();
                 how = OverlayDraw::Direct;
             } else {
                 // Premultiplied: the quads' blend scales colour by alpha and sums coverage in alpha.
-                glBindTexture(GL_TEXTURE_2D, overlayLayer.color);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-                glBindTexture(GL_TEXTURE_2D, 0);
                 glBindFramebuffer(GL_FRAMEBUFFER, overlayLayer.fbo);
                 glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
                 glClear(GL_COLOR_BUFFER_BIT);
@@ -1512,7 +1530,7 @@ struct GlRenderer::Impl {
             query.readsScreen = query.readsScreen || (!pass.imagePasses.empty() && !pass.target && over && !scaled);
         }
         const bool inSurface = DrawsStraight(query);
-        if (frame > 1) WarmSome(inSurface);
+        if (frame > 1) WarmSome(inSurface, plan.screen);
         if (frame == 1 || inSurface != lastInSurface) {
             Log::Debug(inSurface ? "[Render] frames are drawn straight into the surface"
                                  : "[Render] frames are drawn into the screen picture and copied into the surface");
