@@ -13,6 +13,8 @@
 #include "rt/render/DriverLeakGuard.h"
 #include "rt/render/GlShaders.h"
 #include "rt/render/HiddenFaces.h"
+#include "rt/render/MipLevels.h"
+#include "rt/render/OverlayLayer.h"
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
 
@@ -119,8 +121,9 @@ struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
     glm::ivec2 size{0};
 
-    bool Ensure(const glm::ivec2& wanted) {
-        if (fbo && size == wanted) return true;
+    // `withDepth` false: a colour picture only (depth stays 0).
+    bool Ensure(const glm::ivec2& wanted, bool withDepth = true) {
+        if (fbo && size == wanted && (depth != 0) == withDepth) return true;
         Release();
         size = wanted;
         glActiveTexture(GL_TEXTURE0);
@@ -131,16 +134,18 @@ struct Target {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        if (withDepth) {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        }
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (withDepth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(withDepth ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
         return complete;
     }
     void Release() {
@@ -234,6 +239,26 @@ void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<ui
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     gm.indexCount = static_cast<GLsizei>(indices.size());
+}
+
+// A picture of premultiplied colour (the overlay layer) over what the frame holds.
+void SetLayerBlend() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Uploads the levels after level 0 (bound, width × height) down to 1 × 1, made on the CPU.
+void UploadMipLevels(const uint8_t* pixels, int width, int height) {
+    std::vector<uint8_t> level, next;
+    level.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (GLint i = 1; width > 1 || height > 1; ++i) {
+        NextMipLevel(level.data(), width, height, next);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        level.swap(next);
+    }
 }
 
 void SetBlend(BlendMode mode) {
@@ -462,6 +487,8 @@ struct GlRenderer::Impl {
         postB.Release();
         for (auto& [id, t] : renderTargets) t.Release();
         renderTargets.clear();
+        overlayLayer.Release();
+        overlayKeeper.Forget();
     }
 
     Program& ProgramNamed(const std::string& name) {
@@ -490,10 +517,13 @@ struct GlRenderer::Impl {
     // A software rasteriser compiles a program's code again for each pipeline state it meets
     // (blending, depth test and writes, the picture's format, the textures' sampling), the first
     // time a draw uses it: several milliseconds each, tens in one frame when a level first shows.
-    // So from the first frames on (the loading screen) every program is drawn once in each state
-    // the frames use, into one pixel of the surface and of a picture, before the frame's own
-    // clear: a few each frame, at most kWarmBudgetMs of a frame, until all are done.
-    enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image };
+    // So from the second frame on (the loading screen; the first already holds the game's start-up
+    // and the loading screen's own first draws) every program is drawn once in each state the
+    // frames use, into one pixel of the surface and of a picture, before the frame's own clear: a
+    // few each frame, at most kWarmBudgetMs of a frame, until all are done.
+    // LayerPicture makes the overlay layer's picture at the screen's size (several milliseconds on a
+    // software rasteriser), so the frame that first keeps a popup does not pay for it.
+    enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image, Layer, LayerPicture };
     struct WarmStep {
         WarmDraw draw;
         int merged = 0, shade = 0, textured = 0, clipped = 0;
@@ -529,6 +559,8 @@ struct GlRenderer::Impl {
             add({WarmDraw::Quad, 0, 0, textured, 0, BlendMode::Additive, true, false});
         }
         add({WarmDraw::Upscale, 0, 0, 0, 0, BlendMode::Opaque, false, false});
+        add({WarmDraw::Layer, 0, 0, 0, 0, BlendMode::Opaque, false, false});
+        add({WarmDraw::LayerPicture, 0, 0, 0, 0, BlendMode::Opaque, false, false});
         add({WarmDraw::Image, 0, 0, 0, 0, BlendMode::Opaque, false, false});
         warmNext = 0;
         warmPlanned = true;
@@ -537,7 +569,9 @@ struct GlRenderer::Impl {
 
     bool warmedUp() const { return warmPlanned && warmNext >= warmSteps.size(); }
 
-    void WarmSome(bool intoSurface) {
+    glm::ivec2 warmScreen{0};
+    void WarmSome(bool intoSurface, const glm::ivec2& screenSize) {
+        warmScreen = screenSize;
         if (!warmPlanned) PlanWarmUp(intoSurface && framebuffer.exists);
         if (warmedUp()) return;
         if ((!warmTarget.fbo && !warmTarget.Ensure({4, 4})) || (!warmSource.fbo && !warmSource.Ensure({4, 4}))) {
@@ -561,7 +595,7 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, warmTexture);
             const uint8_t texels[4 * 4 * 4] = {};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-            glGenerateMipmap(GL_TEXTURE_2D);
+            UploadMipLevels(texels, 4, 4);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         }
@@ -593,6 +627,10 @@ struct GlRenderer::Impl {
         SetBlend(step.blend);
         const glm::mat4 identity(1.0f);
         switch (step.draw) {
+        case WarmDraw::LayerPicture:
+            glDisable(GL_SCISSOR_TEST); // its first clear touches the whole picture
+            if (warmScreen.x > 0 && warmScreen.y > 0 && !EnsureOverlayLayer(warmScreen)) overlayLayer.Release();
+            break;
         case WarmDraw::Mesh: {
             Program& p = meshPrograms[step.merged][step.shade][step.textured];
             p.Use();
@@ -642,15 +680,18 @@ struct GlRenderer::Impl {
             break;
         }
         case WarmDraw::Upscale:
+        case WarmDraw::Layer:
         case WarmDraw::Image: {
-            Program& p = step.draw == WarmDraw::Upscale ? upscale : image;
+            const bool stretch = step.draw != WarmDraw::Image;
+            if (step.draw == WarmDraw::Layer) SetLayerBlend();
+            Program& p = stretch ? upscale : image;
             p.Use();
-            p.Set("uSource", step.draw == WarmDraw::Upscale ? kMainTextureUnit : 2);
+            p.Set("uSource", stretch ? kMainTextureUnit : 2);
             p.Set("uMainTex", kMainTextureUnit);
             p.Set("uSourceRect", glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
             BindTexture(kMainTextureUnit, nullptr);
             // Sampled like the scene picture, from a picture of its own (never the one drawn into).
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(step.draw == WarmDraw::Upscale ? kMainTextureUnit : 2));
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stretch ? kMainTextureUnit : 2));
             glBindTexture(GL_TEXTURE_2D, warmSource.color);
             glBindVertexArray(emptyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -867,7 +908,7 @@ struct GlRenderer::Impl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
             if (texture->mipmaps && !point) {
-                glGenerateMipmap(GL_TEXTURE_2D);
+                UploadMipLevels(texture->Pixels().data(), texture->width(), texture->height());
                 // The nearest level, filtered within it: blending two levels costs a software rasteriser dearly.
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             } else {
@@ -1259,6 +1300,7 @@ struct GlRenderer::Impl {
         if (pass.unchanged && pass.target && renderTargets.count(pass.target->Id()) > 0) return;
         Target* textureTarget = pass.target ? TargetFor(*pass.target) : nullptr;
         if (pass.target && !textureTarget) return;
+        if (textureTarget) ++targetPictures[pass.target->Id()];
         const GLuint picture = textureTarget ? textureTarget->fbo : screenPicture;
         const float scale = textureTarget ? 1.0f : screenScale;
         const bool post = !pass.imagePasses.empty() && !textureTarget;
@@ -1404,6 +1446,63 @@ struct GlRenderer::Impl {
         timing = false;
     }
 
+    // The 2D overlay into `final` (bound, with the screen's viewport): quad by quad, or through the
+    // overlay layer while it stands still (OverlayLayer.h).
+    Target overlayLayer;
+    OverlayKeeper overlayKeeper;
+    std::unordered_map<uint64_t, uint64_t> targetPictures; // by render texture id: pictures drawn into it
+    uint64_t overlayLayerDraws = 0;
+    // The layer's picture at the screen's size, colour only, sampled texel for texel.
+    bool EnsureOverlayLayer(const glm::ivec2& size) {
+        if (overlayLayer.fbo && overlayLayer.size == size) return true;
+        if (!overlayLayer.Ensure(size, false)) return false;
+        glBindTexture(GL_TEXTURE_2D, overlayLayer.color);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return true;
+    }
+    void DrawOverlay(const FramePlan& plan, GLuint final, const glm::mat4& pixels) {
+        const OverlayLook look = LookOfOverlay(plan.overlayVertices, plan.overlayBatches, plan.screen, [this](const Texture& t) {
+            const auto it = targetPictures.find(t.Id());
+            return it == targetPictures.end() ? uint64_t{0} : it->second;
+        });
+        OverlayDraw how = overlayKeeper.Decide(look);
+        if (how == OverlayDraw::IntoLayer) {
+            if (!EnsureOverlayLayer(plan.screen)) {
+                overlayLayer.Release();
+                overlayKeeper.Forget();
+                how = OverlayDraw::Direct;
+            } else {
+                // Premultiplied: the quads' blend scales colour by alpha and sums coverage in alpha.
+                glBindFramebuffer(GL_FRAMEBUFFER, overlayLayer.fbo);
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels, 1.0f);
+                glBindFramebuffer(GL_FRAMEBUFFER, final);
+                ++overlayLayerDraws;
+            }
+        }
+        if (how == OverlayDraw::Direct) {
+            DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels, 1.0f);
+            return;
+        }
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(look.bounds.x, look.bounds.y, look.bounds.z, look.bounds.w);
+        SetLayerBlend();
+        upscale.Use();
+        upscale.Set("uSource", kMainTextureUnit);
+        upscale.Set("uSourceRect", glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+        glActiveTexture(GL_TEXTURE0 + kMainTextureUnit);
+        glBindTexture(GL_TEXTURE_2D, overlayLayer.color);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_SCISSOR_TEST);
+        SetBlend(BlendMode::Opaque);
+    }
+
     // The frame: cameras into the scene picture (the surface itself, the screen picture, or at a
     // render scale below 1 the scaled scene picture, then stretched into place: the one upscaling
     // pass), the 2D overlay at full size on top, then Present.
@@ -1427,7 +1526,7 @@ struct GlRenderer::Impl {
             query.readsScreen = query.readsScreen || (!pass.imagePasses.empty() && !pass.target && over && !scaled);
         }
         const bool inSurface = DrawsStraight(query);
-        WarmSome(inSurface);
+        if (frame > 1) WarmSome(inSurface, plan.screen);
         if (frame == 1 || inSurface != lastInSurface) {
             Log::Debug(inSurface ? "[Render] frames are drawn straight into the surface"
                                  : "[Render] frames are drawn into the screen picture and copied into the surface");
@@ -1484,7 +1583,7 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, 0);
         }
         const glm::mat4 pixels = glm::orthoLH_NO(0.0f, static_cast<float>(plan.screen.x), 0.0f, static_cast<float>(plan.screen.y), -1.0f, 1.0f);
-        DrawQuads(plan.overlayVertices, plan.overlayBatches, pixels, 1.0f);
+        DrawOverlay(plan, final, pixels);
         glBindVertexArray(0);
         EndGpuTiming();
         lastInSurface = inSurface;
@@ -1522,6 +1621,8 @@ void GlRenderer::SetFramesCapturable(bool on) { m->framesCapturable = on; }
 bool GlRenderer::lastFrameDrawnStraight() const { return m->lastInSurface; }
 
 bool GlRenderer::warmedUp() const { return m->warmedUp(); }
+
+uint64_t GlRenderer::overlayLayersDrawn() const { return m->overlayLayerDraws; }
 
 GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
     MergedFaces faces;

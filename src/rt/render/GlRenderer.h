@@ -74,6 +74,9 @@ public:
     // How many times the light's shadow map was drawn since the back end started: once for a
     // scene standing still, every few frames while what casts it moves (ShadowSettings).
     uint64_t shadowMapsDrawn() const;
+    // How many times the 2D overlay was drawn into its kept layer since the back end started: once
+    // for an overlay standing still (then blended from the layer), again whenever it changes.
+    uint64_t overlayLayersDrawn() const;
 
 protected:
     void Execute(const FramePlan& plan) override;

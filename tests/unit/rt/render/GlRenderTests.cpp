@@ -931,3 +931,40 @@ TEST_F(GlRenderTest, ARendererWithASurfaceShowsItsTextureTimesItsColour) {
     EXPECT_LT(pixel(whiteAt).g, pixel(whiteAt).r * 0.7f) << "tinted by the renderer's colour";
     EXPECT_LT(pixel(blackAt).r, 20) << "black texels darken it";
 }
+
+// A still popup over a moving scene is drawn into the overlay layer once and blended from it,
+// looking as it did drawn quad by quad; a change in it shows at once and is kept anew.
+TEST_F(GlRenderTest, AStillPopupIsDrawnOnceIntoItsLayerAndAgainWhenItChanges) {
+    rt::Camera* camera = MakeCamera();
+    camera->SetBackgroundColor({0.8f, 0.2f, 0.2f, 1.0f});
+    glm::vec4 tile{0.2f, 0.6f, 0.3f, 1.0f};
+    Overlay([&](rt::render::DrawList2D& list) {
+        list.AddRect({0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)}, {0, 0, 0, 0.5f});
+        list.AddRect({20, 40, kWidth - 40.0f, kHeight - 80.0f}, {0.1f, 0.12f, 0.16f, 0.9f}, 1);
+        list.AddRect({40, 300, 120, 120}, tile, 2);
+    });
+    const auto tileAt = [](const rt::Image& image) { return PixelAt(image, 100, kHeight - 360); };
+    const auto dimmedAt = [](const rt::Image& image) { return PixelAt(image, 5, 5); };
+
+    const uint64_t before = s_gl->overlayLayersDrawn();
+    const rt::Image quadByQuad = Shoot();
+    rt::Image kept;
+    for (int i = 0; i < 4; ++i) kept = Shoot();
+    EXPECT_EQ(s_gl->overlayLayersDrawn() - before, 1u) << "a still popup goes into its layer once";
+    const Difference d = Compare(kept, quadByQuad);
+    EXPECT_LT(d.meanError, 0.05) << "the kept layer looks like the quads drawn one by one";
+    EXPECT_EQ(d.badFraction, 0.0);
+
+    camera->SetBackgroundColor({0.2f, 0.2f, 0.8f, 1.0f});
+    const rt::Image sceneMoved = Shoot();
+    EXPECT_EQ(s_gl->overlayLayersDrawn() - before, 1u) << "the scene behind changing leaves the layer as it is";
+    EXPECT_GT(dimmedAt(sceneMoved).b, dimmedAt(kept).b + 60) << "the scene shows through the dim as it is now";
+
+    tile = {0.9f, 0.8f, 0.1f, 1.0f};
+    const rt::Image changed = Shoot();
+    EXPECT_GT(tileAt(changed).r, tileAt(kept).r + 100) << "the new colour shows in the frame it changed";
+    rt::Image keptAgain;
+    for (int i = 0; i < 3; ++i) keptAgain = Shoot();
+    EXPECT_EQ(s_gl->overlayLayersDrawn() - before, 2u) << "the changed popup is kept anew once it stands still";
+    EXPECT_EQ(tileAt(keptAgain), tileAt(changed));
+}
