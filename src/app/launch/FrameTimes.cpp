@@ -28,7 +28,10 @@ void FrameTimes::AddMeasured(double frameMs, double cpuMs, float renderScale, bo
     m_cpuMs.push_back(cpuMs);
     m_scales.push_back(renderScale);
     if (playing && m_firstPlaying == 0) m_firstPlaying = m_frameMs.size();
-    if (m_frameMs.size() % 60 == 0) {
+    if (frameMs > kFrameBudgetMs) {
+        // Named as they happen, so a stall can be found among the frames around it.
+        std::printf("frame-times: frame %zu over budget: %.2f ms, cpu %.2f ms\n", m_frameMs.size(), frameMs, cpuMs);
+    } else if (m_frameMs.size() % 60 == 0) {
         std::printf("frame-times: frame %zu: %.2f ms, cpu %.2f ms, scale %.3f\n", m_frameMs.size(), frameMs, cpuMs,
                     static_cast<double>(renderScale));
     }

@@ -21,6 +21,9 @@
 namespace Quarr::Control {
 namespace {
 
+// Model rows a loading frame reads (see CacheModelData).
+constexpr size_t kModelRowsPerFrame = 8;
+
 struct Lists {
     TabulaControl::ModelList models;
     TabulaControl::WeaponList weapons;
@@ -129,7 +132,13 @@ kits::task::Task<> TabulaControl::LoadCached() {
 kits::task::Task<> TabulaControl::CacheModelData() {
     ModelList& list = State().models;
     list = {};
-    D_ModelData::ForEachEntity([&](D_ModelData& row) {
+    // Each row loads its model's template and pieces (about 1 ms a level): a loading frame takes
+    // kModelRowsPerFrame of them, so sixty levels do not stall one frame of the loading screen.
+    std::vector<D_ModelData*> rows;
+    D_ModelData::ForEachEntity([&](D_ModelData& row) { rows.push_back(&row); });
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && i % kModelRowsPerFrame == 0) co_await kits::task::NextFrame();
+        D_ModelData& row = *rows[i];
         auto record = std::make_shared<ModelRecord>();
         record->id = row.f_id();
         record->prefab = TemplateComponent<DemolitionModel>(row.f_prefab(), "model table", row.f_name(), "f_prefab",
@@ -139,7 +148,7 @@ kits::task::Task<> TabulaControl::CacheModelData() {
         record->rewardCoin = row.f_rewardCoin();
         CheckNumber("model table", row.f_name(), "f_rewardCoin", record->rewardCoin, 0, kMaxCount, "a coin reward");
         list.push_back(std::move(record));
-    });
+    }
     co_await kits::task::NextFrame();
 }
 

@@ -52,6 +52,24 @@ TEST_F(TabulaControlTest, RecordsFollowTheTablesInOrder) {
     EXPECT_FALSE(TabulaControl::GetWeaponData("s1")) << "ids are case-sensitive";
 }
 
+// Each model row loads a template and its pieces: a long model table is read over several loading
+// frames, a few rows a frame, and ends whole and in order.
+TEST_F(TabulaControlTest, ALongModelTableIsReadAFewRowsALoadingFrame) {
+    std::vector<ModelRow> models;
+    for (int i = 1; i <= 20; ++i) models.push_back({"Level" + std::to_string(i), "M" + std::to_string(i), "Prefabs/Test/Model", 100 * i});
+    UseDatabase(models, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C", 0}});
+    kits::task::Task<> cached = TabulaControl::LoadCached();
+    const size_t firstFrame = TabulaControl::ModelDataList().size();
+    EXPECT_GT(firstFrame, 0u);
+    EXPECT_LT(firstFrame, models.size()) << "every row was read in the first frame";
+    Frames(6);
+    ASSERT_TRUE(cached.IsCompleted());
+    ASSERT_FALSE(cached.IsFaulted()) << cached.FailureText();
+    ASSERT_EQ(TabulaControl::ModelDataList().size(), models.size());
+    EXPECT_EQ(TabulaControl::ModelDataList()[19]->id, "M20");
+    EXPECT_EQ(TabulaControl::ModelDataList()[19]->rewardCoin, 2000);
+}
+
 TEST_F(TabulaControlTest, IconsComeFromTheResourcesNamedAfterTheTemplatesAndAMissingOneIsNamedOnce) {
     // A 1 × 1 picture for the gun; the model's icon is missing.
     WriteResource("Icons/Gun/TestGun.png", "");
