@@ -118,6 +118,9 @@ public:
     kits::feedback::FeedbackPlayer* TimeModifier() const;
 
 private:
+    // The component's own start hook (no level) stays the engine's to call; Start(LevelStart) is the
+    // game's.
+    using rt::Behaviour::Start;
     kits::task::Task<> StartTask(LevelStart start);
     kits::task::Task<> GameWeaponTryStartTask(std::shared_ptr<Control::TabulaControl::WeaponRecord> data);
     kits::task::Task<> GamePauseTask();

@@ -8,6 +8,7 @@
 
 #include "rt/render/GlRenderer.h"
 
+#include "rt/core/AsideWork.h"
 #include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/render/DriverLeakGuard.h"
@@ -90,6 +91,15 @@ public:
             fault = "a shader program did not link: " + log;
             return false;
         }
+        // Every sampler has a unit of its own from the start: one left at unit 0 beside another
+        // sampler type there makes every draw of the program fail on GLES 3.0 (WebGL 2), even
+        // where the shader never reads it.
+        glUseProgram(m_id);
+        for (const auto& [sampler, unit] : {std::pair{"uMainTex", kMainTextureUnit}, std::pair{"uInstances", kInstanceTextureUnit},
+                                            std::pair{"uShadowMap", kShadowTextureUnit}, std::pair{"uSurfaces", kSurfaceTextureUnit}}) {
+            if (const GLint at = glGetUniformLocation(m_id, sampler); at >= 0) glUniform1i(at, unit);
+        }
+        glUseProgram(0);
         return true;
     }
     void Release() {
@@ -746,7 +756,7 @@ struct GlRenderer::Impl {
         gm.hidden.clear();
         gm.searchStale = false;
         const size_t pieceCount = batch.pieces.size();
-        gm.search = std::async(std::launch::async, [positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces), pieceCount] {
+        gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces), pieceCount] {
             std::vector<bool> involved(pieceCount, false);
             std::vector<bool> hidden = FindHiddenFaces(positions, indices, pieces, &involved);
             involved.resize(pieceCount, false);
@@ -756,7 +766,7 @@ struct GlRenderer::Impl {
 
     // Takes a finished search's answer: the hidden faces leave the index buffer.
     void TakeHiddenSearch(GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
-        if (!gm.search.valid() || gm.search.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (!AsideReady(gm.search)) return;
         auto [hidden, involved] = gm.search.get();
         if (gm.searchStale) {
             // Pieces moved meanwhile: search again from where they are now.
@@ -996,10 +1006,10 @@ struct GlRenderer::Impl {
         UploadInstances(pass.instances);
         uint64_t from = 0xCBF29CE484222325ull;
         const auto mix = [&from](uint64_t v) { from ^= v + 0x9E3779B97F4A7C15ull + (from << 6) + (from >> 2); };
-        const float* m = glm::value_ptr(sp.lightViewProjection);
+        const float* lightMatrix = glm::value_ptr(sp.lightViewProjection);
         for (int i = 0; i < 16; ++i) {
             uint32_t bits = 0;
-            std::memcpy(&bits, m + i, sizeof bits);
+            std::memcpy(&bits, lightMatrix + i, sizeof bits);
             mix(bits);
         }
         stillCasters.clear();
@@ -1341,7 +1351,7 @@ struct GlRenderer::Impl {
         // waits for them). A frame whose time is used is fenced instead: at most two frames are in
         // flight, so each frame's time holds its own drawing and no queue builds up to stall later.
         const auto start = std::chrono::steady_clock::now();
-        if (plan.timed) {
+        if (plan.timed && gl::FramesFenced()) {
             FenceFrame();
         } else {
             DropFrameFences();
