@@ -8,7 +8,8 @@
 //   reload         the coins and the level are kept over a reload
 //   offline        with the network cut, a reload still reaches the main screen
 //   picture        the main screen matches the desktop's at render scale 1 (tolerance below)
-// Usage: node run.js [--game BUILD/wreckoning] [--only NAME]   (exit status 0 when all passed)
+// Usage: node run.js [--game BUILD/wreckoning] [--only NAME] [--test-seconds S]   (exit status 0 when
+// all passed; a test still running after S seconds, 240 unless told, fails by name and ends the run)
 'use strict';
 const puppeteer = require('puppeteer-core');
 const { PNG } = require('pngjs');
@@ -248,6 +249,10 @@ async function pictureTest(browser, base) {
   }
 }
 
+// The longest any one test may take (the slowest, the touch play with its reloads, takes about a
+// minute on two cores).
+const kTestSeconds = Number(option('--test-seconds', '240'));
+
 (async () => {
   if (!fs.existsSync(path.join(dist, 'wreckoning.wasm'))) {
     console.error('run.js: no browser build in ' + dist + ' (scripts/web.sh --build makes it)');
@@ -266,7 +271,21 @@ async function pictureTest(browser, base) {
     'picture': () => pictureTest(browser, base),
   };
   for (const [key, run] of Object.entries(tests)) {
-    if (!only || only === key) await run();
+    if (only && only !== key) continue;
+    // A test that hangs (a page that stopped answering, a browser that went away) fails by name
+    // after its time, and ends the run: what the browser holds then is not worth trusting.
+    let timer;
+    const overdue = new Promise(resolve => { timer = setTimeout(() => resolve('overdue'), kTestSeconds * 1000); });
+    const outcome = await Promise.race([run().then(() => 'done', e => { record(key, false, 'the test broke: ' + e.message); return 'done'; }), overdue]);
+    clearTimeout(timer);
+    if (outcome === 'overdue') {
+      record(key, false, 'did not finish in ' + kTestSeconds + ' s (the run stops here)');
+      browser.process() && browser.process().kill('SIGKILL');
+      server.kill();
+      const failed = results.filter(r => !r.ok).length;
+      console.log((results.length - failed) + ' passed, ' + failed + ' failed');
+      process.exit(1);
+    }
   }
   await browser.close();
   server.kill();
