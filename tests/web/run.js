@@ -2,7 +2,7 @@
 // puppeteer-core. Serves build-web/dist on 127.0.0.1 and checks:
 //   scenarios      the level-loop and between-levels scenarios and a failing one run by the page
 //                  (?scenario=), every line they print reported here, their exit status and
-//                  expected output checked
+//                  expected output checked, and no WebGL fault on the console
 //   bad scenario   a missing scenario is reported, and the page still reaches the main screen
 //   touch play     level 1 played to the result popup by touches sent through the browser
 //   reload         the coins and the level are kept over a reload
@@ -83,22 +83,29 @@ async function runScenario(browser, base, urlPath, file, extraArgs) {
   const h = header(file);
   const context = await browser.createBrowserContext();
   const page = await openPage(context);
-  page.on('console', m => console.log('  | ' + m.text()));
+  // WebGL's own complaints (a draw it refused, a call it does not allow) are faults of the game.
+  const glFaults = [];
+  page.on('console', m => {
+    const text = m.text();
+    console.log('  | ' + text);
+    if (/GL_INVALID_|WebGL: INVALID_/.test(text)) glFaults.push(text);
+  });
   const args = ['--headless', '--seed', '1', ...h.args, ...(extraArgs || [])].join(' ');
   await page.goto(base + '/?scenario=' + encodeURIComponent(urlPath) + '&args=' + encodeURIComponent(args));
   await page.waitForFunction('window.wreckoning && window.wreckoning.exitStatus !== null', { timeout: 280000, polling: 250 });
   const report = await page.evaluate(() => window.wreckoning);
-  return { page, context, report, h };
+  return { page, context, report, h, glFaults };
 }
 
 async function scenarioTest(browser, base, rel) {
   const name = 'scenario ' + rel;
   try {
-    const { context, report, h } = await runScenario(browser, base, '/scenarios/' + rel, path.join(repo, 'tests', 'scenarios', rel));
+    const { context, report, h, glFaults } = await runScenario(browser, base, '/scenarios/' + rel, path.join(repo, 'tests', 'scenarios', rel));
     const text = report.lines.join('\n');
     const missing = h.outputs.filter(o => !text.includes(o));
-    record(name, report.exitStatus === h.exit && missing.length === 0,
-      'exit status ' + report.exitStatus + (missing.length ? ', output lacks ' + JSON.stringify(missing) : ''));
+    record(name, report.exitStatus === h.exit && missing.length === 0 && glFaults.length === 0,
+      'exit status ' + report.exitStatus + (missing.length ? ', output lacks ' + JSON.stringify(missing) : '') +
+      (glFaults.length ? ', WebGL reported ' + glFaults.length + ' faults, the first: ' + glFaults[0] : ''));
     await context.close();
   } catch (e) {
     record(name, false, e.message);
