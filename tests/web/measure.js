@@ -50,7 +50,7 @@ const dist = path.resolve(__dirname, '../../build-web/dist');
   page.on('console', m => { const t = m.text(); if (t.startsWith('frame-times:') || t.includes('[Bot]')) lines.push(t); });
   await page.goto(base + '/?args=' + encodeURIComponent('--sandbox ' + level + ' --bot 1 --frame-times --render-scale 1 --seed 1'));
   await page.waitForFunction('window.wreckoning && window.wreckoning.exitStatus !== null', { timeout: 280000, polling: 500 });
-  console.log(lines.filter(l => !/frame \d+:/.test(l)).join('\n'));
+  console.log(lines.filter(l => !/^frame-times: frame \d+:/.test(l)).join('\n'));
   await browser.close();
   server.kill();
 })();

@@ -2,13 +2,14 @@
 // puppeteer-core. Serves build-web/dist on 127.0.0.1 and checks:
 //   scenarios      the level-loop and between-levels scenarios and a failing one run by the page
 //                  (?scenario=), every line they print reported here, their exit status and
-//                  expected output checked
+//                  expected output checked, and no WebGL fault on the console
 //   bad scenario   a missing scenario is reported, and the page still reaches the main screen
 //   touch play     level 1 played to the result popup by touches sent through the browser
 //   reload         the coins and the level are kept over a reload
 //   offline        with the network cut, a reload still reaches the main screen
 //   picture        the main screen matches the desktop's at render scale 1 (tolerance below)
-// Usage: node run.js [--game BUILD/wreckoning] [--only NAME]   (exit status 0 when all passed)
+// Usage: node run.js [--game BUILD/wreckoning] [--only NAME] [--test-seconds S]   (exit status 0 when
+// all passed; a test still running after S seconds, 240 unless told, fails by name and ends the run)
 'use strict';
 const puppeteer = require('puppeteer-core');
 const { PNG } = require('pngjs');
@@ -82,22 +83,29 @@ async function runScenario(browser, base, urlPath, file, extraArgs) {
   const h = header(file);
   const context = await browser.createBrowserContext();
   const page = await openPage(context);
-  page.on('console', m => console.log('  | ' + m.text()));
+  // WebGL's own complaints (a draw it refused, a call it does not allow) are faults of the game.
+  const glFaults = [];
+  page.on('console', m => {
+    const text = m.text();
+    console.log('  | ' + text);
+    if (/GL_INVALID_|WebGL: INVALID_/.test(text)) glFaults.push(text);
+  });
   const args = ['--headless', '--seed', '1', ...h.args, ...(extraArgs || [])].join(' ');
   await page.goto(base + '/?scenario=' + encodeURIComponent(urlPath) + '&args=' + encodeURIComponent(args));
   await page.waitForFunction('window.wreckoning && window.wreckoning.exitStatus !== null', { timeout: 280000, polling: 250 });
   const report = await page.evaluate(() => window.wreckoning);
-  return { page, context, report, h };
+  return { page, context, report, h, glFaults };
 }
 
 async function scenarioTest(browser, base, rel) {
   const name = 'scenario ' + rel;
   try {
-    const { context, report, h } = await runScenario(browser, base, '/scenarios/' + rel, path.join(repo, 'tests', 'scenarios', rel));
+    const { context, report, h, glFaults } = await runScenario(browser, base, '/scenarios/' + rel, path.join(repo, 'tests', 'scenarios', rel));
     const text = report.lines.join('\n');
     const missing = h.outputs.filter(o => !text.includes(o));
-    record(name, report.exitStatus === h.exit && missing.length === 0,
-      'exit status ' + report.exitStatus + (missing.length ? ', output lacks ' + JSON.stringify(missing) : ''));
+    record(name, report.exitStatus === h.exit && missing.length === 0 && glFaults.length === 0,
+      'exit status ' + report.exitStatus + (missing.length ? ', output lacks ' + JSON.stringify(missing) : '') +
+      (glFaults.length ? ', WebGL reported ' + glFaults.length + ' faults, the first: ' + glFaults[0] : ''));
     await context.close();
   } catch (e) {
     record(name, false, e.message);
@@ -248,6 +256,10 @@ async function pictureTest(browser, base) {
   }
 }
 
+// The longest any one test may take (the slowest, the touch play with its reloads, takes about a
+// minute on two cores).
+const kTestSeconds = Number(option('--test-seconds', '240'));
+
 (async () => {
   if (!fs.existsSync(path.join(dist, 'wreckoning.wasm'))) {
     console.error('run.js: no browser build in ' + dist + ' (scripts/web.sh --build makes it)');
@@ -266,7 +278,21 @@ async function pictureTest(browser, base) {
     'picture': () => pictureTest(browser, base),
   };
   for (const [key, run] of Object.entries(tests)) {
-    if (!only || only === key) await run();
+    if (only && only !== key) continue;
+    // A test that hangs (a page that stopped answering, a browser that went away) fails by name
+    // after its time, and ends the run: what the browser holds then is not worth trusting.
+    let timer;
+    const overdue = new Promise(resolve => { timer = setTimeout(() => resolve('overdue'), kTestSeconds * 1000); });
+    const outcome = await Promise.race([run().then(() => 'done', e => { record(key, false, 'the test broke: ' + e.message); return 'done'; }), overdue]);
+    clearTimeout(timer);
+    if (outcome === 'overdue') {
+      record(key, false, 'did not finish in ' + kTestSeconds + ' s (the run stops here)');
+      browser.process() && browser.process().kill('SIGKILL');
+      server.kill();
+      const failed = results.filter(r => !r.ok).length;
+      console.log((results.length - failed) + ' passed, ' + failed + ' failed');
+      process.exit(1);
+    }
   }
   await browser.close();
   server.kill();

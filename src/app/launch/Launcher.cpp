@@ -296,7 +296,7 @@ void BrowserFrame(void* data) {
     last = now;
     if (run.window) run.window->PollEvents();
     rt::App::Step(step);
-    if (run.options.frameTimes) run.frameTimes.Add();
+    if (run.options.frameTimes) run.TimeFrame();
     if (std::optional<int> quit = rt::App::QuitRequested()) {
         emscripten_cancel_main_loop();
         wreckoning_web_exit(ShutDown(run, *quit));

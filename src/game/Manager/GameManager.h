@@ -82,8 +82,6 @@ public:
     // the in-game screen, and PLAYING. False (one error naming the fault; nothing changed) when
     // the start is refused; see Refusal.
     bool Start(const LevelStart& start);
-    // The component's own Start (its first frame) stays what the frame loop calls.
-    using M::MSingletonWithMono<GameManager>::Start;
     // Why `start` would be refused: a level the model table has no row for, a weapon the database
     // lacks, a screen mode with no main screen up; nullopt when it would be accepted.
     std::optional<std::string> Refusal(const LevelStart& start) const;
@@ -120,6 +118,9 @@ public:
     kits::feedback::FeedbackPlayer* TimeModifier() const;
 
 private:
+    // The component's own start hook (no level) stays the engine's to call; Start(LevelStart) is the
+    // game's.
+    using rt::Behaviour::Start;
     kits::task::Task<> StartTask(LevelStart start);
     kits::task::Task<> GameWeaponTryStartTask(std::shared_ptr<Control::TabulaControl::WeaponRecord> data);
     kits::task::Task<> GamePauseTask();

@@ -1,5 +1,6 @@
 #include "rt/physics/ConvexHullCollider.h"
 
+#include "rt/core/AsideWork.h"
 #include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/core/Reflect.h"
@@ -378,7 +379,7 @@ struct HullWarmup::Work {
 HullWarmup::HullWarmup() = default;
 
 HullWarmup::~HullWarmup() {
-    if (m_work && m_work->records.valid()) m_work->records.wait(); // its records go unused
+    if (m_work) SettleAside(m_work->records); // its records go unused
 }
 
 void HullWarmup::Start(std::vector<std::vector<glm::vec3>> pointSets, const glm::vec3& scale) {
@@ -387,7 +388,7 @@ void HullWarmup::Start(std::vector<std::vector<glm::vec3>> pointSets, const glm:
     const float margin = PhysicsWorld::Settings().collisionMargin;
     m_work = std::make_unique<Work>();
     // The thread sees only its own records: the table is the main thread's.
-    m_work->records = std::async(std::launch::async, [pointSets = std::move(pointSets), scale, margin]() mutable {
+    m_work->records = StartAside([pointSets = std::move(pointSets), scale, margin]() mutable {
         std::vector<std::shared_ptr<HullRecord>> records;
         records.reserve(pointSets.size());
         for (std::vector<glm::vec3>& points : pointSets) {

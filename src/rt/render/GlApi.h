@@ -20,6 +20,9 @@ inline bool ContextSupported(std::string&) { return true; }
 inline const char* ContextShaderHeader() { return kEsShaderHeader; }
 // GPU timer queries are an extension on ES 3.0 that WebGL 2 rarely offers: not measured.
 inline bool HasTimerQueries() { return false; }
+// The browser paces frames itself, and WebGL 2 may not wait on a fence (its longest client wait
+// is 0): timed frames are not fenced there.
+inline bool FramesFenced() { return false; }
 #else
 inline bool ContextSupported(std::string& fault) {
     if (epoxy_is_desktop_gl() && epoxy_gl_version() >= 33) return true;
@@ -30,6 +33,7 @@ inline bool ContextSupported(std::string& fault) {
 inline const char* ContextShaderHeader() { return kShaderHeader; }
 // GL_TIME_ELAPSED is core in desktop GL 3.3; GLES 3.0 has it only as an extension.
 inline bool HasTimerQueries() { return epoxy_is_desktop_gl() && epoxy_gl_version() >= 33; }
+inline bool FramesFenced() { return true; }
 #endif
 
 } // namespace rt::render::gl

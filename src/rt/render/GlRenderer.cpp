@@ -8,6 +8,7 @@
 
 #include "rt/render/GlRenderer.h"
 
+#include "rt/core/AsideWork.h"
 #include "rt/core/Assert.h"
 #include "rt/core/Log.h"
 #include "rt/render/DriverLeakGuard.h"
@@ -92,6 +93,15 @@ public:
             fault = "a shader program did not link: " + log;
             return false;
         }
+        // Every sampler has a unit of its own from the start: one left at unit 0 beside another
+        // sampler type there makes every draw of the program fail on GLES 3.0 (WebGL 2), even
+        // where the shader never reads it.
+        glUseProgram(m_id);
+        for (const auto& [sampler, unit] : {std::pair{"uMainTex", kMainTextureUnit}, std::pair{"uInstances", kInstanceTextureUnit},
+                                            std::pair{"uShadowMap", kShadowTextureUnit}, std::pair{"uSurfaces", kSurfaceTextureUnit}}) {
+            if (const GLint at = glGetUniformLocation(m_id, sampler); at >= 0) glUniform1i(at, unit);
+        }
+        glUseProgram(0);
         return true;
     }
     void Release() {
@@ -787,7 +797,7 @@ struct GlRenderer::Impl {
         gm.hidden.clear();
         gm.searchStale = false;
         const size_t pieceCount = batch.pieces.size();
-        gm.search = std::async(std::launch::async, [positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces), pieceCount] {
+        gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces), pieceCount] {
             std::vector<bool> involved(pieceCount, false);
             std::vector<bool> hidden = FindHiddenFaces(positions, indices, pieces, &involved);
             involved.resize(pieceCount, false);
@@ -797,7 +807,7 @@ struct GlRenderer::Impl {
 
     // Takes a finished search's answer: the hidden faces leave the index buffer.
     void TakeHiddenSearch(GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
-        if (!gm.search.valid() || gm.search.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        if (!AsideReady(gm.search)) return;
         auto [hidden, involved] = gm.search.get();
         if (gm.searchStale) {
             // Pieces moved meanwhile: search again from where they are now.
@@ -1383,7 +1393,7 @@ struct GlRenderer::Impl {
         // waits for them). A frame whose time is used is fenced instead: at most two frames are in
         // flight, so each frame's time holds its own drawing and no queue builds up to stall later.
         const auto start = std::chrono::steady_clock::now();
-        if (plan.timed) {
+        if (plan.timed && gl::FramesFenced()) {
             FenceFrame();
         } else {
             DropFrameFences();
