@@ -69,6 +69,13 @@ public:
     }
     void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
     void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void Varint(uint32_t v) {
+        while (v >= 0x80u) {
+            U8(static_cast<uint8_t>((v & 0x7Fu) | 0x80u));
+            v >>= 7;
+        }
+        U8(static_cast<uint8_t>(v));
+    }
     void Vec3(const glm::vec3& v) {
         F32(v.x);
         F32(v.y);
@@ -119,6 +126,24 @@ public:
     }
     float F32() { return std::bit_cast<float>(U32()); }
     int16_t I16() { return static_cast<int16_t>(U16()); }
+    // LEB128, at most five bytes, in its shortest form; anything else fails the read.
+    uint32_t Varint() {
+        uint64_t v = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (!Has(1, 1)) return 0;
+            const uint32_t byte = Byte(0);
+            m_pos += 1;
+            v |= static_cast<uint64_t>(byte & 0x7Fu) << (7 * i);
+            if ((byte & 0x80u) == 0) {
+                if ((i > 0 && byte == 0) || v > 0xFFFFFFFFull) break;
+                return static_cast<uint32_t>(v);
+            }
+        }
+        m_failed = true;
+        m_malformed = true;
+        return 0;
+    }
+    bool Malformed() const { return m_malformed; }
     glm::vec3 Vec3() {
         const float x = F32();
         const float y = F32();
@@ -139,6 +164,7 @@ private:
     size_t m_pos = 0;
     const char* m_section = "counts";
     bool m_failed = false;
+    bool m_malformed = false; // a number not in the writer's form, rather than running out
 };
 
 std::string PieceFault(size_t piece, const std::string& what);
@@ -168,6 +194,14 @@ bool SnapToVertexGrid(std::span<glm::vec3> local) {
         }
     }
     return true;
+}
+
+void SnapBondToGrid(FractureBond& bond) {
+    for (int k = 0; k < 3; ++k) {
+        const double q = std::clamp(std::round(std::ldexp(static_cast<double>(bond.centroid[k]), 10)), -32767.0, 32767.0);
+        bond.centroid[k] = static_cast<float>(std::ldexp(q, -10));
+        bond.normal[k] = static_cast<float>(std::round(static_cast<double>(bond.normal[k]) * 32767.0) / 32767.0);
+    }
 }
 
 namespace {
@@ -221,6 +255,34 @@ std::vector<StoredFace> FansOf(std::span<const FractureTriangle> triangles, std:
     }
     return faces;
 }
+
+// Bonds: the centre of the contact in steps of 2^-10 m (about a millimetre, up to 32 m out) and
+// the normal's components in steps of 1/32767, when they lie on those grids; else floats.
+constexpr uint8_t kBondCentroidOnGrid = 1;
+constexpr uint8_t kBondNormalOnGrid = 2;
+constexpr int kBondCentroidExponent = -10;
+constexpr size_t kMinBondSizeV3 = 1 + 1 + 1 + 4 + 6 + 6;
+
+float NormalFromGrid(int q) { return static_cast<float>(static_cast<double>(q) / 32767.0); }
+
+bool CentroidOnGrid(const glm::vec3& c) {
+    for (int k = 0; k < 3; ++k) {
+        const double q = std::ldexp(static_cast<double>(c[k]), -kBondCentroidExponent);
+        if (q != std::round(q) || std::abs(q) > 32767.0) return false;
+    }
+    return true;
+}
+
+bool NormalOnGrid(const glm::vec3& n) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::abs(n[k]) <= 1.0f)) return false;
+        const int q = static_cast<int>(std::lround(static_cast<double>(n[k]) * 32767.0));
+        if (NormalFromGrid(q) != n[k]) return false;
+    }
+    return true;
+}
+
+std::string BondFault(size_t bond, const std::string& what);
 
 // Version 3: pieces carry a face count and a vertex grid, vertices are int16 on the grid (or
 // floats), triangles are stored as fans. Rejects anything the writer would not have written, so
@@ -358,14 +420,42 @@ bool ReadPayloadV3(Reader& reader, FractureAsset& asset, std::string& fault) {
     }
 
     reader.Section("bonds");
-    if (!reader.Has(bondCount, kBondSize)) return false;
+    if (!reader.Has(bondCount, kMinBondSizeV3)) return false;
     asset.bonds.resize(bondCount);
-    for (FractureBond& bond : asset.bonds) {
-        bond.a = reader.U32();
-        bond.b = reader.U32();
+    uint32_t previousA = 0;
+    for (uint32_t i = 0; i < bondCount; ++i) {
+        FractureBond& bond = asset.bonds[i];
+        const uint64_t a = static_cast<uint64_t>(previousA) + reader.Varint();
+        const uint64_t b = a + 1 + reader.Varint();
+        const uint8_t bondGrids = reader.U8();
         bond.area = reader.F32();
-        bond.centroid = reader.Vec3();
-        bond.normal = reader.Vec3();
+        if (bondGrids & kBondCentroidOnGrid) {
+            for (int k = 0; k < 3; ++k) bond.centroid[k] = static_cast<float>(std::ldexp(reader.I16(), kBondCentroidExponent));
+        } else {
+            bond.centroid = reader.Vec3();
+        }
+        if (bondGrids & kBondNormalOnGrid) {
+            for (int k = 0; k < 3; ++k) bond.normal[k] = NormalFromGrid(reader.I16());
+        } else {
+            bond.normal = reader.Vec3();
+        }
+        if (reader.Failed()) {
+            if (reader.Malformed()) fault = BondFault(i, "holds a number not in its shortest form");
+            return false;
+        }
+        if (a > 0xFFFFFFFFull || b > 0xFFFFFFFFull) {
+            fault = BondFault(i, "names a piece past 4294967295");
+            return false;
+        }
+        bond.a = static_cast<uint32_t>(a);
+        bond.b = static_cast<uint32_t>(b);
+        previousA = bond.a;
+        if (bondGrids > (kBondCentroidOnGrid | kBondNormalOnGrid) ||
+            ((bondGrids & kBondCentroidOnGrid) == 0 && CentroidOnGrid(bond.centroid)) ||
+            ((bondGrids & kBondNormalOnGrid) == 0 && NormalOnGrid(bond.normal))) {
+            fault = BondFault(i, "is not stored in the form the writer uses (grid flags " + std::to_string(bondGrids) + ")");
+            return false;
+        }
     }
 
     reader.Section("anchors");
@@ -713,12 +803,25 @@ std::vector<std::byte> FractureAsset::Serialize() const {
             }
         }
     }
+    uint32_t previousA = 0;
     for (const FractureBond& b : bonds) {
-        payload.U32(b.a);
-        payload.U32(b.b);
+        payload.Varint(b.a - previousA);
+        payload.Varint(b.b - b.a - 1);
+        previousA = b.a;
+        const bool centroidOnGrid = CentroidOnGrid(b.centroid);
+        const bool normalOnGrid = NormalOnGrid(b.normal);
+        payload.U8(static_cast<uint8_t>((centroidOnGrid ? kBondCentroidOnGrid : 0) | (normalOnGrid ? kBondNormalOnGrid : 0)));
         payload.F32(b.area);
-        payload.Vec3(b.centroid);
-        payload.Vec3(b.normal);
+        if (centroidOnGrid) {
+            for (int k = 0; k < 3; ++k) payload.I16(static_cast<int16_t>(std::ldexp(static_cast<double>(b.centroid[k]), -kBondCentroidExponent)));
+        } else {
+            payload.Vec3(b.centroid);
+        }
+        if (normalOnGrid) {
+            for (int k = 0; k < 3; ++k) payload.I16(static_cast<int16_t>(std::lround(static_cast<double>(b.normal[k]) * 32767.0)));
+        } else {
+            payload.Vec3(b.normal);
+        }
     }
     for (uint32_t a : anchors) payload.U32(a);
 

@@ -21,7 +21,10 @@
 //            pieces hold together; bits 0-6: corners, 3..127), then the corners as indices into the
 //            piece's vertices, u8 each when the piece has at most 256 vertices, else u16. A face is
 //            a fan: corners c0 c1 c2 c3 ... are the triangles (c0 c1 c2), (c0 c2 c3), ...
-//   bonds    u32 a, u32 b, f32 area, f32×3 centroid, f32×3 normal; sorted by (a, b), a < b
+//   bonds    sorted by (a, b), a < b: varint a minus the previous bond's a, varint b - a - 1, u8
+//            grids (bit 0: centroid on its grid, bit 1: normal on its grid), f32 area, centroid
+//            (i16×3 in steps of 2^-10 m, or f32×3), normal (i16×3 in steps of 1/32767, or f32×3);
+//            varints are LEB128 in their shortest form, at most five bytes
 //   anchors  u32 piece index each, strictly increasing
 // Only the form the writer makes is read (floats only where no grid holds a piece, each fan as
 // long as it can be), so a file that loads writes back to the same bytes.
@@ -154,6 +157,10 @@ private:
 // returns false, leaving them unchanged, when no grid holds them.
 int VertexGridExponent(double maxAbs);
 bool SnapToVertexGrid(std::span<glm::vec3> local);
+// Moves a bond's contact centre onto the file's 2^-10 m grid and its normal's components onto
+// steps of 1/32767 (the normal stays unit length within 1e-4), so the file stores it in 13 bytes
+// instead of 24.
+void SnapBondToGrid(FractureBond& bond);
 
 // CRC-32 (IEEE 802.3, reflected, as zlib computes it) of `bytes`.
 uint32_t Crc32(std::span<const std::byte> bytes);

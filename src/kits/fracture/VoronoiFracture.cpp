@@ -208,6 +208,7 @@ std::shared_ptr<FractureAsset> BuildFractureAsset(std::string name, std::span<co
     for (const CellBond& bond : FindBonds(cells, settings)) {
         asset->bonds.push_back(FractureBond{bond.a, bond.b, static_cast<float>(bond.area), glm::vec3(bond.centroid),
                                             glm::vec3(bond.normal)});
+        SnapBondToGrid(asset->bonds.back());
     }
     asset->anchors = FindAnchors(cells, settings);
     fault = asset->Finalize();

@@ -72,8 +72,8 @@ Layout LayoutOf(const FractureAsset& a, const std::vector<std::byte>& bytes) {
         const size_t cornerSize = a.pieces[i].vertexCount > 256 ? 2 : 1;
         for (uint32_t f = 0; f < faces; ++f) l.bonds += 1 + cornerSize * (std::to_integer<size_t>(bytes[l.bonds]) & 0x7F);
     }
-    l.anchors = l.bonds + 36 * a.bonds.size();
-    l.end = l.anchors + 4 * a.anchors.size();
+    l.end = bytes.size();
+    l.anchors = l.end - 4 * a.anchors.size();
     return l;
 }
 
@@ -165,6 +165,8 @@ TEST_F(FractureAssetFile, PiecesAreStoredOnTheirGridAsFansAndOffGridOnesExactly)
     }
     EXPECT_EQ(at.faces - at.vertices, 6 * asset->vertices.size());
     EXPECT_LT(2 * faces, asset->triangles.size()) << "fans of several triangles";
+    // Six pieces: each bond's two piece numbers take a byte, and its centre and normal are on their grids.
+    EXPECT_EQ(at.anchors - at.bonds, (1 + 1 + 1 + 4 + 6 + 6) * asset->bonds.size());
 
     FractureAsset moved = *asset;
     for (uint32_t k = 0; k < moved.pieces[0].vertexCount; ++k) moved.vertices[k] *= 1.0000001f;
@@ -253,8 +255,9 @@ TEST_F(FractureAssetFile, EachFaultIsOneErrorNamingFileAndFault) {
          }, "piece 0: face 1 continues the face before it"},
         {"index", [&](auto& b) { b[at.faces + 1] = std::byte{0xFF}; Reseal(b); }, "uses vertex 255"},
         {"corners", [&](auto& b) { b[at.faces] = std::byte{0x82}; Reseal(b); }, "piece 0: face 0 has 2 corners"},
-        {"bond", [&](auto& b) { PutU32(b, at.bonds + 4, 77); Reseal(b); }, "bond 0: joins pieces"},
-        {"order", [&](auto& b) { PutU32(b, at.bonds, 5); Reseal(b); }, "bond 0: pieces are not in increasing order"},
+        {"bond", [&](auto& b) { b[at.bonds + 1] = std::byte{0x7F}; Reseal(b); }, "bond 0: joins pieces"},
+        {"overlong", [&](auto& b) { b[at.bonds] = std::byte{0x80}; b[at.bonds + 1] = std::byte{0}; Reseal(b); }, "bond 0: holds a number not in its shortest form"},
+        {"bondgrids", [&](auto& b) { b[at.bonds + 2] = std::byte{4}; Reseal(b); }, "bond 0: is not stored in the form the writer uses"},
         {"anchor", [&](auto& b) { PutU32(b, at.anchors, 1u << 30); Reseal(b); }, "anchor 0 names piece 1073741824"},
         {"newer", [](auto& b) { PutU32(b, 4, 4); }, "unknown version 4 (this build reads versions 1 to 3)"},
         {"older", [](auto& b) { PutU32(b, 4, 0); }, "unknown version 0"},
