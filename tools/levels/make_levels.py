@@ -841,13 +841,16 @@ assert len(LEVELS) == LAST - FIRST + 1, len(LEVELS)
 
 
 def pieces(level):
-    """Pieces of level 13..60: rising from level 12's count, as the model-file budget allows."""
+    """Pieces of level 13..60: rising from level 12's count to about 1,500, slowly at first and
+    faster later (the square of the way through), as the model-file budget allows: a piece costs
+    about 310 bytes of the 12 MB all models share."""
     t = (level - FIRST) / (LAST - FIRST)
-    return int(round(PIECES_FROM + (PIECES_TO - PIECES_FROM) * t))
+    return int(round(PIECES_FROM + (PIECES_TO - PIECES_FROM) * t ** PIECES_CURVE))
 
 
 PIECES_FROM = 170
-PIECES_TO = 440
+PIECES_TO = 1500
+PIECES_CURVE = 2.0
 
 
 def piece_health(level):

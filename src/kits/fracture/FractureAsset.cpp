@@ -30,6 +30,11 @@ static_assert(std::numeric_limits<float>::is_iec559, "the asset stores IEEE-754 
 constexpr std::array<char, 4> kMagic = {'F', 'R', 'A', 'C'};
 constexpr size_t kCountsSize = 6 * 4;
 constexpr size_t kPieceSize = 4 + 4 + 12 + 4 + 4 + 24 + 4;
+constexpr size_t kPieceSizeV3 = 4 + 4 + 1 + 12 + 4 + 4 + 24 + 4; // the face count and the vertex grid
+constexpr size_t kGridVertexSize = 6;
+constexpr size_t kMinFaceSize = 4; // a header byte and three one-byte corners
+constexpr uint32_t kMaxFaceCorners = 127;
+constexpr uint32_t kByteCornerLimit = 256; // pieces with at most this many vertices store corners in a byte
 constexpr size_t kVertexSize = 12;
 constexpr size_t kTriangleSize = 6;
 constexpr size_t kInnerFlagSize = 1;
@@ -63,6 +68,14 @@ public:
         for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<std::byte>((v >> (8 * i)) & 0xFFu));
     }
     void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void Varint(uint32_t v) {
+        while (v >= 0x80u) {
+            U8(static_cast<uint8_t>((v & 0x7Fu) | 0x80u));
+            v >>= 7;
+        }
+        U8(static_cast<uint8_t>(v));
+    }
     void Vec3(const glm::vec3& v) {
         F32(v.x);
         F32(v.y);
@@ -112,6 +125,25 @@ public:
         return v;
     }
     float F32() { return std::bit_cast<float>(U32()); }
+    int16_t I16() { return static_cast<int16_t>(U16()); }
+    // LEB128, at most five bytes, in its shortest form; anything else fails the read.
+    uint32_t Varint() {
+        uint64_t v = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (!Has(1, 1)) return 0;
+            const uint32_t byte = Byte(0);
+            m_pos += 1;
+            v |= static_cast<uint64_t>(byte & 0x7Fu) << (7 * i);
+            if ((byte & 0x80u) == 0) {
+                if ((i > 0 && byte == 0) || v > 0xFFFFFFFFull) break;
+                return static_cast<uint32_t>(v);
+            }
+        }
+        m_failed = true;
+        m_malformed = true;
+        return 0;
+    }
+    bool Malformed() const { return m_malformed; }
     glm::vec3 Vec3() {
         const float x = F32();
         const float y = F32();
@@ -132,11 +164,311 @@ private:
     size_t m_pos = 0;
     const char* m_section = "counts";
     bool m_failed = false;
+    bool m_malformed = false; // a number not in the writer's form, rather than running out
 };
 
+std::string PieceFault(size_t piece, const std::string& what);
+
+} // namespace
+
+int VertexGridExponent(double maxAbs) {
+    if (!(maxAbs > 0.0) || !std::isfinite(maxAbs)) return std::numeric_limits<int>::max();
+    int e = 0;
+    std::frexp(maxAbs / 32767.0, &e); // maxAbs / 32767 <= 2^e
+    while (std::ldexp(32767.0, e - 1) >= maxAbs) --e;
+    while (std::ldexp(32767.0, e) < maxAbs) ++e;
+    return e;
+}
+
+bool SnapToVertexGrid(std::span<glm::vec3> local) {
+    double maxAbs = 0.0;
+    for (const glm::vec3& v : local) {
+        for (int k = 0; k < 3; ++k) maxAbs = std::max(maxAbs, std::abs(static_cast<double>(v[k])));
+    }
+    const int e = VertexGridExponent(maxAbs);
+    if (e < -120 || e > 100) return false;
+    for (glm::vec3& v : local) {
+        for (int k = 0; k < 3; ++k) {
+            const double q = std::clamp(std::round(std::ldexp(static_cast<double>(v[k]), -e)), -32767.0, 32767.0);
+            v[k] = static_cast<float>(std::ldexp(q, e));
+        }
+    }
+    return true;
+}
+
+void SnapBondToGrid(FractureBond& bond) {
+    for (int k = 0; k < 3; ++k) {
+        const double q = std::clamp(std::round(std::ldexp(static_cast<double>(bond.centroid[k]), 10)), -32767.0, 32767.0);
+        bond.centroid[k] = static_cast<float>(std::ldexp(q, -10));
+        bond.normal[k] = static_cast<float>(std::round(static_cast<double>(bond.normal[k]) * 32767.0) / 32767.0);
+    }
+}
+
+namespace {
+
+// --- the vertex grid and the faces ------------------------------------------------------------
+
+// Grid byte of a piece whose vertices are stored as floats; any other value g means int16
+// coordinates in steps of 2^(g - 128) m.
+constexpr uint8_t kFloatVertices = 0;
+constexpr int kMinGridExponent = -120;
+constexpr int kMaxGridExponent = 100;
+
+// The grid byte that stores `local` without loss: the finest power-of-two step that holds the
+// largest coordinate in 32767 steps, when every coordinate lies on it; else kFloatVertices.
+uint8_t GridOf(std::span<const glm::vec3> local) {
+    double maxAbs = 0.0;
+    for (const glm::vec3& v : local) {
+        for (int k = 0; k < 3; ++k) maxAbs = std::max(maxAbs, std::abs(static_cast<double>(v[k])));
+    }
+    const int e = VertexGridExponent(maxAbs);
+    if (e < kMinGridExponent || e > kMaxGridExponent) return kFloatVertices;
+    for (const glm::vec3& v : local) {
+        for (int k = 0; k < 3; ++k) {
+            const double q = std::ldexp(static_cast<double>(v[k]), -e);
+            if (q != std::round(q) || std::abs(q) > 32767.0) return kFloatVertices;
+        }
+    }
+    return static_cast<uint8_t>(e + 128);
+}
+
+// One face of a piece as stored: a fan of triangles sharing its first corner.
+struct StoredFace {
+    std::vector<uint32_t> corners; // 3..127
+    uint8_t inner = 0;
+};
+
+// The faces a piece's triangles are written as: consecutive triangles (c0, a, b), (c0, b, d), ...
+// with one inner flag join into one fan; fanning the corners gives back the same triangles.
+std::vector<StoredFace> FansOf(std::span<const FractureTriangle> triangles, std::span<const uint8_t> inner) {
+    std::vector<StoredFace> faces;
+    for (size_t k = 0; k < triangles.size();) {
+        StoredFace face;
+        face.corners = {triangles[k][0], triangles[k][1], triangles[k][2]};
+        face.inner = inner[k];
+        for (++k; k < triangles.size() && face.corners.size() < kMaxFaceCorners && inner[k] == face.inner &&
+                  triangles[k][0] == face.corners.front() && triangles[k][1] == face.corners.back();
+             ++k) {
+            face.corners.push_back(triangles[k][2]);
+        }
+        faces.push_back(std::move(face));
+    }
+    return faces;
+}
+
+// Bonds: the centre of the contact in steps of 2^-10 m (about a millimetre, up to 32 m out) and
+// the normal's components in steps of 1/32767, when they lie on those grids; else floats.
+constexpr uint8_t kBondCentroidOnGrid = 1;
+constexpr uint8_t kBondNormalOnGrid = 2;
+constexpr int kBondCentroidExponent = -10;
+constexpr size_t kMinBondSizeV3 = 1 + 1 + 1 + 4 + 6 + 6;
+
+float NormalFromGrid(int q) { return static_cast<float>(static_cast<double>(q) / 32767.0); }
+
+bool CentroidOnGrid(const glm::vec3& c) {
+    for (int k = 0; k < 3; ++k) {
+        const double q = std::ldexp(static_cast<double>(c[k]), -kBondCentroidExponent);
+        if (q != std::round(q) || std::abs(q) > 32767.0) return false;
+    }
+    return true;
+}
+
+bool NormalOnGrid(const glm::vec3& n) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::abs(n[k]) <= 1.0f)) return false;
+        const int q = static_cast<int>(std::lround(static_cast<double>(n[k]) * 32767.0));
+        if (NormalFromGrid(q) != n[k]) return false;
+    }
+    return true;
+}
+
+std::string BondFault(size_t bond, const std::string& what);
+
+// Version 3: pieces carry a face count and a vertex grid, vertices are int16 on the grid (or
+// floats), triangles are stored as fans. Rejects anything the writer would not have written, so
+// a file that loads writes back to the same bytes.
+bool ReadPayloadV3(Reader& reader, FractureAsset& asset, std::string& fault) {
+    reader.Section("counts");
+    if (!reader.Has(1, kCountsSize)) return false;
+    const uint32_t nameLength = reader.U32();
+    const uint32_t pieceCount = reader.U32();
+    const uint32_t vertexCount = reader.U32();
+    const uint32_t triangleCount = reader.U32();
+    const uint32_t bondCount = reader.U32();
+    const uint32_t anchorCount = reader.U32();
+    if (reader.Failed()) return false;
+
+    reader.Section("name");
+    asset.name = reader.Text(nameLength);
+
+    reader.Section("pieces");
+    if (!reader.Has(pieceCount, kPieceSizeV3)) return false;
+    asset.pieces.resize(pieceCount);
+    std::vector<uint32_t> faceCounts(pieceCount);
+    std::vector<uint8_t> grids(pieceCount);
+    uint64_t vertexSum = 0;
+    for (uint32_t i = 0; i < pieceCount; ++i) {
+        FracturePiece& piece = asset.pieces[i];
+        piece.vertexCount = reader.U32();
+        faceCounts[i] = reader.U32();
+        grids[i] = reader.U8();
+        piece.centroid = reader.Vec3();
+        piece.volume = reader.F32();
+        piece.mass = reader.F32();
+        const float xx = reader.F32();
+        const float yy = reader.F32();
+        const float zz = reader.F32();
+        const float xy = reader.F32();
+        const float xz = reader.F32();
+        const float yz = reader.F32();
+        piece.inertia = glm::mat3(xx, xy, xz, xy, yy, yz, xz, yz, zz);
+        piece.color = reader.U32();
+        vertexSum += piece.vertexCount;
+        if (grids[i] != kFloatVertices &&
+            (grids[i] - 128 < kMinGridExponent || grids[i] - 128 > kMaxGridExponent)) {
+            fault = PieceFault(i, "vertex grid " + std::to_string(grids[i]) + " is out of range");
+            return false;
+        }
+    }
+    if (reader.Failed()) return false;
+    if (vertexSum != vertexCount) {
+        fault = "the pieces hold " + std::to_string(vertexSum) + " vertices, the counts say " + std::to_string(vertexCount);
+        return false;
+    }
+
+    reader.Section("vertices");
+    if (!reader.Has(vertexCount, kGridVertexSize)) return false;
+    asset.vertices.resize(vertexCount);
+    size_t at = 0;
+    for (uint32_t i = 0; i < pieceCount; ++i) {
+        const uint32_t n = asset.pieces[i].vertexCount;
+        const std::span<glm::vec3> local(asset.vertices.data() + at, n);
+        if (grids[i] == kFloatVertices) {
+            if (!reader.Has(n, kVertexSize)) return false;
+            for (glm::vec3& v : local) v = reader.Vec3();
+            if (n > 0 && GridOf(local) != kFloatVertices) {
+                fault = PieceFault(i, "vertices are stored as floats though they lie on a grid");
+                return false;
+            }
+        } else {
+            if (!reader.Has(n, kGridVertexSize)) return false;
+            const int e = grids[i] - 128;
+            int largest = 0;
+            for (glm::vec3& v : local) {
+                for (int k = 0; k < 3; ++k) {
+                    const int q = reader.I16();
+                    largest = std::max(largest, std::abs(q));
+                    v[k] = static_cast<float>(std::ldexp(static_cast<double>(q), e));
+                }
+            }
+            if (reader.Failed()) return false;
+            if (largest > 32767 || (n > 0 && largest < 16384)) {
+                fault = PieceFault(i, "vertex grid is not the finest that holds the piece");
+                return false;
+            }
+        }
+        at += n;
+    }
+
+    reader.Section("faces");
+    asset.triangles.clear();
+    asset.innerTriangles.clear();
+    asset.triangles.reserve(std::min<uint64_t>(triangleCount, reader.Remaining()));
+    asset.innerTriangles.reserve(asset.triangles.capacity());
+    for (uint32_t i = 0; i < pieceCount; ++i) {
+        FracturePiece& piece = asset.pieces[i];
+        const bool wide = piece.vertexCount > kByteCornerLimit;
+        if (!reader.Has(faceCounts[i], kMinFaceSize)) return false;
+        uint32_t triangles = 0;
+        StoredFace previous;
+        for (uint32_t f = 0; f < faceCounts[i]; ++f) {
+            const uint8_t head = reader.U8();
+            StoredFace face;
+            face.inner = head >> 7;
+            const uint32_t corners = head & 0x7Fu;
+            if (!reader.Failed() && corners < 3) {
+                fault = PieceFault(i, "face " + std::to_string(f) + " has " + std::to_string(corners) + " corners");
+                return false;
+            }
+            if (!reader.Has(corners, wide ? 2 : 1)) return false;
+            face.corners.resize(corners);
+            for (uint32_t& c : face.corners) c = wide ? reader.U16() : reader.U8();
+            if (f > 0 && previous.corners.size() < kMaxFaceCorners && previous.inner == face.inner &&
+                previous.corners.front() == face.corners[0] && previous.corners.back() == face.corners[1]) {
+                fault = PieceFault(i, "face " + std::to_string(f) + " continues the face before it");
+                return false;
+            }
+            if (triangles + corners - 2 > triangleCount || asset.triangles.size() + corners - 2 > triangleCount) {
+                fault = "the faces hold more triangles than the counts say (" + std::to_string(triangleCount) + ")";
+                return false;
+            }
+            for (uint32_t k = 1; k + 1 < corners; ++k) {
+                asset.triangles.push_back({static_cast<uint16_t>(face.corners[0]), static_cast<uint16_t>(face.corners[k]),
+                                           static_cast<uint16_t>(face.corners[k + 1])});
+                asset.innerTriangles.push_back(face.inner);
+            }
+            triangles += corners - 2;
+            previous = std::move(face);
+        }
+        piece.triangleCount = triangles;
+    }
+    if (reader.Failed()) return false;
+    if (asset.triangles.size() != triangleCount) {
+        fault = "the faces hold " + std::to_string(asset.triangles.size()) + " triangles, the counts say " +
+                std::to_string(triangleCount);
+        return false;
+    }
+
+    reader.Section("bonds");
+    if (!reader.Has(bondCount, kMinBondSizeV3)) return false;
+    asset.bonds.resize(bondCount);
+    uint32_t previousA = 0;
+    for (uint32_t i = 0; i < bondCount; ++i) {
+        FractureBond& bond = asset.bonds[i];
+        const uint64_t a = static_cast<uint64_t>(previousA) + reader.Varint();
+        const uint64_t b = a + 1 + reader.Varint();
+        const uint8_t bondGrids = reader.U8();
+        bond.area = reader.F32();
+        if (bondGrids & kBondCentroidOnGrid) {
+            for (int k = 0; k < 3; ++k) bond.centroid[k] = static_cast<float>(std::ldexp(reader.I16(), kBondCentroidExponent));
+        } else {
+            bond.centroid = reader.Vec3();
+        }
+        if (bondGrids & kBondNormalOnGrid) {
+            for (int k = 0; k < 3; ++k) bond.normal[k] = NormalFromGrid(reader.I16());
+        } else {
+            bond.normal = reader.Vec3();
+        }
+        if (reader.Failed()) {
+            if (reader.Malformed()) fault = BondFault(i, "holds a number not in its shortest form");
+            return false;
+        }
+        if (a > 0xFFFFFFFFull || b > 0xFFFFFFFFull) {
+            fault = BondFault(i, "names a piece past 4294967295");
+            return false;
+        }
+        bond.a = static_cast<uint32_t>(a);
+        bond.b = static_cast<uint32_t>(b);
+        previousA = bond.a;
+        if (bondGrids > (kBondCentroidOnGrid | kBondNormalOnGrid) ||
+            ((bondGrids & kBondCentroidOnGrid) == 0 && CentroidOnGrid(bond.centroid)) ||
+            ((bondGrids & kBondNormalOnGrid) == 0 && NormalOnGrid(bond.normal))) {
+            fault = BondFault(i, "is not stored in the form the writer uses (grid flags " + std::to_string(bondGrids) + ")");
+            return false;
+        }
+    }
+
+    reader.Section("anchors");
+    if (!reader.Has(anchorCount, kAnchorSize)) return false;
+    asset.anchors.resize(anchorCount);
+    for (uint32_t& a : asset.anchors) a = reader.U32();
+    return !reader.Failed();
+}
+
 // Reads the payload sections of a file of `version` into `asset`; false when the reader ran out
-// (see reader.SectionName()).
-bool ReadPayload(Reader& reader, uint32_t version, FractureAsset& asset) {
+// (see reader.SectionName()) or, with `fault` set, when the content cannot be what a writer wrote.
+bool ReadPayload(Reader& reader, uint32_t version, FractureAsset& asset, std::string& fault) {
+    if (version >= 3) return ReadPayloadV3(reader, asset, fault);
     reader.Section("counts");
     if (!reader.Has(1, kCountsSize)) return false;
     const uint32_t nameLength = reader.U32();
@@ -426,9 +758,17 @@ std::vector<std::byte> FractureAsset::Serialize() const {
     payload.U32(static_cast<uint32_t>(bonds.size()));
     payload.U32(static_cast<uint32_t>(anchors.size()));
     payload.Bytes(std::as_bytes(std::span(name.data(), name.size())));
-    for (const FracturePiece& p : pieces) {
+    std::vector<uint8_t> grids(pieces.size());
+    std::vector<std::vector<StoredFace>> faces(pieces.size());
+    for (uint32_t i = 0; i < pieces.size(); ++i) {
+        grids[i] = GridOf(PieceVertices(i));
+        faces[i] = FansOf(PieceTriangles(i), PieceInnerTriangles(i));
+    }
+    for (uint32_t i = 0; i < pieces.size(); ++i) {
+        const FracturePiece& p = pieces[i];
         payload.U32(p.vertexCount);
-        payload.U32(p.triangleCount);
+        payload.U32(static_cast<uint32_t>(faces[i].size()));
+        payload.U8(grids[i]);
         payload.Vec3(p.centroid);
         payload.F32(p.volume);
         payload.F32(p.mass);
@@ -440,19 +780,48 @@ std::vector<std::byte> FractureAsset::Serialize() const {
         payload.F32(p.inertia[2][1]);
         payload.U32(p.color);
     }
-    for (const glm::vec3& v : vertices) payload.Vec3(v);
-    for (const FractureTriangle& t : triangles) {
-        payload.U16(t[0]);
-        payload.U16(t[1]);
-        payload.U16(t[2]);
+    for (uint32_t i = 0; i < pieces.size(); ++i) {
+        if (grids[i] == kFloatVertices) {
+            for (const glm::vec3& v : PieceVertices(i)) payload.Vec3(v);
+            continue;
+        }
+        const int e = grids[i] - 128;
+        for (const glm::vec3& v : PieceVertices(i)) {
+            for (int k = 0; k < 3; ++k) payload.I16(static_cast<int16_t>(std::ldexp(static_cast<double>(v[k]), -e)));
+        }
     }
-    for (uint8_t flag : innerTriangles) payload.U8(flag);
+    for (uint32_t i = 0; i < pieces.size(); ++i) {
+        const bool wide = pieces[i].vertexCount > kByteCornerLimit;
+        for (const StoredFace& face : faces[i]) {
+            payload.U8(static_cast<uint8_t>((face.inner << 7) | face.corners.size()));
+            for (uint32_t c : face.corners) {
+                if (wide) {
+                    payload.U16(static_cast<uint16_t>(c));
+                } else {
+                    payload.U8(static_cast<uint8_t>(c));
+                }
+            }
+        }
+    }
+    uint32_t previousA = 0;
     for (const FractureBond& b : bonds) {
-        payload.U32(b.a);
-        payload.U32(b.b);
+        payload.Varint(b.a - previousA);
+        payload.Varint(b.b - b.a - 1);
+        previousA = b.a;
+        const bool centroidOnGrid = CentroidOnGrid(b.centroid);
+        const bool normalOnGrid = NormalOnGrid(b.normal);
+        payload.U8(static_cast<uint8_t>((centroidOnGrid ? kBondCentroidOnGrid : 0) | (normalOnGrid ? kBondNormalOnGrid : 0)));
         payload.F32(b.area);
-        payload.Vec3(b.centroid);
-        payload.Vec3(b.normal);
+        if (centroidOnGrid) {
+            for (int k = 0; k < 3; ++k) payload.I16(static_cast<int16_t>(std::ldexp(static_cast<double>(b.centroid[k]), -kBondCentroidExponent)));
+        } else {
+            payload.Vec3(b.centroid);
+        }
+        if (normalOnGrid) {
+            for (int k = 0; k < 3; ++k) payload.I16(static_cast<int16_t>(std::lround(static_cast<double>(b.normal[k]) * 32767.0)));
+        } else {
+            payload.Vec3(b.normal);
+        }
     }
     for (uint32_t a : anchors) payload.U32(a);
 
@@ -491,7 +860,8 @@ std::shared_ptr<FractureAsset> FractureAsset::Parse(std::span<const std::byte> b
         // Find the section the cut falls in, reading only what is there.
         auto scratch = std::make_shared<FractureAsset>();
         Reader probe(available);
-        const bool complete = ReadPayload(probe, version, *scratch);
+        std::string ignored;
+        const bool complete = ReadPayload(probe, version, *scratch, ignored);
         const std::string sizes = "(file is " + std::to_string(bytes.size()) + " bytes, header says " +
                                   std::to_string(kHeaderSize + static_cast<uint64_t>(payloadSize)) + ")";
         fault = complete ? "truncated " + sizes
@@ -509,7 +879,8 @@ std::shared_ptr<FractureAsset> FractureAsset::Parse(std::span<const std::byte> b
     }
     auto asset = std::make_shared<FractureAsset>();
     Reader reader(available);
-    if (!ReadPayload(reader, version, *asset)) {
+    if (!ReadPayload(reader, version, *asset, fault)) {
+        if (!fault.empty()) return nullptr;
         fault = "the " + std::string(reader.SectionName()) + " section runs past the end of the payload";
         return nullptr;
     }

@@ -9,21 +9,28 @@
 // placed at `centroid` under the model root shows the piece where it was cut. For every triangle,
 // cross(v1 - v0, v2 - v0) points outward (clockwise seen from outside in the left-handed world).
 //
-// File layout (little-endian; floats are IEEE-754 binary32):
-//   header   "FRAC", u32 version (2), u32 payload size, u32 CRC-32 (IEEE) of the payload
+// File layout, version 3 (little-endian; floats are IEEE-754 binary32):
+//   header   "FRAC", u32 version (3), u32 payload size, u32 CRC-32 (IEEE) of the payload
 //   counts   u32 name length, pieces, vertices, triangles, bonds, anchors
 //   name     name length bytes of printable ASCII
-//   pieces   per piece: u32 vertex count, u32 triangle count, f32×3 centroid, f32 volume,
-//            f32 mass, f32×6 inertia (xx yy zz xy xz yz), u32 colour 0xRRGGBBAA
-//   vertices f32×3 each, piece after piece
-//   triangles u16×3 each, indices into the owning piece's vertices, piece after piece
-//   inner    u8 per triangle, in triangle order: 1 when the triangle lies on a fracture cut (a face
-//            between two pieces of one solid, hidden while they hold together), 0 when it lies on
-//            the solid's own surface; any other value is a fault
-//   bonds    u32 a, u32 b, f32 area, f32×3 centroid, f32×3 normal; sorted by (a, b), a < b
+//   pieces   per piece: u32 vertex count, u32 face count, u8 vertex grid, f32×3 centroid,
+//            f32 volume, f32 mass, f32×6 inertia (xx yy zz xy xz yz), u32 colour 0xRRGGBBAA
+//   vertices piece after piece; grid 0: f32×3 each; grid g: i16×3 each, in steps of 2^(g-128) m
+//            (the finest power-of-two step that holds the piece's largest coordinate in 32767)
+//   faces    piece after piece: u8 head (bit 7: the face lies on a fracture cut, hidden while its
+//            pieces hold together; bits 0-6: corners, 3..127), then the corners as indices into the
+//            piece's vertices, u8 each when the piece has at most 256 vertices, else u16. A face is
+//            a fan: corners c0 c1 c2 c3 ... are the triangles (c0 c1 c2), (c0 c2 c3), ...
+//   bonds    sorted by (a, b), a < b: varint a minus the previous bond's a, varint b - a - 1, u8
+//            grids (bit 0: centroid on its grid, bit 1: normal on its grid), f32 area, centroid
+//            (i16×3 in steps of 2^-10 m, or f32×3), normal (i16×3 in steps of 1/32767, or f32×3);
+//            varints are LEB128 in their shortest form, at most five bytes
 //   anchors  u32 piece index each, strictly increasing
-// Version 1 files have no inner section and load with every triangle on the surface; files are
-// always written as version 2.
+// Only the form the writer makes is read (floats only where no grid holds a piece, each fan as
+// long as it can be), so a file that loads writes back to the same bytes.
+// Versions 1 and 2 still load. Version 2 had, instead of the face count, grid and faces: u32
+// triangle count per piece, f32×3 vertices, u16×3 triangles and a u8 inner flag per triangle;
+// version 1 the same without the inner flags (every triangle on the surface).
 // Everything else (vertex and triangle offsets, triangle normals, piece bounds, the model bounds,
 // the adjacency and the anchored flags) is derived on load by Finalize.
 
@@ -73,7 +80,7 @@ using FractureTriangle = std::array<uint16_t, 3>;
 
 class FractureAsset : public rt::Asset {
 public:
-    static constexpr uint32_t kVersion = 2;       // the version Serialize writes
+    static constexpr uint32_t kVersion = 3;       // the version Serialize writes
     static constexpr uint32_t kOldestVersion = 1; // the oldest version Parse reads
     static constexpr size_t kHeaderSize = 16;
     static constexpr size_t kMaxNameLength = 255;
@@ -141,6 +148,19 @@ private:
     glm::vec3 m_boundsMax{0.0f};
     float m_totalMass = 0.0f;
 };
+
+// The model file stores a piece's vertices as int16 multiples of a power-of-two step, the finest
+// that holds the piece's largest coordinate in 32767 steps, when they lie on it (else as floats).
+// VertexGridExponent gives that step's exponent for the largest coordinate `maxAbs` (m), or
+// INT_MAX when there is none; SnapToVertexGrid moves piece-frame vertices onto their grid (a
+// fracture tool calls it before Finalize; at most half a step, under 16 µm for a 1 m piece) and
+// returns false, leaving them unchanged, when no grid holds them.
+int VertexGridExponent(double maxAbs);
+bool SnapToVertexGrid(std::span<glm::vec3> local);
+// Moves a bond's contact centre onto the file's 2^-10 m grid and its normal's components onto
+// steps of 1/32767 (the normal stays unit length within 1e-4), so the file stores it in 13 bytes
+// instead of 24.
+void SnapBondToGrid(FractureBond& bond);
 
 // CRC-32 (IEEE 802.3, reflected, as zlib computes it) of `bytes`.
 uint32_t Crc32(std::span<const std::byte> bytes);

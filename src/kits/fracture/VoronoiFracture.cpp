@@ -147,6 +147,26 @@ std::vector<uint32_t> FindAnchors(std::span<const FractureCell> cells, const Fra
     return anchors;
 }
 
+namespace {
+
+// Moves a piece's vertices onto the grid the model file stores them on, unless that would turn a
+// triangle of `mesh` round or flatten it (a sliver thinner than the grid step): such a piece keeps
+// its exact corners and is stored as floats.
+void SnapPieceVertices(std::span<glm::vec3> local, const ConvexMesh& mesh) {
+    std::vector<glm::vec3> snapped(local.begin(), local.end());
+    if (!SnapToVertexGrid(snapped)) return;
+    for (const auto& t : mesh.triangles) {
+        const glm::vec3 before = glm::cross(local[t[1]] - local[t[0]], local[t[2]] - local[t[0]]);
+        const glm::vec3 after = glm::cross(snapped[t[1]] - snapped[t[0]], snapped[t[2]] - snapped[t[0]]);
+        const float lb = glm::length(before);
+        const float la = glm::length(after);
+        if (!(la > 0.5f * lb) || glm::dot(before, after) < 0.99f * lb * la) return;
+    }
+    std::copy(snapped.begin(), snapped.end(), local.begin());
+}
+
+} // namespace
+
 std::shared_ptr<FractureAsset> BuildFractureAsset(std::string name, std::span<const FractureSolid> solids,
                                                   const FractureBuildSettings& settings, std::string& fault) {
     fault.clear();
@@ -175,7 +195,9 @@ std::shared_ptr<FractureAsset> BuildFractureAsset(std::string name, std::span<co
         piece.inertia = glm::mat3(mass.inertia * density);
         piece.color = solids[cell.solid].color;
         asset->pieces.push_back(piece);
+        const size_t first = asset->vertices.size();
         for (const glm::dvec3& v : mesh.vertices) asset->vertices.emplace_back(v - mass.centroid);
+        SnapPieceVertices(std::span(asset->vertices).subspan(first), mesh);
         for (const auto& t : mesh.triangles) {
             asset->triangles.push_back(
                 {static_cast<uint16_t>(t[0]), static_cast<uint16_t>(t[1]), static_cast<uint16_t>(t[2])});
@@ -186,6 +208,7 @@ std::shared_ptr<FractureAsset> BuildFractureAsset(std::string name, std::span<co
     for (const CellBond& bond : FindBonds(cells, settings)) {
         asset->bonds.push_back(FractureBond{bond.a, bond.b, static_cast<float>(bond.area), glm::vec3(bond.centroid),
                                             glm::vec3(bond.normal)});
+        SnapBondToGrid(asset->bonds.back());
     }
     asset->anchors = FindAnchors(cells, settings);
     fault = asset->Finalize();

@@ -253,6 +253,11 @@ TEST(VoronoiFracture, TrianglesOfBisectorFacesAreInnerAndTheSolidsOwnAreNot) {
                 const auto vertices = asset->PieceVertices(piece);
                 const auto triangles = asset->PieceTriangles(piece);
                 const auto flags = asset->PieceInnerTriangles(piece);
+                // The corners sit on the model file's vertex grid: each moved at most half a step
+                // along each axis from where the cut put it.
+                float maxAbs = 0.0f;
+                for (const glm::vec3& v : vertices) maxAbs = std::max({maxAbs, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+                const double onSurface = 1e-6 + std::sqrt(3.0) * 0.5 * std::ldexp(1.0, VertexGridExponent(maxAbs));
                 for (size_t t = 0; t < triangles.size(); ++t) {
                     glm::dvec3 middle{0.0};
                     for (uint16_t v : triangles[t]) middle += glm::dvec3(vertices[v] + asset->pieces[piece].centroid);
@@ -261,7 +266,7 @@ TEST(VoronoiFracture, TrianglesOfBisectorFacesAreInnerAndTheSolidsOwnAreNot) {
                         ++inner;
                         EXPECT_GT(depth, 1e-3) << c.label << ": inner triangle " << t << " of piece " << piece;
                     } else {
-                        EXPECT_NEAR(depth, 0.0, 1e-5) << c.label << ": surface triangle " << t << " of piece " << piece;
+                        EXPECT_NEAR(depth, 0.0, onSurface) << c.label << ": surface triangle " << t << " of piece " << piece;
                     }
                 }
             }

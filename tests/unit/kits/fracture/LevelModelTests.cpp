@@ -37,12 +37,15 @@ TEST(LevelModels, EveryLevelLoadsAndStandsOnTheGround) {
         ASSERT_TRUE(asset) << name;
         const size_t pieces = asset->pieces.size();
         EXPECT_GE(pieces, 60u) << name;
-        EXPECT_LE(pieces, 600u) << name;
+        EXPECT_LE(pieces, 1500u) << name;
         // Piece counts rise through the hand-made levels and again through the generated ones.
         if (level != kHandMade + 1) {
             EXPECT_GT(pieces, previousPieces) << name << " has more pieces than the level before";
         }
         previousPieces = pieces;
+        if (level == kLevels) {
+            EXPECT_GE(pieces, 1400u) << name << ": the last level is the biggest, about 1,500 pieces";
+        }
 
         const glm::vec3 lo = asset->BoundsMin();
         const glm::vec3 hi = asset->BoundsMax();
