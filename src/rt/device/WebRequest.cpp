@@ -1,5 +1,7 @@
 #include "rt/device/WebRequest.h"
 
+#include "rt/device/WebRequestText.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -12,32 +14,6 @@ namespace {
 void GlobalInitOnce() {
     static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)initialised;
-}
-
-bool Unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
-
-// application/x-www-form-urlencoded: unreserved characters stay, spaces become '+', the rest %XX.
-std::string FormEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (Unreserved(c)) {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    return out;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 std::string Trim(const std::string& s) {
@@ -66,30 +42,6 @@ struct WebRequest::Transfer {
 WebRequest::WebRequest(std::string url, Method method) : m_url(std::move(url)), m_method(method) {}
 
 WebRequest::~WebRequest() = default;
-
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
-    return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Get));
-}
-
-std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::vector<uint8_t> body, std::map<std::string, std::string> headers) {
-    auto request = std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Post));
-    request->m_body.assign(body.begin(), body.end());
-    request->m_headers = std::move(headers);
-    const bool hasContentType = std::any_of(request->m_headers.begin(), request->m_headers.end(),
-                                            [](const auto& h) { return Lower(h.first) == "content-type"; });
-    if (!hasContentType) request->m_headers["Content-Type"] = "application/octet-stream";
-    return request;
-}
-
-std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url, const WebForm& form) {
-    auto request = std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Post));
-    for (const auto& [name, value] : form.fields()) {
-        if (!request->m_body.empty()) request->m_body += '&';
-        request->m_body += FormEncode(name) + "=" + FormEncode(value);
-    }
-    request->m_headers["Content-Type"] = "application/x-www-form-urlencoded";
-    return request;
-}
 
 void WebRequest::Send() {
     if (m_sent) return;
@@ -213,7 +165,7 @@ size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) n
         if (line.rfind("HTTP/", 0) == 0) {
             request->m_responseHeaders.clear(); // a new response (after a redirect)
         } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-            request->m_responseHeaders[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+            request->m_responseHeaders[detail::LowerAscii(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
         }
         return bytes;
     } catch (...) {

@@ -2,6 +2,8 @@
 // results taken in by isDone() on the main thread. The desktop build uses WebRequest.cpp (libcurl).
 #include "rt/device/WebRequest.h"
 
+#include "rt/device/WebRequestText.h"
+
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -9,35 +11,6 @@
 #include <cstring>
 
 namespace rt {
-
-namespace {
-
-bool Unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
-
-// application/x-www-form-urlencoded: unreserved characters stay, spaces become '+', the rest %XX.
-std::string FormEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (Unreserved(c)) {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    return out;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-} // namespace
 
 // One fetch in flight. The browser's callbacks hold this object, not the request: a request that
 // is disposed (or destroyed) first only lets go of it, and the last callback frees both.
@@ -72,30 +45,6 @@ struct WebRequest::Transfer {
 WebRequest::WebRequest(std::string url, Method method) : m_url(std::move(url)), m_method(method) {}
 
 WebRequest::~WebRequest() = default;
-
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
-    return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Get));
-}
-
-std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::vector<uint8_t> body, std::map<std::string, std::string> headers) {
-    auto request = std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Post));
-    request->m_body.assign(body.begin(), body.end());
-    request->m_headers = std::move(headers);
-    const bool hasContentType = std::any_of(request->m_headers.begin(), request->m_headers.end(),
-                                            [](const auto& h) { return Lower(h.first) == "content-type"; });
-    if (!hasContentType) request->m_headers["Content-Type"] = "application/octet-stream";
-    return request;
-}
-
-std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url, const WebForm& form) {
-    auto request = std::shared_ptr<WebRequest>(new WebRequest(std::move(url), Method::Post));
-    for (const auto& [name, value] : form.fields()) {
-        if (!request->m_body.empty()) request->m_body += '&';
-        request->m_body += FormEncode(name) + "=" + FormEncode(value);
-    }
-    request->m_headers["Content-Type"] = "application/x-www-form-urlencoded";
-    return request;
-}
 
 void WebRequest::Send() {
     if (m_sent) return;
@@ -156,7 +105,7 @@ bool WebRequest::isDone() {
                     if (b == std::string::npos) return std::string();
                     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
                 };
-                m_responseHeaders[Lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+                m_responseHeaders[detail::LowerAscii(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
             }
             start = end + 1;
         }
