@@ -41,13 +41,13 @@ void BM_CutStructure_1500(benchmark::State& state) {
     const std::string text = WallText();
     size_t pieces = 0;
     for (auto _ : state) {
-        kits::fracture::StructureSpec spec;
+        kits::fracture::StructurePlan plan;
         std::string fault;
-        if (!kits::fracture::ParseStructure(text, "bench-wall.json", spec, fault)) {
+        if (!kits::fracture::ParseStructure(text, "bench-wall.json", plan, fault)) {
             state.SkipWithError(fault.c_str());
             break;
         }
-        const auto asset = kits::fracture::BuildStructureAsset(spec, "bench-wall.json", fault);
+        const auto asset = kits::fracture::BuildStructureAsset(plan, "bench-wall.json", fault);
         if (!asset) {
             state.SkipWithError(fault.c_str());
             break;

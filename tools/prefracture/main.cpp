@@ -208,15 +208,15 @@ bool Emit(const fs::path& file, const std::string& bytes, bool check) {
 }
 
 // Reads and cuts one structure file; nullptr after printing the fault.
-std::shared_ptr<FractureAsset> Cut(const fs::path& path, kits::fracture::StructureSpec& spec) {
+std::shared_ptr<FractureAsset> Cut(const fs::path& path, kits::fracture::StructurePlan& plan) {
     const std::string name = path.string();
     std::string text;
     std::string fault;
     std::shared_ptr<FractureAsset> asset;
     if (!ReadAll(path, text)) {
         fault = name + ": cannot read the file";
-    } else if (kits::fracture::ParseStructure(text, name, spec, fault)) {
-        asset = kits::fracture::BuildStructureAsset(spec, name, fault);
+    } else if (kits::fracture::ParseStructure(text, name, plan, fault)) {
+        asset = kits::fracture::BuildStructureAsset(plan, name, fault);
     }
     if (!asset) std::fprintf(stderr, "prefracture: %s\n", fault.c_str());
     return asset;
@@ -233,15 +233,15 @@ void PrintRow(const std::string& file, const std::string& title, const FractureA
 }
 
 int CutOne(const Options& options) {
-    kits::fracture::StructureSpec spec;
-    const auto asset = Cut(options.structure, spec);
+    kits::fracture::StructurePlan plan;
+    const auto asset = Cut(options.structure, plan);
     if (!asset) return 1;
     std::error_code ec;
     fs::create_directories(options.out, ec);
     const std::string stem = options.structure.stem().string();
     const std::string bytes = Bytes(*asset);
     if (!Emit(options.out / (stem + ".frac.bytes"), bytes, false)) return 1;
-    PrintRow(stem, spec.title, *asset, bytes.size());
+    PrintRow(stem, plan.title, *asset, bytes.size());
     return 0;
 }
 
@@ -256,7 +256,7 @@ int CutMesh(const Options& options) {
         fault = name + ": cannot read the file";
     } else if (kits::fracture::ImportObj(text, name, options.meshSettings, structure, fault)) {
         for (const std::string& warning : structure.warnings) std::fprintf(stderr, "prefracture: warning: %s\n", warning.c_str());
-        asset = kits::fracture::BuildStructureAsset(structure.spec, name, fault);
+        asset = kits::fracture::BuildStructureAsset(structure.plan, name, fault);
     }
     if (!asset) {
         std::fprintf(stderr, "prefracture: %s\n", fault.c_str());
@@ -268,7 +268,7 @@ int CutMesh(const Options& options) {
     const std::string bytes = Bytes(*asset);
     if (!Emit(options.out / (stem + ".structure.json"), structure.text, false)) return 1;
     if (!Emit(options.out / (stem + ".frac.bytes"), bytes, false)) return 1;
-    PrintRow(stem, structure.spec.title, *asset, bytes.size());
+    PrintRow(stem, structure.plan.title, *asset, bytes.size());
     return 0;
 }
 
@@ -320,17 +320,17 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < levels.size(); ++i) {
         if (options.level != 0 && options.level != static_cast<int>(i + 1)) continue;
         const std::string file = levels[i].stem().string();
-        kits::fracture::StructureSpec spec;
-        const auto asset = Cut(levels[i], spec);
+        kits::fracture::StructurePlan plan;
+        const auto asset = Cut(levels[i], plan);
         if (!asset) {
             ok = false;
             continue;
         }
         const std::string bytes = Bytes(*asset);
         ok = Emit(modelDir / (file + ".frac.bytes"), bytes, options.check) && ok;
-        ok = Emit(prefabDir / (file + ".json"), TemplateText(file, spec.pieceHealth, CrumbleFieldsFor(*asset)), options.check) && ok;
+        ok = Emit(prefabDir / (file + ".json"), TemplateText(file, plan.pieceHealth, CrumbleFieldsFor(*asset)), options.check) && ok;
         totalBytes += bytes.size();
-        PrintRow(file, spec.title, *asset, bytes.size());
+        PrintRow(file, plan.title, *asset, bytes.size());
     }
     std::printf("total %zu bytes\n", totalBytes);
     return ok ? 0 : 1;

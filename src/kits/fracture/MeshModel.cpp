@@ -61,7 +61,7 @@ bool LoadMeshModel(const std::filesystem::path& objFile, const std::filesystem::
     ObjStructure structure;
     if (!ImportObj(text, name, settings, structure, fault)) return false;
     result.warnings = structure.warnings;
-    result.asset = BuildStructureAsset(structure.spec, name, fault);
+    result.asset = BuildStructureAsset(structure.plan, name, fault);
     if (!result.asset) return false;
     if (!result.cacheFile.empty()) {
         std::error_code ec;

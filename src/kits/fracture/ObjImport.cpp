@@ -214,7 +214,7 @@ bool ImportObj(std::string_view text, const std::string& file, const ObjImportSe
     result.document["pieceHealth"] = settings.pieceHealth;
     result.document["solids"] = std::move(solids);
     result.text = StructureText(result.document);
-    if (!ParseStructure(result.text, file, result.spec, fault, lines)) return false;
+    if (!ParseStructure(result.text, file, result.plan, fault, lines)) return false;
     out = std::move(result);
     return true;
 }

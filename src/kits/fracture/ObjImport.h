@@ -30,7 +30,7 @@ struct ObjImportSettings {
 struct ObjStructure {
     nlohmann::ordered_json document; // the structure file: one hull per part
     std::string text;                // StructureText(document)
-    StructureSpec spec;              // what the structure file reads as
+    StructurePlan plan;              // what the structure file reads as
     std::vector<std::string> warnings; // one line each, naming the file, the line and the part
 };
 

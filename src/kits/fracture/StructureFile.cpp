@@ -311,7 +311,7 @@ std::string CheckSupported(const FractureAsset& asset, size_t& piece) {
 
 } // namespace
 
-bool ParseStructure(std::string_view text, const std::string& file, StructureSpec& out, std::string& fault,
+bool ParseStructure(std::string_view text, const std::string& file, StructurePlan& out, std::string& fault,
                     std::span<const int> lineOverride) {
     Json root;
     try {
@@ -344,7 +344,7 @@ bool ParseStructure(std::string_view text, const std::string& file, StructureSpe
         return false;
     }
 
-    StructureSpec spec;
+    StructurePlan plan;
     const std::vector<int> lines = lineOverride.empty() ? SolidLines(text) : std::vector<int>(lineOverride.begin(), lineOverride.end());
     std::string where = file; // the file, or the file and the line of the solid being read
     try {
@@ -352,15 +352,15 @@ bool ParseStructure(std::string_view text, const std::string& file, StructureSpe
         CheckKeys(root, {"title", "pieces", "seed", "pieceHealth", "solids"}, "the structure");
         if (root.contains("title")) {
             if (!root["title"].is_string()) Fail("\"title\" must be a string");
-            spec.title = root["title"].get<std::string>();
+            plan.title = root["title"].get<std::string>();
         }
         if (root.contains("seed")) {
             if (!root["seed"].is_number_unsigned() || root["seed"].get<uint64_t>() > 0xFFFFFFFFu) Fail("\"seed\" must be a whole number from 0 to 4294967295");
-            spec.seed = root["seed"].get<uint32_t>();
+            plan.seed = root["seed"].get<uint32_t>();
         }
         if (root.contains("pieceHealth")) {
-            spec.pieceHealth = Finite(root["pieceHealth"], "\"pieceHealth\"");
-            if (spec.pieceHealth <= 0.0 || spec.pieceHealth > 1e6) Fail("\"pieceHealth\" must be above 0 and at most 1000000");
+            plan.pieceHealth = Finite(root["pieceHealth"], "\"pieceHealth\"");
+            if (plan.pieceHealth <= 0.0 || plan.pieceHealth > 1e6) Fail("\"pieceHealth\" must be above 0 and at most 1000000");
         }
         const bool hasPieces = root.contains("pieces");
         if (hasPieces) {
@@ -368,34 +368,34 @@ bool ParseStructure(std::string_view text, const std::string& file, StructureSpe
             const int64_t pieces = root["pieces"].get<int64_t>();
             if (pieces < 1) Fail("\"pieces\" is " + std::to_string(pieces) + ": a model needs at least one piece");
             if (pieces > kMaxModelPieces) Fail("\"pieces\" is " + std::to_string(pieces) + ", more than the " + std::to_string(kMaxModelPieces) + " a model may have");
-            spec.pieces = static_cast<int>(pieces);
+            plan.pieces = static_cast<int>(pieces);
         }
         const Json& solids = Field(root, "solids", "the structure");
         if (!solids.is_array() || solids.empty()) Fail("\"solids\" must be a list of at least one solid");
         for (size_t i = 0; i < solids.size(); ++i) {
             const int line = i < lines.size() ? lines[i] : 0;
             where = line > 0 ? file + ":" + std::to_string(line) : file;
-            const size_t before = spec.structure.Solids().size();
-            ReadSolid(solids[i], "solid " + std::to_string(before), spec.structure);
-            spec.solidLines.resize(spec.structure.Solids().size(), line);
-            if (spec.structure.Solids().size() > static_cast<size_t>(kMaxStructureSolids)) {
+            const size_t before = plan.structure.Solids().size();
+            ReadSolid(solids[i], "solid " + std::to_string(before), plan.structure);
+            plan.solidLines.resize(plan.structure.Solids().size(), line);
+            if (plan.structure.Solids().size() > static_cast<size_t>(kMaxStructureSolids)) {
                 Fail("more than " + std::to_string(kMaxStructureSolids) + " solids");
             }
-            const Solid& last = spec.structure.Solids().back();
+            const Solid& last = plan.structure.Solids().back();
             if (!hasPieces && last.pieces == 0 && last.seedDensity == 0.0) {
-                Fail(SolidLabel(spec.structure.Solids(), before) + " has no \"pieces\" or \"seedDensity\" and the structure has no \"pieces\" to share");
+                Fail(SolidLabel(plan.structure.Solids(), before) + " has no \"pieces\" or \"seedDensity\" and the structure has no \"pieces\" to share");
             }
         }
         where = file;
-        const std::vector<Solid>& all = spec.structure.Solids();
+        const std::vector<Solid>& all = plan.structure.Solids();
         size_t faulty = 0;
         std::string sound = CheckSolids(all, &faulty);
         if (!sound.empty()) {
-            where = file + ":" + std::to_string(spec.solidLines[faulty]);
+            where = file + ":" + std::to_string(plan.solidLines[faulty]);
             Fail(sound);
         }
-        CheckGround(all, spec.solidLines, file);
-        const std::vector<int> counts = AllocateSeedCounts(all, spec.pieces);
+        CheckGround(all, plan.solidLines, file);
+        const std::vector<int> counts = AllocateSeedCounts(all, plan.pieces);
         int64_t total = 0;
         for (int c : counts) total += c;
         if (total > kMaxModelPieces) {
@@ -406,7 +406,7 @@ bool ParseStructure(std::string_view text, const std::string& file, StructureSpe
         fault = what.rfind(file, 0) == 0 ? what : where + ": " + what;
         return false;
     }
-    out = std::move(spec);
+    out = std::move(plan);
     return true;
 }
 
@@ -429,17 +429,17 @@ std::string StructureText(const nlohmann::ordered_json& document) {
     return text + "}\n";
 }
 
-std::shared_ptr<FractureAsset> BuildStructureAsset(const StructureSpec& spec, const std::string& file,
+std::shared_ptr<FractureAsset> BuildStructureAsset(const StructurePlan& plan, const std::string& file,
                                                    std::string& fault) {
-    const std::vector<Solid>& solids = spec.structure.Solids();
-    const std::vector<int> counts = AllocateSeedCounts(solids, spec.pieces);
+    const std::vector<Solid>& solids = plan.structure.Solids();
+    const std::vector<int> counts = AllocateSeedCounts(solids, plan.pieces);
     // A scatter can, rarely, cut a sliver the model file refuses (a degenerate or inward triangle):
     // the seeds are scattered again from the next seed, a few times, the same way every run.
     constexpr int kScatters = 4;
     std::shared_ptr<FractureAsset> asset;
     std::string why;
     for (int attempt = 0; attempt < kScatters && !asset; ++attempt) {
-        Rng rng(spec.seed + static_cast<uint32_t>(attempt) * 7919u);
+        Rng rng(plan.seed + static_cast<uint32_t>(attempt) * 7919u);
         std::vector<FractureSolid> fractureSolids;
         fractureSolids.reserve(solids.size());
         for (size_t s = 0; s < solids.size(); ++s) {
@@ -447,7 +447,7 @@ std::shared_ptr<FractureAsset> BuildStructureAsset(const StructureSpec& spec, co
                                                    solids[s].material.density, solids[s].material.color});
         }
         why.clear();
-        asset = BuildFractureAsset(spec.title, fractureSolids, FractureBuildSettings{}, why);
+        asset = BuildFractureAsset(plan.title, fractureSolids, FractureBuildSettings{}, why);
     }
     size_t piece = 0;
     if (asset) why = CheckSupported(*asset, piece);
@@ -457,7 +457,7 @@ std::shared_ptr<FractureAsset> BuildStructureAsset(const StructureSpec& spec, co
         for (size_t first = 0; solid + 1 < counts.size() && first + static_cast<size_t>(counts[solid]) <= piece; ++solid) {
             first += static_cast<size_t>(counts[solid]);
         }
-        const int line = solid < spec.solidLines.size() ? spec.solidLines[solid] : 0;
+        const int line = solid < plan.solidLines.size() ? plan.solidLines[solid] : 0;
         fault = file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + SolidLabel(solids, solid) +
                 " is not joined to the ground through the solids it touches (its piece " + std::to_string(piece) + ")";
         return nullptr;

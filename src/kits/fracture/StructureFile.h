@@ -2,7 +2,7 @@
 // Structure files: a model's convex solids as JSON content (format in docs/adding-content.md),
 // read into a Structure and cut into a FractureAsset.
 //
-// Index: StructureSpec and its limits, ParseStructure, StructureText, BuildStructureAsset.
+// Index: StructurePlan and its limits, ParseStructure, StructureText, BuildStructureAsset.
 
 #include "kits/fracture/FractureAsset.h"
 #include "kits/fracture/Structure.h"
@@ -22,7 +22,7 @@ inline constexpr int kMaxModelPieces = 5000;      // pieces one model may be cut
 inline constexpr int kMaxStructureSolids = 2000;  // solids one structure may list
 inline constexpr double kMaxCoordinate = 1000.0;  // m from the origin, on every axis
 
-struct StructureSpec {
+struct StructurePlan {
     std::string title;          // stored in the asset ("Wall", "Snowman", ...)
     int pieces = 0;             // pieces shared, by volume, among the solids without their own count
     uint32_t seed = 1;          // seeds the scatter of Voronoi seeds
@@ -39,7 +39,7 @@ struct StructureSpec {
 // count is zero or above kMaxModelPieces. `out` is complete only on success.
 // `lines`, when not empty, gives the line to name for each entry of "solids" instead of its line in
 // `text` (a structure made from another file names that file's lines).
-bool ParseStructure(std::string_view text, const std::string& file, StructureSpec& out, std::string& fault,
+bool ParseStructure(std::string_view text, const std::string& file, StructurePlan& out, std::string& fault,
                     std::span<const int> lines = {});
 
 // The text of a structure file holding `document` (an object in the file's format): two-space
@@ -50,7 +50,7 @@ std::string StructureText(const nlohmann::ordered_json& document);
 // (scattered again from the next seeds, up to four times, when a scatter cuts a sliver piece),
 // each solid's cells bonded, pieces of one solid a little varied in shade. nullptr with `fault`
 // (naming `file`) when the fracture fails or a piece is not joined to the ground through bonds.
-std::shared_ptr<FractureAsset> BuildStructureAsset(const StructureSpec& spec, const std::string& file,
+std::shared_ptr<FractureAsset> BuildStructureAsset(const StructurePlan& plan, const std::string& file,
                                                    std::string& fault);
 
 } // namespace kits::fracture

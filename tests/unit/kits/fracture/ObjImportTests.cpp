@@ -38,7 +38,7 @@ TEST(ObjImportTest, TheGatewayFixtureStandsOnTheGroundScaledToSize) {
     std::string fault;
     ASSERT_TRUE(ImportObj(text, "gateway.obj", settings, structure, fault)) << fault;
     EXPECT_TRUE(structure.warnings.empty());
-    const std::vector<Solid>& solids = structure.spec.structure.Solids();
+    const std::vector<Solid>& solids = structure.plan.structure.Solids();
     ASSERT_EQ(solids.size(), 4u);
     EXPECT_EQ(solids[0].name, "left pier");
     EXPECT_EQ(solids[3].name, "gable");
@@ -58,8 +58,8 @@ TEST(ObjImportTest, TheGatewayFixtureStandsOnTheGroundScaledToSize) {
     EXPECT_NEAR(hi.y, 6.0 * 3.6 / 4.0, 1e-6);
     EXPECT_NEAR(lo.x + hi.x, 0.0, 1e-9);
     EXPECT_NEAR(lo.z + hi.z, 0.0, 1e-9);
-    EXPECT_EQ(structure.spec.solidLines, (std::vector<int>{5, 21, 37, 53}));
-    const auto asset = BuildStructureAsset(structure.spec, "gateway.obj", fault);
+    EXPECT_EQ(structure.plan.solidLines, (std::vector<int>{5, 21, 37, 53}));
+    const auto asset = BuildStructureAsset(structure.plan, "gateway.obj", fault);
     ASSERT_TRUE(asset) << fault;
     EXPECT_EQ(asset->pieces.size(), 200u);
 }
@@ -74,10 +74,10 @@ TEST(ObjImportTest, APartThatIsNotConvexIsItsHullWithAWarning) {
     ASSERT_TRUE(ImportObj(text, "ell.obj", ObjImportSettings{}, structure, fault)) << fault;
     ASSERT_EQ(structure.warnings.size(), 1u);
     EXPECT_EQ(structure.warnings[0], "ell.obj:1: part 'ell' is not convex; it is taken as its convex hull");
-    ASSERT_EQ(structure.spec.structure.Solids().size(), 1u);
+    ASSERT_EQ(structure.plan.structure.Solids().size(), 1u);
     // The hull of the L is a prism of half the 2 x 2 x 1 box's corner cut away: 3.5 of 4 cubes.
     const double scale = 5.0 / 2.0;
-    EXPECT_NEAR(structure.spec.structure.Solids()[0].shape.ComputeMass().volume, 3.5 * scale * scale * scale, 1e-6);
+    EXPECT_NEAR(structure.plan.structure.Solids()[0].shape.ComputeMass().volume, 3.5 * scale * scale * scale, 1e-6);
 }
 
 TEST(ObjImportTest, BadFilesGetOneMessageNamingTheFileTheLineAndTheFault) {

@@ -23,20 +23,20 @@ constexpr const char* kPiers = R"({
 )";
 
 TEST(StructureFileTest, ReadsSolidsMaterialsAndLines) {
-    StructureSpec spec;
+    StructurePlan plan;
     std::string fault;
-    ASSERT_TRUE(ParseStructure(kPiers, "piers.json", spec, fault)) << fault;
-    EXPECT_EQ(spec.title, "Piers");
-    EXPECT_EQ(spec.pieces, 12);
-    EXPECT_EQ(spec.seed, 7u);
-    EXPECT_DOUBLE_EQ(spec.pieceHealth, 30.0);
-    ASSERT_EQ(spec.structure.Solids().size(), 3u);
-    const Solid& beam = spec.structure.Solids()[2];
+    ASSERT_TRUE(ParseStructure(kPiers, "piers.json", plan, fault)) << fault;
+    EXPECT_EQ(plan.title, "Piers");
+    EXPECT_EQ(plan.pieces, 12);
+    EXPECT_EQ(plan.seed, 7u);
+    EXPECT_DOUBLE_EQ(plan.pieceHealth, 30.0);
+    ASSERT_EQ(plan.structure.Solids().size(), 3u);
+    const Solid& beam = plan.structure.Solids()[2];
     EXPECT_EQ(beam.name, "beam");
     EXPECT_DOUBLE_EQ(beam.material.density, 650.0);
     EXPECT_EQ(beam.material.color, 0x102030FFu);
-    EXPECT_EQ(spec.structure.Solids()[0].material.color, FindMaterial("stone")->color);
-    EXPECT_EQ(spec.solidLines, (std::vector<int>{7, 8, 9}));
+    EXPECT_EQ(plan.structure.Solids()[0].material.color, FindMaterial("stone")->color);
+    EXPECT_EQ(plan.solidLines, (std::vector<int>{7, 8, 9}));
 }
 
 TEST(StructureFileTest, EveryShapeKindBuildsASolidOfItsVolume) {
@@ -57,12 +57,12 @@ TEST(StructureFileTest, EveryShapeKindBuildsASolidOfItsVolume) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.solid);
         const std::string text = std::string(R"({"pieces": 8, "solids": [)") + c.solid + "]}";
-        StructureSpec spec;
+        StructurePlan plan;
         std::string fault;
-        ASSERT_TRUE(ParseStructure(text, "shape.json", spec, fault)) << fault;
-        ASSERT_EQ(spec.structure.Solids().size(), c.solids);
+        ASSERT_TRUE(ParseStructure(text, "shape.json", plan, fault)) << fault;
+        ASSERT_EQ(plan.structure.Solids().size(), c.solids);
         double volume = 0.0;
-        for (const Solid& solid : spec.structure.Solids()) volume += solid.shape.ComputeMass().volume;
+        for (const Solid& solid : plan.structure.Solids()) volume += solid.shape.ComputeMass().volume;
         if (c.volume > 0.0) {
             EXPECT_NEAR(volume, c.volume, 1e-9);
         } else {
@@ -83,10 +83,10 @@ TEST(StructureFileTest, PieceCountsComeFromTheFileAndTheSolids) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        StructureSpec spec;
+        StructurePlan plan;
         std::string fault;
-        ASSERT_TRUE(ParseStructure(c.text, "count.json", spec, fault)) << fault;
-        const auto asset = BuildStructureAsset(spec, "count.json", fault);
+        ASSERT_TRUE(ParseStructure(c.text, "count.json", plan, fault)) << fault;
+        const auto asset = BuildStructureAsset(plan, "count.json", fault);
         ASSERT_TRUE(asset) << fault;
         EXPECT_EQ(static_cast<int>(asset->pieces.size()), c.pieces);
     }
@@ -97,10 +97,10 @@ TEST(StructureFileTest, ASolidJoinedToNothingIsNamed) {
                        "  {\"box\": [[0, 0, 0], [1, 1, 1]]},\n"
                        "  {\"name\": \"lamp\", \"box\": [[0, 2, 0], [1, 3, 1]]}\n"
                        "]}";
-    StructureSpec spec;
+    StructurePlan plan;
     std::string fault;
-    ASSERT_TRUE(ParseStructure(text, "float.json", spec, fault)) << fault;
-    EXPECT_EQ(BuildStructureAsset(spec, "float.json", fault), nullptr);
+    ASSERT_TRUE(ParseStructure(text, "float.json", plan, fault)) << fault;
+    EXPECT_EQ(BuildStructureAsset(plan, "float.json", fault), nullptr);
     EXPECT_EQ(fault, "float.json:3: solid 1 (lamp) is not joined to the ground through the solids it touches (its piece 3)");
 }
 
@@ -159,17 +159,17 @@ TEST(StructureFileTest, BadFilesGetOneMessageNamingTheFileThePlaceAndTheFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StructureSpec spec;
-        spec.title = "untouched";
+        StructurePlan plan;
+        plan.title = "untouched";
         std::string fault;
-        EXPECT_FALSE(ParseStructure(c.text, "bad.json", spec, fault));
+        EXPECT_FALSE(ParseStructure(c.text, "bad.json", plan, fault));
         if (c.message.size() > 3 && c.message.ends_with("...")) {
             EXPECT_EQ(fault.substr(0, c.message.size() - 3), c.message.substr(0, c.message.size() - 3)) << fault;
         } else {
             EXPECT_EQ(fault, c.message);
         }
         EXPECT_EQ(fault.find('\n'), std::string::npos) << "one line";
-        EXPECT_EQ(spec.title, "untouched") << "nothing half-read";
+        EXPECT_EQ(plan.title, "untouched") << "nothing half-read";
     }
 }
 
