@@ -9,7 +9,11 @@ rt/render/MeshFile.h), a cartridge pivot at the ejection port, the shell templat
 on the kit gun. The effects come from tools/particles.
 
 Where it is held: the player's hand (Prefabs/Player/Player, Camera/Hand, placed by the arms'
-animation Animators/PlayerArms) holds every gun at its grip; each model is raised inside its template so that its lowest point on screen sits at HOLD_LINE
+animation Animators/PlayerArms) holds every gun at its grip, low and to the right of the view, as a
+first-person player holds one: seen from behind, the barrel pointing into the screen and meeting
+the line of sight at the rig's aim point (within AIM_TOLERANCE degrees; the hand's turn is checked
+here), canted a little inwards so the top of the slide and the grip show. Each model is raised
+inside its template so that its lowest point on screen sits at HOLD_LINE
 (normalised device height) at the reference screen, just above the game screen's fire button, which
 fills the lower right corner (Prefabs/UI/GameUI, Attack: 220 units square, centred 150 units from
 the right and 270 from the bottom of a 720 x 1280 canvas). Taller screens keep the canvas width, so
@@ -36,6 +40,8 @@ BUTTON_TOP = 380 / 1280 * 2 - 1
 HOLD_MARGIN = 0.04
 HOLD_LINE = BUTTON_TOP + HOLD_MARGIN
 ASPECT = 720 / 1280
+# How far (degrees) the held barrel may turn from the line to the aim point.
+AIM_TOLERANCE = 2.0
 
 # name, fireDuration s, shell-by-shell, grip material, accent material, damage, radius m, impulse N·s
 WEAPONS = [
@@ -85,6 +91,23 @@ def hand_pose():
     position = idle_hand_position() or tuple(t.get("position", (0, 0, 0)))
     return (position, tuple(t.get("rotation", (0, 0, 0))),
             fields.get("fieldOfView", 60), fields.get("nearClipPlane", 0.3))
+
+
+def check_aim(pose):
+    """Stops with an error when the hand's turn points the barrel (the gun's +z) more than
+    AIM_TOLERANCE degrees away from the player's aim point, seen from the hand."""
+    player = json.loads(PLAYER.read_text())
+    camera = find_child(player, "Camera")
+    aim = find_child(player, "AimPoint").get("transform", {}).get("position", (0, 0, 0))
+    eye = camera.get("transform", {}).get("position", (0, 0, 0))
+    position, rotation = pose[0], pose[1]
+    to_aim = [aim[i] - eye[i] - position[i] for i in range(3)]
+    barrel = rotate((0, 0, 1), rotation[0], rotation[1], rotation[2])
+    cosine = sum(a * b for a, b in zip(barrel, to_aim)) / math.sqrt(sum(a * a for a in to_aim))
+    angle = math.degrees(math.acos(max(-1.0, min(1.0, cosine))))
+    if angle > AIM_TOLERANCE:
+        raise SystemExit(f"{PLAYER}: Camera/Hand turns the barrel {angle:.1f} degrees away from the aim point "
+                         f"(at most {AIM_TOLERANCE} allowed)")
 
 
 def _clip(polygon, axis, sign):
@@ -188,6 +211,7 @@ def main():
     OUT.mkdir(parents=True, exist_ok=True)
     MODELS.mkdir(parents=True, exist_ok=True)
     pose = hand_pose()
+    check_aim(pose)
     for row in WEAPONS:
         template = weapon(*row, pose)
         (OUT / (row[0] + ".json")).write_text(json.dumps(template, indent=2) + "\n")

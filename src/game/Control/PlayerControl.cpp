@@ -15,6 +15,7 @@
 #include "rt/core/Template.h"
 #include "rt/render/Mesh.h"
 #include "rt/render/MeshFilter.h"
+#include "rt/render/Screen.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,14 +51,19 @@ nlohmann::ordered_json HeldMeshes(const Model::Weapon& weapon) {
 }
 
 // Where the held weapon shows (screen pixels: min x, min y, max x, max y), where the HUD's fire
-// button sits, and whether the two boxes stay apart.
+// button sits, whether the two boxes stay apart, whether the weapon's box is centred in the lower
+// right quarter of the screen, and how far (degrees) the barrel turns from the view.
 nlohmann::ordered_json HeldView(const Player& p) {
     const std::optional<rt::Rect> shown = p.WeaponScreenRect();
     const std::optional<rt::Rect> fire = View::GameHudFireButton();
     const bool clear = shown && fire &&
                        (shown->xMax() <= fire->xMin() || shown->xMin() >= fire->xMax() || shown->yMax() <= fire->yMin() ||
                         shown->yMin() >= fire->yMax());
-    return {{"screen", RectJson(shown)}, {"fireButton", RectJson(fire)}, {"clearOfFire", clear}};
+    const glm::vec2 middle = glm::vec2(rt::Screen::size()) * 0.5f;
+    const bool lowerRight = shown && shown->center().x > middle.x && shown->center().y < middle.y;
+    const std::optional<float> barrel = p.WeaponBarrelAngle();
+    return {{"screen", RectJson(shown)}, {"fireButton", RectJson(fire)}, {"clearOfFire", clear}, {"lowerRight", lowerRight},
+            {"barrelFromView", barrel ? nlohmann::ordered_json(*barrel) : nlohmann::ordered_json(nullptr)}};
 }
 
 nlohmann::ordered_json PlayerPart() {

@@ -8,6 +8,7 @@
 #include "rt/render/MeshRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -33,6 +34,12 @@ void ClipToEdge(std::vector<glm::vec2>& polygon, int axis, float sign, std::vect
 void SetLayerRecursively(rt::Transform& root, int layer) {
     root.gameObject()->SetLayer(layer);
     for (int i = 0; i < root.childCount(); ++i) SetLayerRecursively(*root.GetChild(i), layer);
+}
+
+float BarrelAngleFromView(const rt::Transform& weapon, const rt::Camera& camera) {
+    const glm::vec3 barrel = glm::normalize(weapon.forward());
+    const glm::vec3 view = glm::normalize(camera.transform()->forward());
+    return glm::degrees(std::acos(std::clamp(glm::dot(barrel, view), -1.0f, 1.0f)));
 }
 
 std::optional<rt::Rect> DrawnScreenRect(const rt::GameObject& root, const rt::Camera& camera) {

@@ -30,4 +30,9 @@ void SetLayerRecursively(rt::Transform& root, int layer);
 // screen. Triangles that reach behind the camera's near plane are left out.
 std::optional<rt::Rect> DrawnScreenRect(const rt::GameObject& root, const rt::Camera& camera);
 
+// The angle (degrees, 0..180) between a held weapon's barrel (its template root's +Z, the axis the
+// weapon models are built along) and the direction `camera` looks: near 0 when the barrel points
+// into the screen, as a first-person player holds a gun; 90 for a gun seen side-on.
+float BarrelAngleFromView(const rt::Transform& weapon, const rt::Camera& camera);
+
 } // namespace Quarr::Game

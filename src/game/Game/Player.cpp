@@ -265,6 +265,13 @@ std::optional<rt::Rect> Player::WeaponScreenRect() const {
     return Quarr::Game::DrawnScreenRect(*weapon->gameObject(), *camera);
 }
 
+std::optional<float> Player::WeaponBarrelAngle() const {
+    const Quarr::Model::Weapon* weapon = m_myWeapon.Get();
+    const rt::Camera* camera = m_weaponCamera.Get();
+    if (!weapon || !camera) return std::nullopt;
+    return Quarr::Game::BarrelAngleFromView(*weapon->transform(), *camera);
+}
+
 std::optional<glm::vec4> Player::ModelScreenBounds() const {
     const DemolitionModel* model = Quarr::Control::ModelControl::GetModel();
     const rt::Camera* camera = m_camera.Get();

@@ -88,6 +88,9 @@ public:
     // game/Game/HeldWeaponView.h) draws it; none without a weapon or that camera, or when nothing
     // of the weapon is on the screen.
     std::optional<rt::Rect> WeaponScreenRect() const;
+    // How far (degrees) the held weapon's barrel turns away from the weapon camera's view (see
+    // Quarr::Game::BarrelAngleFromView); none without a weapon or that camera.
+    std::optional<float> WeaponBarrelAngle() const;
 
     // The per-frame step: the view ray, the aim point, the hold and automatic fire. The per-frame
     // stream runs it once a frame while the status is PLAYING.
