@@ -284,45 +284,77 @@ bool NormalOnGrid(const glm::vec3& n) {
 
 std::string BondFault(size_t bond, const std::string& what);
 
-// Version 3: pieces carry a face count and a vertex grid, vertices are int16 on the grid (or
-// floats), triangles are stored as fans. Rejects anything the writer would not have written, so
-// a file that loads writes back to the same bytes.
-bool ReadPayloadV3(Reader& reader, FractureAsset& asset, std::string& fault) {
+// How long the name is and how many items each section holds, as a payload's counts section says.
+struct PayloadCounts {
+    uint32_t nameLength = 0;
+    uint32_t pieces = 0;
+    uint32_t vertices = 0;
+    uint32_t triangles = 0;
+    uint32_t bonds = 0;
+    uint32_t anchors = 0;
+};
+
+// The counts and the name, laid out alike in every version. False when the counts run out; a
+// name that runs out fails the read of the section after it.
+bool ReadCountsAndName(Reader& reader, PayloadCounts& counts, FractureAsset& asset) {
     reader.Section("counts");
     if (!reader.Has(1, kCountsSize)) return false;
-    const uint32_t nameLength = reader.U32();
-    const uint32_t pieceCount = reader.U32();
-    const uint32_t vertexCount = reader.U32();
-    const uint32_t triangleCount = reader.U32();
-    const uint32_t bondCount = reader.U32();
-    const uint32_t anchorCount = reader.U32();
+    counts.nameLength = reader.U32();
+    counts.pieces = reader.U32();
+    counts.vertices = reader.U32();
+    counts.triangles = reader.U32();
+    counts.bonds = reader.U32();
+    counts.anchors = reader.U32();
     if (reader.Failed()) return false;
 
     reader.Section("name");
-    asset.name = reader.Text(nameLength);
+    asset.name = reader.Text(counts.nameLength);
+    return true;
+}
 
+// The end of a piece's record in every version: centroid, volume, mass, the inertia's six
+// distinct entries (xx yy zz xy xz yz) and the colour.
+void ReadMassAndColour(Reader& reader, FracturePiece& piece) {
+    piece.centroid = reader.Vec3();
+    piece.volume = reader.F32();
+    piece.mass = reader.F32();
+    const float xx = reader.F32();
+    const float yy = reader.F32();
+    const float zz = reader.F32();
+    const float xy = reader.F32();
+    const float xz = reader.F32();
+    const float yz = reader.F32();
+    piece.inertia = glm::mat3(xx, xy, xz, xy, yy, yz, xz, yz, zz);
+    piece.color = reader.U32();
+}
+
+// The anchors, the last section in every version.
+bool ReadAnchors(Reader& reader, uint32_t count, FractureAsset& asset) {
+    reader.Section("anchors");
+    if (!reader.Has(count, kAnchorSize)) return false;
+    asset.anchors.resize(count);
+    for (uint32_t& a : asset.anchors) a = reader.U32();
+    return !reader.Failed();
+}
+
+// The sections between the name and the anchors, which differ by version.
+// Version 3, from the pieces to the bonds: pieces carry a face count and a vertex grid, vertices
+// are int16 on the grid (or floats), triangles are stored as fans, bonds in varints and grids.
+// Rejects anything the writer would not have written, so a file that loads writes back to the
+// same bytes.
+bool ReadBodyV3(Reader& reader, const PayloadCounts& counts, FractureAsset& asset, std::string& fault) {
     reader.Section("pieces");
-    if (!reader.Has(pieceCount, kPieceSizeV3)) return false;
-    asset.pieces.resize(pieceCount);
-    std::vector<uint32_t> faceCounts(pieceCount);
-    std::vector<uint8_t> grids(pieceCount);
+    if (!reader.Has(counts.pieces, kPieceSizeV3)) return false;
+    asset.pieces.resize(counts.pieces);
+    std::vector<uint32_t> faceCounts(counts.pieces);
+    std::vector<uint8_t> grids(counts.pieces);
     uint64_t vertexSum = 0;
-    for (uint32_t i = 0; i < pieceCount; ++i) {
+    for (uint32_t i = 0; i < counts.pieces; ++i) {
         FracturePiece& piece = asset.pieces[i];
         piece.vertexCount = reader.U32();
         faceCounts[i] = reader.U32();
         grids[i] = reader.U8();
-        piece.centroid = reader.Vec3();
-        piece.volume = reader.F32();
-        piece.mass = reader.F32();
-        const float xx = reader.F32();
-        const float yy = reader.F32();
-        const float zz = reader.F32();
-        const float xy = reader.F32();
-        const float xz = reader.F32();
-        const float yz = reader.F32();
-        piece.inertia = glm::mat3(xx, xy, xz, xy, yy, yz, xz, yz, zz);
-        piece.color = reader.U32();
+        ReadMassAndColour(reader, piece);
         vertexSum += piece.vertexCount;
         if (grids[i] != kFloatVertices &&
             (grids[i] - 128 < kMinGridExponent || grids[i] - 128 > kMaxGridExponent)) {
@@ -331,16 +363,16 @@ bool ReadPayloadV3(Reader& reader, FractureAsset& asset, std::string& fault) {
         }
     }
     if (reader.Failed()) return false;
-    if (vertexSum != vertexCount) {
-        fault = "the pieces hold " + std::to_string(vertexSum) + " vertices, the counts say " + std::to_string(vertexCount);
+    if (vertexSum != counts.vertices) {
+        fault = "the pieces hold " + std::to_string(vertexSum) + " vertices, the counts say " + std::to_string(counts.vertices);
         return false;
     }
 
     reader.Section("vertices");
-    if (!reader.Has(vertexCount, kGridVertexSize)) return false;
-    asset.vertices.resize(vertexCount);
+    if (!reader.Has(counts.vertices, kGridVertexSize)) return false;
+    asset.vertices.resize(counts.vertices);
     size_t at = 0;
-    for (uint32_t i = 0; i < pieceCount; ++i) {
+    for (uint32_t i = 0; i < counts.pieces; ++i) {
         const uint32_t n = asset.pieces[i].vertexCount;
         const std::span<glm::vec3> local(asset.vertices.data() + at, n);
         if (grids[i] == kFloatVertices) {
@@ -373,9 +405,9 @@ bool ReadPayloadV3(Reader& reader, FractureAsset& asset, std::string& fault) {
     reader.Section("faces");
     asset.triangles.clear();
     asset.innerTriangles.clear();
-    asset.triangles.reserve(std::min<uint64_t>(triangleCount, reader.Remaining()));
+    asset.triangles.reserve(std::min<uint64_t>(counts.triangles, reader.Remaining()));
     asset.innerTriangles.reserve(asset.triangles.capacity());
-    for (uint32_t i = 0; i < pieceCount; ++i) {
+    for (uint32_t i = 0; i < counts.pieces; ++i) {
         FracturePiece& piece = asset.pieces[i];
         const bool wide = piece.vertexCount > kByteCornerLimit;
         if (!reader.Has(faceCounts[i], kMinFaceSize)) return false;
@@ -398,8 +430,8 @@ bool ReadPayloadV3(Reader& reader, FractureAsset& asset, std::string& fault) {
                 fault = PieceFault(i, "face " + std::to_string(f) + " continues the face before it");
                 return false;
             }
-            if (triangles + corners - 2 > triangleCount || asset.triangles.size() + corners - 2 > triangleCount) {
-                fault = "the faces hold more triangles than the counts say (" + std::to_string(triangleCount) + ")";
+            if (triangles + corners - 2 > counts.triangles || asset.triangles.size() + corners - 2 > counts.triangles) {
+                fault = "the faces hold more triangles than the counts say (" + std::to_string(counts.triangles) + ")";
                 return false;
             }
             for (uint32_t k = 1; k + 1 < corners; ++k) {
@@ -413,17 +445,17 @@ bool ReadPayloadV3(Reader& reader, FractureAsset& asset, std::string& fault) {
         piece.triangleCount = triangles;
     }
     if (reader.Failed()) return false;
-    if (asset.triangles.size() != triangleCount) {
+    if (asset.triangles.size() != counts.triangles) {
         fault = "the faces hold " + std::to_string(asset.triangles.size()) + " triangles, the counts say " +
-                std::to_string(triangleCount);
+                std::to_string(counts.triangles);
         return false;
     }
 
     reader.Section("bonds");
-    if (!reader.Has(bondCount, kMinBondSizeV3)) return false;
-    asset.bonds.resize(bondCount);
+    if (!reader.Has(counts.bonds, kMinBondSizeV3)) return false;
+    asset.bonds.resize(counts.bonds);
     uint32_t previousA = 0;
-    for (uint32_t i = 0; i < bondCount; ++i) {
+    for (uint32_t i = 0; i < counts.bonds; ++i) {
         FractureBond& bond = asset.bonds[i];
         const uint64_t a = static_cast<uint64_t>(previousA) + reader.Varint();
         const uint64_t b = a + 1 + reader.Varint();
@@ -457,58 +489,29 @@ bool ReadPayloadV3(Reader& reader, FractureAsset& asset, std::string& fault) {
             return false;
         }
     }
-
-    reader.Section("anchors");
-    if (!reader.Has(anchorCount, kAnchorSize)) return false;
-    asset.anchors.resize(anchorCount);
-    for (uint32_t& a : asset.anchors) a = reader.U32();
-    return !reader.Failed();
+    return true;
 }
 
-// Reads the payload sections of a file of `version` into `asset`; false when the reader ran out
-// (see reader.SectionName()) or, with `fault` set, when the content cannot be what a writer wrote.
-bool ReadPayload(Reader& reader, uint32_t version, FractureAsset& asset, std::string& fault) {
-    if (version >= 3) return ReadPayloadV3(reader, asset, fault);
-    reader.Section("counts");
-    if (!reader.Has(1, kCountsSize)) return false;
-    const uint32_t nameLength = reader.U32();
-    const uint32_t pieceCount = reader.U32();
-    const uint32_t vertexCount = reader.U32();
-    const uint32_t triangleCount = reader.U32();
-    const uint32_t bondCount = reader.U32();
-    const uint32_t anchorCount = reader.U32();
-    if (reader.Failed()) return false;
-
-    reader.Section("name");
-    asset.name = reader.Text(nameLength);
-
+// Versions 1 and 2, from the pieces to the bonds: fixed-size records, float vertices, u16
+// triangles and, in version 2, an inner flag per triangle.
+bool ReadBodyV1V2(Reader& reader, uint32_t version, const PayloadCounts& counts, FractureAsset& asset) {
     reader.Section("pieces");
-    if (!reader.Has(pieceCount, kPieceSize)) return false;
-    asset.pieces.resize(pieceCount);
+    if (!reader.Has(counts.pieces, kPieceSize)) return false;
+    asset.pieces.resize(counts.pieces);
     for (FracturePiece& piece : asset.pieces) {
         piece.vertexCount = reader.U32();
         piece.triangleCount = reader.U32();
-        piece.centroid = reader.Vec3();
-        piece.volume = reader.F32();
-        piece.mass = reader.F32();
-        const float xx = reader.F32();
-        const float yy = reader.F32();
-        const float zz = reader.F32();
-        const float xy = reader.F32();
-        const float xz = reader.F32();
-        const float yz = reader.F32();
-        piece.inertia = glm::mat3(xx, xy, xz, xy, yy, yz, xz, yz, zz);
-        piece.color = reader.U32();
+        ReadMassAndColour(reader, piece);
     }
 
     reader.Section("vertices");
-    if (!reader.Has(vertexCount, kVertexSize)) return false;
-    asset.vertices.resize(vertexCount);
+    if (!reader.Has(counts.vertices, kVertexSize)) return false;
+    asset.vertices.resize(counts.vertices);
     for (glm::vec3& v : asset.vertices) v = reader.Vec3();
 
     reader.Section("triangles");
-    if (!reader.Has(triangleCount, kTriangleSize)) return false;
-    asset.triangles.resize(triangleCount);
+    if (!reader.Has(counts.triangles, kTriangleSize)) return false;
+    asset.triangles.resize(counts.triangles);
     for (FractureTriangle& t : asset.triangles) {
         t[0] = reader.U16();
         t[1] = reader.U16();
@@ -518,14 +521,14 @@ bool ReadPayload(Reader& reader, uint32_t version, FractureAsset& asset, std::st
     // Version 1 has no inner flags: Finalize marks every triangle as surface.
     if (version >= 2) {
         reader.Section("inner");
-        if (!reader.Has(triangleCount, kInnerFlagSize)) return false;
-        asset.innerTriangles.resize(triangleCount);
+        if (!reader.Has(counts.triangles, kInnerFlagSize)) return false;
+        asset.innerTriangles.resize(counts.triangles);
         for (uint8_t& flag : asset.innerTriangles) flag = reader.U8();
     }
 
     reader.Section("bonds");
-    if (!reader.Has(bondCount, kBondSize)) return false;
-    asset.bonds.resize(bondCount);
+    if (!reader.Has(counts.bonds, kBondSize)) return false;
+    asset.bonds.resize(counts.bonds);
     for (FractureBond& bond : asset.bonds) {
         bond.a = reader.U32();
         bond.b = reader.U32();
@@ -533,12 +536,16 @@ bool ReadPayload(Reader& reader, uint32_t version, FractureAsset& asset, std::st
         bond.centroid = reader.Vec3();
         bond.normal = reader.Vec3();
     }
+    return true;
+}
 
-    reader.Section("anchors");
-    if (!reader.Has(anchorCount, kAnchorSize)) return false;
-    asset.anchors.resize(anchorCount);
-    for (uint32_t& a : asset.anchors) a = reader.U32();
-    return !reader.Failed();
+// Reads the payload sections of a file of `version` into `asset`; false when the reader ran out
+// (see reader.SectionName()) or, with `fault` set, when the content cannot be what a writer wrote.
+bool ReadPayload(Reader& reader, uint32_t version, FractureAsset& asset, std::string& fault) {
+    PayloadCounts counts;
+    if (!ReadCountsAndName(reader, counts, asset)) return false;
+    const bool body = version >= 3 ? ReadBodyV3(reader, counts, asset, fault) : ReadBodyV1V2(reader, version, counts, asset);
+    return body && ReadAnchors(reader, counts.anchors, asset);
 }
 
 // --- fault texts ------------------------------------------------------------------------------
