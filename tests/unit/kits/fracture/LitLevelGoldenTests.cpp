@@ -1,58 +1,31 @@
 // A level as the player sees it, drawn by the GL back end offscreen (Mesa's llvmpipe on CI): the
 // game's arena (its sun with a shadow map, the surface set, the textured ground fading into the
 // horizon) and the brick wall of level 1, standing and then a moment after shots cut its foot,
-// while its loose pieces fall. Golden images in tests/data/golden/; WRECKONING_UPDATE_GOLDEN=1
-// rewrites them from what this machine draws. Skipped when no offscreen GL context can be made.
+// while its loose pieces fall (OffscreenGlFixture.h: skipped when no offscreen GL context can be
+// made; golden images in tests/data/golden/).
 #include "FractureSceneFixture.h"
+#include "OffscreenGlFixture.h"
 
-#include "rt/app/Window.h"
-#include "rt/core/Paths.h"
 #include "rt/core/Template.h"
 #include "rt/render/Camera.h"
-#include "rt/render/GlRenderer.h"
-#include "rt/render/Image.h"
 #include "rt/render/MeshRenderer.h"
 #include "rt/render/NullRenderer.h"
-#include "rt/render/Screen.h"
+#include "rt/render/Renderer.h"
 #include "rt/render/SurfaceSet.h"
-
-#include <cstdlib>
 
 namespace kits::fracture::testing {
 namespace {
 
-const std::filesystem::path kGoldenDir = std::filesystem::path(WRECKONING_TEST_DATA) / "golden";
-
-class LitLevelTest : public FractureSceneTest {
+class LitLevelTest : public testing_gl::OffscreenGlTest<FractureSceneTest> {
 protected:
-    static constexpr int kWidth = 360;
-    static constexpr int kHeight = 640;
-
-    static void SetUpTestSuite() {
-        s_screen = rt::Screen::size();
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        rt::Screen::SetSize(kWidth, kHeight);
-        rt::WindowSettings settings;
-        settings.offscreen = true;
-        std::string fault;
-        s_window = rt::Window::Open(settings, fault);
-        if (s_window) s_gl = rt::render::GlRenderer::Create(*s_window, fault);
-        if (!s_gl) s_fault = fault;
-    }
-    static void TearDownTestSuite() {
-        s_gl.reset();
-        s_window.reset();
-        rt::Screen::SetSize(s_screen.x, s_screen.y);
-    }
     void SetUp() override {
-        FractureSceneTest::SetUp();
-        if (!s_gl) GTEST_SKIP() << "no offscreen OpenGL context here: " << s_fault;
-        rt::Screen::SetSize(kWidth, kHeight);
+        OffscreenGlTest::SetUp();
+        if (IsSkipped()) return;
         rt::render::RenderSystem::Install(std::make_unique<rt::render::NullRenderer>());
     }
     void TearDown() override {
         rt::render::RenderSystem::Uninstall();
-        FractureSceneTest::TearDown();
+        OffscreenGlTest::TearDown();
     }
 
     // The arena, the wall of level 1 where the model pivot puts it and the player's camera.
@@ -71,51 +44,12 @@ protected:
         return MakeModel(LevelAsset("Model01"));
     }
 
-    rt::Image Shoot() {
-        s_gl->RenderFrame();
-        rt::Image image;
-        std::string reason;
-        EXPECT_TRUE(s_gl->Capture(image, reason)) << reason;
-        return image;
-    }
-
+    rt::Image Shoot() { return DrawAndCapture(); }
     static void ExpectMatchesGolden(const rt::Image& image, const std::string& name) {
-        const auto golden = kGoldenDir / name;
-        std::string fault;
-        if (const char* update = std::getenv("WRECKONING_UPDATE_GOLDEN"); update && *update == '1') {
-            ASSERT_TRUE(rt::WritePng(golden, image, fault)) << fault;
-            return;
-        }
-        rt::Image expected;
-        ASSERT_TRUE(rt::ReadPng(golden, expected, fault)) << golden << ": " << fault;
-        ASSERT_EQ(image.width, expected.width);
-        ASSERT_EQ(image.height, expected.height);
-        size_t bad = 0;
-        double sum = 0.0;
-        for (size_t i = 0; i < image.rgba.size(); i += 4) {
-            int worst = 0;
-            for (size_t c = 0; c < 3; ++c) {
-                const int delta = std::abs(static_cast<int>(image.rgba[i + c]) - static_cast<int>(expected.rgba[i + c]));
-                sum += delta;
-                worst = std::max(worst, delta);
-            }
-            if (worst > 24) ++bad;
-        }
-        const double pixels = static_cast<double>(image.rgba.size() / 4);
-        const double mean = sum / (pixels * 3.0), off = static_cast<double>(bad) / pixels;
-        if (mean > 2.0 || off > 0.01) {
-            const auto actual = rt::Paths::DataDir() / ("actual-" + name);
-            EXPECT_TRUE(rt::WritePng(actual, image, fault)) << fault;
-            ADD_FAILURE() << name << " differs from the golden image (mean error " << mean << ", " << off * 100.0
-                          << " % of pixels off); this machine's picture: " << actual;
-        }
+        OffscreenGlTest::ExpectMatchesGolden(image, name, {2.0, 0.01});
     }
 
     rt::Camera* camera = nullptr;
-    static inline glm::ivec2 s_screen{0}; // the screen's size before these tests, given back after
-    static inline std::unique_ptr<rt::Window> s_window;
-    static inline std::unique_ptr<rt::render::GlRenderer> s_gl;
-    static inline std::string s_fault;
 };
 
 TEST_F(LitLevelTest, TheStandingWallIsLitShadowedAndMadeOfBrick) {

@@ -1,6 +1,6 @@
-// The GL back end, drawing offscreen (SDL's offscreen driver through EGL; Mesa's llvmpipe on CI).
-// Skipped when no offscreen GL context can be made. Golden images live in tests/data/golden/;
-// WRECKONING_UPDATE_GOLDEN=1 rewrites them from what this machine renders.
+// The GL back end, drawing offscreen (OffscreenGlFixture.h: skipped when no offscreen GL context
+// can be made; golden images in tests/data/golden/).
+#include "OffscreenGlFixture.h"
 #include "RenderFixture.h"
 
 #include "rt/app/Window.h"
@@ -26,99 +26,32 @@ using namespace testing_render;
 
 namespace {
 
-const std::filesystem::path kGoldenDir = std::filesystem::path(WRECKONING_TEST_DATA) / "golden";
-
-struct Difference {
-    double meanError = 0.0;     // mean absolute channel difference, 0..255
-    double badFraction = 0.0;   // pixels with a channel off by more than 24
-};
-
-Difference Compare(const rt::Image& a, const rt::Image& b) {
-    Difference d;
-    if (a.width != b.width || a.height != b.height) return {255.0, 1.0};
-    size_t bad = 0;
-    double sum = 0.0;
-    for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) {
-            const int delta = std::abs(static_cast<int>(a.rgba[i + c]) - static_cast<int>(b.rgba[i + c]));
-            sum += delta;
-            worst = std::max(worst, delta);
-        }
-        if (worst > 24) ++bad;
-    }
-    const double pixels = static_cast<double>(a.rgba.size() / 4);
-    d.meanError = sum / (pixels * 3.0);
-    d.badFraction = static_cast<double>(bad) / pixels;
-    return d;
-}
+using testing_gl::Compare;
+using testing_gl::Difference;
 
 glm::u8vec3 PixelAt(const rt::Image& image, int x, int yFromTop) {
     const uint8_t* p = image.At(x, yFromTop);
     return {p[0], p[1], p[2]};
 }
 
-class GlRenderTest : public RenderTest {
+class GlRenderTest : public testing_gl::OffscreenGlTest<RenderTest> {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        rt::Screen::SetSize(kWidth, kHeight);
-        rt::WindowSettings settings;
-        settings.offscreen = true;
-        std::string fault;
-        s_window = rt::Window::Open(settings, fault);
-        if (s_window) s_gl = rt::render::GlRenderer::Create(*s_window, fault);
-        if (!s_gl) s_fault = fault;
-    }
-    static void TearDownTestSuite() {
-        s_gl.reset();
-        s_window.reset();
-    }
-    void SetUp() override {
-        RenderTest::SetUp();
-        if (!s_gl) GTEST_SKIP() << "no offscreen OpenGL context here: " << s_fault;
-        rt::Screen::SetSize(kWidth, kHeight);
-    }
     void TearDown() override {
         m_sources.clear();
-        RenderTest::TearDown();
+        OffscreenGlTest::TearDown();
     }
 
     // Runs one frame of the scene, draws it with GL and returns the picture.
     rt::Image Shoot() {
         Frames(1);
-        s_gl->RenderFrame();
-        rt::Image image;
-        std::string reason;
-        EXPECT_TRUE(s_gl->Capture(image, reason)) << reason;
-        return image;
+        return DrawAndCapture();
     }
     void Overlay(std::function<void(rt::render::DrawList2D&)> draw) {
         m_sources.push_back(std::make_unique<SourceGuard>(rt::render::Draw2D::AddSource(std::move(draw))));
     }
-    void ExpectMatchesGolden(const rt::Image& image, const std::string& name) {
-        const auto golden = kGoldenDir / name;
-        std::string fault;
-        if (const char* update = std::getenv("WRECKONING_UPDATE_GOLDEN"); update && *update == '1') {
-            ASSERT_TRUE(rt::WritePng(golden, image, fault)) << fault;
-            return;
-        }
-        rt::Image expected;
-        ASSERT_TRUE(rt::ReadPng(golden, expected, fault)) << golden << ": " << fault;
-        const Difference d = Compare(image, expected);
-        if (d.meanError > 1.5 || d.badFraction > 0.005) {
-            const auto actual = rt::Paths::DataDir() / ("actual-" + name);
-            EXPECT_TRUE(rt::WritePng(actual, image, fault)) << fault;
-            ADD_FAILURE() << name << " differs from the golden image (mean error " << d.meanError << ", " << d.badFraction * 100.0
-                          << " % of pixels off); this machine's picture: " << actual;
-        }
+    static void ExpectMatchesGolden(const rt::Image& image, const std::string& name) {
+        OffscreenGlTest::ExpectMatchesGolden(image, name, {1.5, 0.005});
     }
-
-    static constexpr int kWidth = 360;
-    static constexpr int kHeight = 640;
-    static inline std::unique_ptr<rt::Window> s_window;
-    static inline std::unique_ptr<rt::render::GlRenderer> s_gl;
-    static inline std::string s_fault;
 
 private:
     struct SourceGuard {
