@@ -21,10 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // A sound file of the current version writes back to the same bytes.
             if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
         } else {
-            // An older file is written in the current version, with no inner faces; that file
-            // reads back and writes the same bytes again.
-            for (uint8_t inner : asset->innerTriangles) {
-                if (inner != 0) std::abort();
+            // An older file is written in the current version (a version-1 file, which has no
+            // inner flags, with no inner faces; a version-2 file with its own); that file reads
+            // back and writes the same bytes again.
+            if (data[4] == 1) {
+                for (uint8_t inner : asset->innerTriangles) {
+                    if (inner != 0) std::abort();
+                }
             }
             std::string refault;
             const auto reread = kits::fracture::FractureAsset::Parse(again, refault);
