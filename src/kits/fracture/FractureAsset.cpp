@@ -294,8 +294,7 @@ struct PayloadCounts {
     uint32_t anchors = 0;
 };
 
-// The counts and the name, laid out alike in every version. False when the counts run out; a
-// name that runs out fails the read of the section after it.
+// The counts and the name, laid out alike in every version. False when either runs out.
 bool ReadCountsAndName(Reader& reader, PayloadCounts& counts, FractureAsset& asset) {
     reader.Section("counts");
     if (!reader.Has(1, kCountsSize)) return false;
@@ -309,7 +308,7 @@ bool ReadCountsAndName(Reader& reader, PayloadCounts& counts, FractureAsset& ass
 
     reader.Section("name");
     asset.name = reader.Text(counts.nameLength);
-    return true;
+    return !reader.Failed();
 }
 
 // The end of a piece's record in every version: centroid, volume, mass, the inertia's six

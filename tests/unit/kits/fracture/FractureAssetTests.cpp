@@ -227,6 +227,7 @@ TEST_F(FractureAssetFile, EachFaultIsOneErrorNamingFileAndFault) {
         {"magic", [](auto& b) { b[0] = std::byte{'X'}; }, "bad magic"},
         {"version", [](auto& b) { PutU32(b, 4, 9); }, "unknown version 9"},
         {"header", [](auto& b) { b.resize(10); }, "truncated in the header"},
+        {"cutname", [&](auto& b) { b.resize(at.pieces - 1); }, "truncated in the name section"},
         {"cut", [&](auto& b) { b.resize(at.vertices + 20); }, "truncated in the vertices section"},
         {"cutbonds", [&](auto& b) { b.resize(at.bonds + 3); }, "truncated in the bonds section"},
         {"cutfaces", [&](auto& b) { b.resize(at.faces + 2); }, "truncated in the faces section"},
