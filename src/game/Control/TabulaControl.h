@@ -23,13 +23,16 @@ namespace Quarr::Control {
 
 class TabulaControl {
 public:
+    // A level as the start-up reads it. Its template and model file stay on disk until the level
+    // is prepared or starts (LevelTemplate::Load); only the template's root name is read here.
     class ModelRecord {
     public:
         std::string id;
-        rt::Ref<DemolitionModel> prefab;  // the level's template (its DemolitionModel component)
+        std::string name;                  // the row's name ("Colonnade")
+        std::string templatePath;          // the level's template ("Prefabs/Model/Model03")
+        std::string templateName;          // the name of that template's root object ("Model03")
         std::int32_t rewardCoin = 0;
         std::shared_ptr<rt::Texture> icon; // "Icons/DemolitionModel/<template name>_icon"; may be empty
-        std::shared_ptr<rt::Asset> templateAsset; // keeps the template loaded
     };
 
     class WeaponRecord {
@@ -55,6 +58,9 @@ public:
     // then CacheWeaponData, each to its end. A bad file or a bad row fails the task with a message naming the table,
     // the row and the column; the list keeps the records built before it. Content that cannot be
     // played (no model row, or no weapon StartingWeaponId) fails it too, naming the file.
+    // A model row is checked as far as its template file's presence and root name: what the
+    // template and its model file hold is checked when the level loads (LevelTemplate::Load) and,
+    // for every level at once, by the content check (ModelControl::CheckEveryModel).
     static constexpr const char* StartingWeaponId = "GUN0001";
     static kits::task::Task<> LoadCached();
     static kits::task::Task<> CacheModelData();

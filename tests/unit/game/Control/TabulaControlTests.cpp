@@ -40,7 +40,8 @@ TEST_F(TabulaControlTest, RecordsFollowTheTablesInOrder) {
     ASSERT_EQ(TabulaControl::ModelDataList().size(), 3u);
     EXPECT_EQ(TabulaControl::ModelDataList()[1]->id, "M2");
     EXPECT_EQ(TabulaControl::ModelDataList()[2]->rewardCoin, 300);
-    EXPECT_TRUE(TabulaControl::ModelDataList()[0]->prefab);
+    EXPECT_EQ(TabulaControl::ModelDataList()[0]->templatePath, "Prefabs/Test/Model");
+    EXPECT_EQ(TabulaControl::ModelDataList()[0]->templateName, "TestModel") << "read from the template's file";
     ASSERT_EQ(TabulaControl::WeaponDataList().size(), 4u);
     auto cannon = TabulaControl::GetWeaponData("S1");
     ASSERT_TRUE(cannon);
@@ -146,14 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TabulaControlContentErrors,
     ::testing::Values(
         BadContent{{{"Shed", "M1", ""}}, {}, "model table row 'Shed' column f_prefab: no template object"},
-        BadContent{{{"Shed", "M1", "Prefabs/Test/Empty"}}, {}, "template 'Prefabs/Test/Empty' has no DemolitionModel component"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Nowhere"}}, {}, "model table row 'Shed' column f_prefab: no template at 'Prefabs/Test/Nowhere'"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Nameless"}}, {}, "model table row 'Shed' column f_prefab: the template file "},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Odd", "X1", "Prefabs/Test/Gun", "Q"}},
                    "weapon table row 'Odd' column f_grade: 'Q' names no grade"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Ghost", "X2", "Prefabs/Test/Nowhere", "C"}},
                    "weapon table row 'Ghost' column f_prefab: no template at 'Prefabs/Test/Nowhere'"},
         BadContent{{}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}}, "GameDatabase.json: the model table holds no rows"},
-        BadContent{{{"Shed", "M1", "Prefabs/Test/NoHealth"}}, {},
-                   "model table row 'Shed' column f_prefab: template 'Prefabs/Test/NoHealth' gives its pieces a health of 0"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Toy", "GUN0001", "Prefabs/Test/Harmless", "C"}},
                    "weapon table row 'Toy' column f_prefab: template 'Prefabs/Test/Harmless' does no damage"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Rifle", "R1", "Prefabs/Test/Gun", "R"}},
