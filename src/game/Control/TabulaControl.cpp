@@ -85,12 +85,13 @@ void CheckWeaponTemplate(const Quarr::Model::Weapon& weapon, const std::string& 
     }
 }
 
-// The icon at `path`; a missing one leaves the record without an icon and is logged once here, so
-// the screens show the tile without a picture and say nothing more.
-std::shared_ptr<rt::Texture> LoadIcon(const std::string& path, const char* table, const std::string& row) {
-    std::shared_ptr<rt::Texture> icon = rt::Resources::Load<rt::Texture>(path);
-    if (!icon) rt::Log::Warning("[TabulaControl] " + std::string(table) + " row '" + row + "': no icon at '" + path + ".png'");
-    return icon;
+// The icon at `path`, found but not read (the screens read it when they show it); a missing one
+// leaves the record without an icon and is logged once here, so the screens show the tile without
+// a picture and say nothing more.
+TablePicture LoadIcon(const std::string& path, const char* table, const std::string& row) {
+    if (!rt::Resources::FindFile(typeid(rt::Texture), path).empty()) return TablePicture(path);
+    rt::Log::Warning("[TabulaControl] " + std::string(table) + " row '" + row + "': no icon at '" + path + ".png'");
+    return {};
 }
 
 std::shared_ptr<rt::AudioClip> LoadClip(const std::string& path) {

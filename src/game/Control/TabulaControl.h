@@ -2,6 +2,7 @@
 // The game's two read-only tables as plain records, built once at start-up (LoadCached) and read
 // by every screen and controller afterwards: models in level order, weapons in table order.
 
+#include "game/Control/TablePicture.h"
 #include "game/Data/ItemGrade.h"
 #include "kits/task/Task.h"
 #include "rt/audio/AudioClip.h"
@@ -32,7 +33,7 @@ public:
         std::string templatePath;          // the level's template ("Prefabs/Model/Model03")
         std::string templateName;          // the name of that template's root object ("Model03")
         std::int32_t rewardCoin = 0;
-        std::shared_ptr<rt::Texture> icon; // "Icons/DemolitionModel/<template name>_icon"; may be empty
+        TablePicture icon;                 // "Icons/DemolitionModel/<template name>_icon"; may have no file
     };
 
     class WeaponRecord {
@@ -42,7 +43,7 @@ public:
         rt::Ref<Quarr::Model::Weapon> prefab; // the weapon's template (its Weapon component)
         std::int32_t bulletMaxCount = 0;      // reserve at a level start
         std::int32_t bulletCount = 0;         // magazine capacity
-        std::shared_ptr<rt::Texture> icon;    // "Icons/Gun/<template name>"; may be empty
+        TablePicture icon;                    // "Icons/Gun/<template name>"; may have no file
         std::int32_t price = 0;
         ItemGrade grade = ItemGrade::C;
         bool onlyReward = false;

@@ -82,9 +82,18 @@ TEST_F(TabulaControlTest, IconsComeFromTheResourcesNamedAfterTheTemplatesAndAMis
     rt::LogCapture log;
     WithWeapons({{"Pistol", "GUN0001", "Prefabs/Test/Gun"}, {"Pistol copy", "GUN0002", "Prefabs/Test/Gun"}});
     ASSERT_TRUE(TabulaControl::GetWeaponData("GUN0001")->icon);
-    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0001")->icon->width(), 1);
-    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0002")->icon, TabulaControl::GetWeaponData("GUN0001")->icon) << "one picture, loaded once";
+    std::shared_ptr<rt::Texture> shown = TabulaControl::GetWeaponData("GUN0001")->icon.Get();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width(), 1);
+    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0002")->icon.Get(), shown) << "one picture while it is shown";
     EXPECT_FALSE(TabulaControl::ModelDataList().at(0)->icon);
+    EXPECT_FALSE(TabulaControl::ModelDataList().at(0)->icon.Get());
+    // Nobody shows it any more: its pixels are gone, and the next screen reads the file again.
+    const std::weak_ptr<rt::Texture> let = shown;
+    shown.reset();
+    EXPECT_TRUE(let.expired()) << "the picture is kept after the last holder let it go";
+    ASSERT_TRUE(TabulaControl::GetWeaponData("GUN0001")->icon.Get());
+    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0001")->icon.Get()->width(), 1);
     EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[TabulaControl] model table row 'Shed': no icon at 'Icons/DemolitionModel/TestModel_icon.png'"), 1);
     EXPECT_EQ(log.Count(rt::LogLevel::Warning, "no icon"), 1) << "only the missing one";
 }
