@@ -15,34 +15,13 @@ namespace {
 
 size_t s_live = 0;
 
-// Holds back what the log prints while it lives and keeps it: the loader decides afterwards
-// whether the messages are printed as they came or folded into one fault.
-class HeldLog {
-public:
-    HeldLog() : m_printLevel(rt::Log::PrintLevel()) { rt::Log::SetPrintLevel(rt::LogLevel::Off); }
-    ~HeldLog() { rt::Log::SetPrintLevel(m_printLevel); }
-    HeldLog(const HeldLog&) = delete;
-    HeldLog& operator=(const HeldLog&) = delete;
-
-    // Prints the held messages now (the print level is restored first).
-    void Release() {
-        rt::Log::SetPrintLevel(m_printLevel);
-        const std::vector<rt::LogEntry> entries = m_capture.Entries();
-        m_capture.Clear();
-        for (const rt::LogEntry& e : entries) rt::Log::Write(e.level, e.text);
+// The first error a hold kept (the deepest layer's, which names the file), if any.
+std::optional<std::string> FirstError(const rt::LogHold& held) {
+    for (const rt::LogEntry& e : held.Entries()) {
+        if (e.level == rt::LogLevel::Error) return e.text;
     }
-    // The first error held (the deepest layer's, which names the file), if any.
-    std::optional<std::string> FirstError() const {
-        for (const rt::LogEntry& e : m_capture.Entries()) {
-            if (e.level == rt::LogLevel::Error) return e.text;
-        }
-        return std::nullopt;
-    }
-
-private:
-    rt::LogLevel m_printLevel;
-    rt::LogCapture m_capture;
-};
+    return std::nullopt;
+}
 
 std::string Row(const TabulaControl::ModelRecord& record) { return "model table row '" + record.name + "' column f_prefab: "; }
 
@@ -56,15 +35,15 @@ std::shared_ptr<LevelTemplate> LevelTemplate::Load(const TabulaControl::ModelRec
     const std::string& path = record.templatePath;
     std::shared_ptr<rt::Prefab> prefab;
     {
-        HeldLog held;
+        rt::LogHold held;
         prefab = rt::Resources::Load<rt::Prefab>(path);
         if (!prefab || !prefab->root()) {
-            const std::optional<std::string> why = held.FirstError();
+            const std::optional<std::string> why = FirstError(held);
+            held.Drop(); // folded into the one error below
             throw ContentError(Row(record) + "the template '" + path + "' cannot be loaded: " +
                                (why ? *why : "there is no file '" + path + ".json'"));
         }
-        held.Release();
-    }
+    } // a sound load prints what it said
     // The cache lets go of the template and of its model file: this holder, and the model placed
     // from it, are all that keep them.
     rt::Resources::Unload(path);
