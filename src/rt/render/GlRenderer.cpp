@@ -1639,6 +1639,7 @@ uint64_t GlRenderer::overlayLayersDrawn() const { return m->overlayLayerDraws; }
 
 GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
     MergedFaces faces;
+    faces.held = static_cast<uint32_t>(m->merged.size());
     for (const auto& [key, gm] : m->merged) {
         if (gm.lastUsed != m->frame) continue;
         faces.hiddenTriangles += static_cast<uint32_t>(std::count(gm.hidden.begin(), gm.hidden.end(), true));
