@@ -36,6 +36,12 @@ public:
     static bool SandboxAutoplay() { return s_sandboxAutoplay; }
     static const std::string& SandboxWeapon() { return s_sandboxWeapon; }
 
+    // The content check (--check): start-up loads the tables, then every level's template and
+    // model file in turn (ModelControl::CheckEveryModel), and the run ends, with status 1 when any
+    // level cannot be loaded.
+    static void SetCheckContent(bool check) { s_checkContent = check; }
+    static bool CheckContent() { return s_checkContent; }
+
     // A model of the player's own (--play-mesh): every level the game scene starts shows this model,
     // with this piece health, in place of the level's. Null: the levels' own models.
     static void SetPlayMesh(std::shared_ptr<kits::fracture::FractureAsset> model, float pieceHealth) {
@@ -47,6 +53,7 @@ public:
 
 private:
     static inline std::optional<int> s_sandboxLevel;
+    static inline bool s_checkContent = false;
     static inline bool s_sandboxAutoplay = false;
     static inline std::string s_sandboxWeapon;
     static inline std::shared_ptr<kits::fracture::FractureAsset> s_playMesh;

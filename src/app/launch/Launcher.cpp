@@ -204,9 +204,10 @@ std::optional<int> CheckOptions(Run& run) {
     }
     if (!options.playMesh.empty() && !LoadPlayMesh(options.playMesh)) return 2;
     Quarr::GameStartup::SetSandboxLevel(options.sandboxLevel);
+    Quarr::GameStartup::SetCheckContent(options.check);
     Quarr::GameStartup::SetSandboxAutoplay(options.botLevels.has_value(), options.weapon);
     // A sandbox level is content work: whatever it spends or sets stays out of the player's save.
-    Quarr::Control::StashHelperControl::SetWritesStored(!options.sandboxLevel.has_value());
+    Quarr::Control::StashHelperControl::SetWritesStored(!options.sandboxLevel.has_value() && !options.check);
     M::MTest::SetShowOpenButton(options.testMenu);
     RegisterScreenshotCommand();
     RegisterInputCommands();

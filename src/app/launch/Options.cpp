@@ -61,7 +61,9 @@ const char* UsageText() {
            "  --test-menu            show the developer test menu's button (F1 opens and closes the menu in a window)\n"
            "  --render-scale S|auto  draw the 3D scene at scale S (0.5 to 1) or at a scale chosen each frame\n"
            "                         from the frame time (the default in a window; 1 headless and in scenarios)\n"
-           "  --frame-times          print frame times (median, 95th percentile, longest, render scale) at the end\n";
+           "  --frame-times          print frame times (median, 95th percentile, longest, render scale) at the end\n"
+           "  --check                load the tables and every level's model file in turn, name each one that\n"
+           "                         cannot be loaded, and exit (1 when any cannot; runs headless)\n";
 }
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -143,6 +145,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                 if (!ParseNumber(v, scale) || !(scale >= 0.5f && scale <= 1.0f)) return fail("--render-scale needs a scale from 0.5 to 1, or auto");
                 o.renderScale = scale;
             }
+        } else if (arg == "--check") {
+            o.check = true;
+            o.headless = true;
         } else if (arg == "--frame-times") {
             o.frameTimes = true;
         } else if (arg == "--bot") {
@@ -163,6 +168,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (!o.weapon.empty() && !(o.botLevels && o.sandboxLevel)) return fail("--weapon goes with --bot N --sandbox LEVEL");
     if (botStyle && !o.botLevels) return fail("--bot-style goes with --bot N");
     if (!o.playMesh.empty() && o.sandboxLevel) return fail("--play-mesh plays its own model: leave out --sandbox");
+    if (o.check && (o.sandboxLevel || o.botLevels || !o.playMesh.empty() || !o.scenario.empty())) {
+        return fail("--check checks the content and exits: leave out --sandbox, --bot, --play-mesh and --scenario");
+    }
     if (!o.playMesh.empty()) o.sandboxLevel = 0; // played as a sandbox level, on the first level's stage
     return result;
 }

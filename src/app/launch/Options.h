@@ -35,6 +35,7 @@ struct Options {
     std::optional<float> renderScale;
     bool renderScaleAuto = false;
     bool frameTimes = false;           // print how long frames took when the run ends
+    bool check = false;                // --check: load every level's model once, report the bad ones, exit (headless)
 };
 
 struct ParseResult {

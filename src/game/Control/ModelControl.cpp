@@ -1,5 +1,6 @@
 #include "game/Control/ModelControl.h"
 
+#include "game/Control/LevelTemplate.h"
 #include "game/Control/TabulaControl.h"
 #include "game/Control/UserControl.h"
 #include "game/Game/DemolitionModel.h"
@@ -41,12 +42,45 @@ struct ShapeWarmup {
     glm::vec3 scale{1.0f}; // the world scale the pieces were expected at
 };
 
+// A level's template as loaded for one record of the model table, or why it could not be.
+struct HeldTemplate {
+    std::weak_ptr<const TabulaControl::ModelRecord> record; // expired once the tables are read again
+    std::shared_ptr<LevelTemplate> loaded;                  // null when the load failed
+    std::string failure;                                    // the ContentError's text when it failed
+
+    bool IsFor(const std::shared_ptr<TabulaControl::ModelRecord>& r) const { return !record.expired() && record.lock() == r; }
+};
+
 struct ModelState {
     std::vector<rt::Ref<rt::Transform>> unShards; // m_modelUnShardsList
     int warmedLevel = -1;              // the level PrepareShapes started for, -1 for none
     size_t hullsAtPieces = 0;          // the main thread's hull computations when the model's pieces were made
     std::vector<ShapeWarmup> warmups;  // one per rigid root of that level's template, in order
+    HeldTemplate prepared;             // the template of the level PrepareShapes was last asked for, until Init takes it
+    HeldTemplate placed;               // the template of the model in the scene, until Release
 };
+
+ModelState& State() {
+    static auto* state = new ModelState();
+    return *state;
+}
+
+// The template of `record`, loaded once for PrepareShapes and the Init after it: the one prepared
+// or placed when it is that record's, else loaded now (a failure is kept and given again, so
+// the fault is reported once).
+HeldTemplate TemplateFor(const std::shared_ptr<TabulaControl::ModelRecord>& record) {
+    ModelState& state = State();
+    if (state.prepared.IsFor(record)) return state.prepared;
+    if (state.placed.IsFor(record) && state.placed.loaded) return state.placed;
+    HeldTemplate held;
+    held.record = record;
+    try {
+        held.loaded = LevelTemplate::Load(*record);
+    } catch (const ContentError& e) {
+        held.failure = e.what();
+    }
+    return held;
+}
 
 // The rigid roots of a model and the world scale of each under `pivotScale`, the model's own
 // scale being 1 (Init places it so); a root whose pieces' scale is not the product of local
@@ -63,10 +97,6 @@ std::vector<std::pair<kits::fracture::RigidRoot*, glm::vec3>> RootsAndScales(con
     return out;
 }
 
-ModelState& State() {
-    static auto* state = new ModelState();
-    return *state;
-}
 
 Manager::LevelRun* Run() { return Manager::GameManager::CurrentRun(); }
 
@@ -151,26 +181,21 @@ void ModelControl::Test() {
 
 void ModelControl::InstallFractureCallbacks() {
     // Hull work still running at exit is waited for while the physics layer is still there.
-    rt::App::AddShutdownCall([] {
-        State().warmups.clear();
-        State().warmedLevel = -1;
-    });
+    rt::App::AddShutdownCall([] { ForgetTemplates(); });
     kits::fracture::FractureCallbacks& callbacks = kits::fracture::FractureCallbacks::Global();
     callbacks.onPieceBrokeLoose = [](rt::Transform* piece) { AddUnSards(piece); };
     callbacks.onClusterCreated = [](kits::fracture::LooseCluster& cluster) { AddCluster(cluster); };
 }
 
-void ModelControl::PrepareShapes(int level, const glm::vec3& pivotScale) {
+namespace {
+
+// Starts computing the hulls of `model`'s pieces for `level` (see PrepareShapes).
+void WarmShapes(int level, const LevelTemplate& model, const glm::vec3& pivotScale) {
     ModelState& state = State();
-    const TabulaControl::ModelList& models = TabulaControl::ModelDataList();
-    if (models.empty()) return;
-    level = std::clamp(level, 0, static_cast<int>(models.size()) - 1);
     if (state.warmedLevel == level) return;
-    const auto& record = models[static_cast<size_t>(level)];
-    if (!record->prefab) return; // Init reports it
     state.warmups.clear(); // an earlier level's work goes unused
     state.warmedLevel = level;
-    for (const auto& [root, scale] : RootsAndScales(*record->prefab->gameObject(), pivotScale)) {
+    for (const auto& [root, scale] : RootsAndScales(*model.Model()->gameObject(), pivotScale)) {
         ShapeWarmup& warmup = state.warmups.emplace_back();
         warmup.hulls = std::make_unique<rt::physics::HullWarmup>();
         warmup.scale = scale;
@@ -178,6 +203,17 @@ void ModelControl::PrepareShapes(int level, const glm::vec3& pivotScale) {
         std::vector<std::vector<glm::vec3>> points = root->PieceHullPoints();
         if (!points.empty()) warmup.hulls->Start(std::move(points), scale);
     }
+}
+
+} // namespace
+
+void ModelControl::PrepareShapes(int level, const glm::vec3& pivotScale) {
+    ModelState& state = State();
+    const TabulaControl::ModelList& models = TabulaControl::ModelDataList();
+    if (models.empty()) return;
+    level = std::clamp(level, 0, static_cast<int>(models.size()) - 1);
+    state.prepared = TemplateFor(models[static_cast<size_t>(level)]); // an earlier level's prepared template goes
+    if (state.prepared.loaded) WarmShapes(level, *state.prepared.loaded, pivotScale); // else Init reports it
 }
 
 kits::task::Task<> ModelControl::Init(int level) {
@@ -193,8 +229,11 @@ kits::task::Task<> ModelControl::Init(int level) {
     Manager::GameManager* gm = Manager::GameManager::instance();
     VisualGroup* group = gm->GetVisualGroup();
     if (!group || !group->ModelPivot) throw std::runtime_error("the scene anchor has no model pivot");
-    if (!record->prefab) throw std::runtime_error("model '" + record->id + "' has no template");
-    DemolitionModel* model = rt::Instantiate(record->prefab.Get(), group->ModelPivot.Get());
+    HeldTemplate held = TemplateFor(record);
+    State().prepared = {};
+    if (!held.loaded) throw ContentError(held.failure);
+    DemolitionModel* model = rt::Instantiate(held.loaded->Model(), group->ModelPivot.Get());
+    State().placed = std::move(held);
     if (const auto& own = GameStartup::PlayMesh()) {
         // The player's own model takes the place of the level's before its pieces are built.
         std::vector<kits::fracture::RigidRoot*> roots;
@@ -214,7 +253,7 @@ kits::task::Task<> ModelControl::Init(int level) {
     gm->Run().SetModel(model, level);
     State().unShards.clear();
     rt::StateReport::Register("model", &ModelPart);
-    PrepareShapes(level, group->ModelPivot->lossyScale()); // at once if nothing did earlier
+    WarmShapes(std::clamp(level, 0, n - 1), *State().placed.loaded, group->ModelPivot->lossyScale()); // at once if nothing did earlier
     co_await kits::task::Frames(2);
     if (DemolitionModel* m = GetModel()) {
         // The hulls computed ahead go to the physics layer's table before the pieces are made,
@@ -247,6 +286,33 @@ kits::task::Task<> ModelControl::Release() {
     manager.DestroyObject(model->gameObject());
     co_await kits::task::NextFrame();
     if (Manager::LevelRun* run = Run()) run->ClearModel();
+    // The model went at the end of the last frame; its template goes now, unless the level is
+    // prepared again (a replay keeps it).
+    State().placed = {};
+}
+
+void ModelControl::ForgetTemplates() {
+    ModelState& state = State();
+    state.prepared = {};
+    state.placed = {};
+    state.warmups.clear();
+    state.warmedLevel = -1;
+}
+
+kits::task::Task<size_t> ModelControl::CheckEveryModel() {
+    size_t faults = 0;
+    const TabulaControl::ModelList models = TabulaControl::ModelDataList(); // a copy: the list may be read again meanwhile
+    for (size_t i = 0; i < models.size(); ++i) {
+        try {
+            // Loaded and let go at once: one level's model in memory at a time.
+            LevelTemplate::Load(*models[i]);
+        } catch (const ContentError& e) {
+            ++faults;
+            rt::Log::Error("[ModelControl] level " + std::to_string(i) + ": " + e.what());
+        }
+        co_await kits::task::NextFrame();
+    }
+    co_return faults;
 }
 
 void ModelControl::EndModel() {

@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <vector>
 
 class DemolitionModel;
@@ -28,7 +29,9 @@ public:
     // The level of the model placed for the run (0 before any).
     static int CurrentModelLevel();
 
-    // Creates the model of index `level` (the last one when past the end).
+    // Creates the model of index `level` (the last one when past the end), from the template
+    // PrepareShapes loaded for it or, without that, one loaded now; a template or model file
+    // that cannot be loaded fails the task with the ContentError naming it (nothing is placed).
     static kits::task::Task<> Init(int level);
     // Starts computing the collision hulls of the model of index `level` (clamped like Init's) on a
     // thread, from its template, for the model Init places next under a model pivot of world scale
@@ -36,8 +39,17 @@ public:
     // physics step that builds their bodies computes none. A start for another level, or a model
     // placed at another scale, leaves the work unused (the pieces compute their hulls as without
     // it). Call as early as the level is known; again for the same level does nothing.
+    // It loads the level's template and model file (LevelTemplate), kept for Init; a level
+    // prepared after it lets the earlier one go. A load that fails is kept for Init to report.
     static void PrepareShapes(int level, const glm::vec3& pivotScale);
+    // Destroys the model (at the end of the frame) and then lets its template and model file go.
     static kits::task::Task<> Release();
+    // Lets go of every template held for a level (exit, tests); a placed model keeps its pieces.
+    static void ForgetTemplates();
+    // The content check: loads every level's template and model file in turn, one a frame, each
+    // let go before the next, and logs one error per level that cannot be loaded, naming the
+    // level and the file. Completes with the number of such levels.
+    static kits::task::Task<size_t> CheckEveryModel();
     // Ends the current model once: starts the level's completion.
     static void EndModel();
     // Marks one loose piece: once per piece, whatever reports it.

@@ -5,9 +5,7 @@
 #include "game/Data/D_ModelData.h"
 #include "game/Data/D_WeaponData.h"
 #include "game/Data/GameDatabase.h"
-#include "game/Game/DemolitionModel.h"
 #include "game/Model/Weapon.h"
-#include "kits/fracture/Connectivity.h"
 #include "kits/fracture/Gun.h"
 #include "kits/task/Awaiters.h"
 #include "rt/core/Assert.h"
@@ -17,6 +15,9 @@
 #include "rt/core/Template.h"
 #include "rt/render/Texture.h"
 
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
 
 namespace Quarr::Control {
 namespace {
@@ -52,20 +53,26 @@ T* TemplateComponent(const std::string& path, const char* table, const std::stri
     return component;
 }
 
-// A model whose pieces start without health would break at a touch (or never, for a value that
-// is not a number); a gun that does no damage can never win a level. Both are refused by name.
-void CheckModelTemplate(const DemolitionModel& model, const std::string& row, const std::string& path) {
-    std::vector<kits::fracture::Connectivity*> connectivitys;
-    constexpr bool includeInactive = true;
-    model.gameObject()->GetComponentsInChildren(connectivitys, includeInactive);
-    for (const kits::fracture::Connectivity* c : connectivitys) {
-        if (!(c->pieceHealth() > 0.0f)) {
-            throw ContentError("model table row '" + row + "' column f_prefab: template '" + path + "' gives its pieces a health of " +
-                               std::to_string(c->pieceHealth()) + " (it must be above 0)");
-        }
+// The name of the root object of the template at `path`, read from its file without building it
+// (the template's model file stays unread). Throws ContentError naming the row and the file when
+// there is no file, or it holds no JSON object with a "name" string.
+std::string TemplateRootName(const std::string& path, const std::string& row) {
+    const std::string where = "model table row '" + row + "' column f_prefab: ";
+    if (path.empty()) throw ContentError(where + "no template object");
+    const std::filesystem::path file = rt::Resources::FindFile(typeid(rt::Prefab), path);
+    if (file.empty()) throw ContentError(where + "no template at '" + path + "'");
+    std::string text;
+    if (!rt::ReadFileText(file, text)) throw ContentError(where + "the template file " + file.string() + " cannot be read");
+    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) throw ContentError(where + "the template file " + file.string() + " is not a JSON object");
+    const auto name = root.find("name");
+    if (name == root.end() || !name->is_string() || name->get<std::string>().empty()) {
+        throw ContentError(where + "the template file " + file.string() + " gives its root no name");
     }
+    return name->get<std::string>();
 }
 
+// A gun that does no damage can never win a level: refused by name.
 void CheckWeaponTemplate(const Quarr::Model::Weapon& weapon, const std::string& row, const std::string& path) {
     std::vector<kits::fracture::Gun*> guns;
     constexpr bool includeInactive = true;
@@ -78,12 +85,13 @@ void CheckWeaponTemplate(const Quarr::Model::Weapon& weapon, const std::string& 
     }
 }
 
-// The icon at `path`; a missing one leaves the record without an icon and is logged once here, so
-// the screens show the tile without a picture and say nothing more.
-std::shared_ptr<rt::Texture> LoadIcon(const std::string& path, const char* table, const std::string& row) {
-    std::shared_ptr<rt::Texture> icon = rt::Resources::Load<rt::Texture>(path);
-    if (!icon) rt::Log::Warning("[TabulaControl] " + std::string(table) + " row '" + row + "': no icon at '" + path + ".png'");
-    return icon;
+// The icon at `path`, found but not read (the screens read it when they show it); a missing one
+// leaves the record without an icon and is logged once here, so the screens show the tile without
+// a picture and say nothing more.
+TablePicture LoadIcon(const std::string& path, const char* table, const std::string& row) {
+    if (!rt::Resources::FindFile(typeid(rt::Texture), path).empty()) return TablePicture(path);
+    rt::Log::Warning("[TabulaControl] " + std::string(table) + " row '" + row + "': no icon at '" + path + ".png'");
+    return {};
 }
 
 std::shared_ptr<rt::AudioClip> LoadClip(const std::string& path) {
@@ -132,7 +140,7 @@ kits::task::Task<> TabulaControl::LoadCached() {
 kits::task::Task<> TabulaControl::CacheModelData() {
     ModelList& list = State().models;
     list = {};
-    // Each row loads its model's template and pieces (about 1 ms a level): a loading frame takes
+    // Each row reads its template's root name and loads its icon: a loading frame takes
     // kModelRowsPerFrame of them, so sixty levels do not stall one frame of the loading screen.
     std::vector<D_ModelData*> rows;
     D_ModelData::ForEachEntity([&](D_ModelData& row) { rows.push_back(&row); });
@@ -141,10 +149,10 @@ kits::task::Task<> TabulaControl::CacheModelData() {
         D_ModelData& row = *rows[i];
         auto record = std::make_shared<ModelRecord>();
         record->id = row.f_id();
-        record->prefab = TemplateComponent<DemolitionModel>(row.f_prefab(), "model table", row.f_name(), "f_prefab",
-                                                            "DemolitionModel", record->templateAsset);
-        CheckModelTemplate(*record->prefab, row.f_name(), row.f_prefab());
-        record->icon = LoadIcon("Icons/DemolitionModel/" + record->prefab->gameObject()->name() + "_icon", "model table", row.f_name());
+        record->name = row.f_name();
+        record->templatePath = row.f_prefab();
+        record->templateName = TemplateRootName(record->templatePath, record->name);
+        record->icon = LoadIcon("Icons/DemolitionModel/" + record->templateName + "_icon", "model table", row.f_name());
         record->rewardCoin = row.f_rewardCoin();
         CheckNumber("model table", row.f_name(), "f_rewardCoin", record->rewardCoin, 0, kMaxCount, "a coin reward");
         list.push_back(std::move(record));

@@ -2,6 +2,7 @@
 // The game's two read-only tables as plain records, built once at start-up (LoadCached) and read
 // by every screen and controller afterwards: models in level order, weapons in table order.
 
+#include "game/Control/TablePicture.h"
 #include "game/Data/ItemGrade.h"
 #include "kits/task/Task.h"
 #include "rt/audio/AudioClip.h"
@@ -23,13 +24,16 @@ namespace Quarr::Control {
 
 class TabulaControl {
 public:
+    // A level as the start-up reads it. Its template and model file stay on disk until the level
+    // is prepared or starts (LevelTemplate::Load); only the template's root name is read here.
     class ModelRecord {
     public:
         std::string id;
-        rt::Ref<DemolitionModel> prefab;  // the level's template (its DemolitionModel component)
+        std::string name;                  // the row's name ("Colonnade")
+        std::string templatePath;          // the level's template ("Prefabs/Model/Model03")
+        std::string templateName;          // the name of that template's root object ("Model03")
         std::int32_t rewardCoin = 0;
-        std::shared_ptr<rt::Texture> icon; // "Icons/DemolitionModel/<template name>_icon"; may be empty
-        std::shared_ptr<rt::Asset> templateAsset; // keeps the template loaded
+        TablePicture icon;                 // "Icons/DemolitionModel/<template name>_icon"; may have no file
     };
 
     class WeaponRecord {
@@ -39,7 +43,7 @@ public:
         rt::Ref<Quarr::Model::Weapon> prefab; // the weapon's template (its Weapon component)
         std::int32_t bulletMaxCount = 0;      // reserve at a level start
         std::int32_t bulletCount = 0;         // magazine capacity
-        std::shared_ptr<rt::Texture> icon;    // "Icons/Gun/<template name>"; may be empty
+        TablePicture icon;                    // "Icons/Gun/<template name>"; may have no file
         std::int32_t price = 0;
         ItemGrade grade = ItemGrade::C;
         bool onlyReward = false;
@@ -55,6 +59,9 @@ public:
     // then CacheWeaponData, each to its end. A bad file or a bad row fails the task with a message naming the table,
     // the row and the column; the list keeps the records built before it. Content that cannot be
     // played (no model row, or no weapon StartingWeaponId) fails it too, naming the file.
+    // A model row is checked as far as its template file's presence and root name: what the
+    // template and its model file hold is checked when the level loads (LevelTemplate::Load) and,
+    // for every level at once, by the content check (ModelControl::CheckEveryModel).
     static constexpr const char* StartingWeaponId = "GUN0001";
     static kits::task::Task<> LoadCached();
     static kits::task::Task<> CacheModelData();

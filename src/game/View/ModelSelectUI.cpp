@@ -42,12 +42,17 @@ void ModelSelectUI::Start() {
         .AddTo(this);
 }
 
-void ModelSelectUI::Init() {
-    m_selectIndex = 0;
-    for (const rt::Ref<ModelSelectUIItem>& tile : m_itemList) {
+void ModelSelectUI::Release() {
+    std::vector<rt::Ref<ModelSelectUIItem>> tiles;
+    tiles.swap(m_itemList); // the list is left empty before any tile goes
+    for (const rt::Ref<ModelSelectUIItem>& tile : tiles) {
         if (ModelSelectUIItem* t = tile.Get()) t->Release();
     }
-    m_itemList.clear();
+}
+
+void ModelSelectUI::Init() {
+    m_selectIndex = 0;
+    Release();
     ModelSelectUIItem* prefab = m_tempItem.Get();
     rt::ui::ScrollRect* scroll = m_scrollrect.Get();
     rt::Transform* content = scroll ? scroll->content() : nullptr;

@@ -23,7 +23,8 @@ class ModelSelectUIItem;
 class ModelSelectUI : public M::MUIItem {
 public:
     void Init() override;
-    void Release() override {}
+    // Gives the tiles back to the pool, with their pictures: the icons are freed while the screen is closed.
+    void Release() override;
     // Selects model `index` when it differs from the selection.
     void ClickHandler(int32_t index);
     int32_t SelectIndex() const { return m_selectIndex; }

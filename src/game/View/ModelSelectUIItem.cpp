@@ -30,8 +30,9 @@ void ModelSelectUIItem::Start() {
 void ModelSelectUIItem::Init(int32_t index, std::shared_ptr<Control::TabulaControl::ModelRecord> data) {
     m_index = index;
     if (rt::ui::Image* icon = m_icon.Get()) {
-        icon->SetSprite(data ? data->icon : nullptr);
-        icon->SetColor({1.0f, 1.0f, 1.0f, data && data->icon ? 1.0f : 0.0f});
+        std::shared_ptr<rt::Texture> picture = data ? data->icon.Get() : nullptr;
+        icon->SetSprite(picture);
+        icon->SetColor({1.0f, 1.0f, 1.0f, picture ? 1.0f : 0.0f});
     }
     // Open once the level before it is cleared; ConfirmModel(-1) holds for everyone.
     m_clear = Control::UserControl::ConfirmModel(index - 1);
@@ -53,6 +54,8 @@ void ModelSelectUIItem::Init(int32_t index, std::shared_ptr<Control::TabulaContr
 void ModelSelectUIItem::Release() {
     m_rx.Clear();
     m_lastSelect.reset();
+    // A tile waiting in the pool keeps no picture: the icons go when the screen closes.
+    if (rt::ui::Image* icon = m_icon.Get()) icon->SetSprite(nullptr);
     if (MObjectPool::IsSpawned(gameObject())) {
         MObjectPool::Recycle(gameObject());
     } else {

@@ -127,8 +127,9 @@ void StoreUI::ClickHandler(const std::string& id) {
     m_selectID = id;
     if (rt::GameObject* info = m_selectInfoGO.Get()) info->SetActive(true);
     if (rt::ui::Image* image = m_selectImage.Get()) {
-        image->SetSprite(data->icon);
-        image->SetColor({1.0f, 1.0f, 1.0f, data->icon ? 1.0f : 0.0f});
+        std::shared_ptr<rt::Texture> picture = data->icon.Get();
+        image->SetSprite(picture);
+        image->SetColor({1.0f, 1.0f, 1.0f, picture ? 1.0f : 0.0f});
     }
     const Model::Weapon* weapon = data->prefab.Get();
     // The database's display name: the template's object name is a file name ("Bennelli_M4").

@@ -36,9 +36,10 @@ void StoreUIWeaponItem::Start() {
 void StoreUIWeaponItem::Init(std::shared_ptr<Control::TabulaControl::WeaponRecord> data) {
     m_weaponData = std::move(data);
     if (rt::ui::Image* icon = m_icon.Get()) {
-        icon->SetSprite(m_weaponData ? m_weaponData->icon : nullptr);
+        std::shared_ptr<rt::Texture> picture = m_weaponData ? m_weaponData->icon.Get() : nullptr;
+        icon->SetSprite(picture);
         // Without a picture the tile shows no icon at all rather than a white box.
-        icon->SetColor({1.0f, 1.0f, 1.0f, m_weaponData && m_weaponData->icon ? 1.0f : 0.0f});
+        icon->SetColor({1.0f, 1.0f, 1.0f, picture ? 1.0f : 0.0f});
     }
     m_rxdisable.Clear();
     m_lastSelectID.reset();
@@ -124,6 +125,8 @@ void StoreUIWeaponItem::Release() {
     m_rxdisable.Clear();
     m_lastSelectID.reset();
     m_weaponData.reset();
+    // A tile waiting in the pool keeps no picture.
+    if (rt::ui::Image* icon = m_icon.Get()) icon->SetSprite(nullptr);
     if (MObjectPool::IsSpawned(gameObject())) {
         MObjectPool::Recycle(gameObject());
     } else {

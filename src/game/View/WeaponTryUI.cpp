@@ -46,7 +46,7 @@ void WeaponTryUI::Init() {
 void WeaponTryUI::ShowOffer() {
     const Control::TabulaControl::WeaponRecord& data = *m_tryWeaponData;
     if (rt::ui::Image* icon = m_icon.Get()) {
-        std::shared_ptr<rt::Texture> picture = std::dynamic_pointer_cast<rt::Texture>(data.icon);
+        std::shared_ptr<rt::Texture> picture = data.icon.Get();
         icon->SetSprite(picture ? picture : m_defaultIcon);
     }
     // The database's display name, not the template's file name.

@@ -9,6 +9,7 @@ namespace {
 struct LogState {
     LogLevel printLevel = LogLevel::Warning;
     std::vector<LogCapture*> captures;
+    std::vector<LogHold*> holds; // innermost last
 };
 
 LogState& State() {
@@ -26,6 +27,13 @@ const char* LevelName(LogLevel level) {
     return "?";
 }
 
+// Prints one message to stderr when its level is printed.
+void PrintNow(LogLevel level, std::string_view text) {
+    if (level >= State().printLevel) {
+        std::fprintf(stderr, "%s: %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+    }
+}
+
 } // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
@@ -33,9 +41,41 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (LogCapture* capture : state.captures) {
         capture->m_entries.push_back({level, std::string(text)});
     }
-    if (level >= state.printLevel) {
-        std::fprintf(stderr, "%s: %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+    if (!state.holds.empty()) {
+        state.holds.back()->m_entries.push_back({level, std::string(text)});
+        return;
     }
+    PrintNow(level, text);
+}
+
+LogHold::LogHold() { State().holds.push_back(this); }
+
+LogHold::~LogHold() { Print(); }
+
+void LogHold::Stop() {
+    if (!m_holding) return;
+    m_holding = false;
+    auto& holds = State().holds;
+    holds.erase(std::remove(holds.begin(), holds.end(), this), holds.end());
+}
+
+void LogHold::Print() {
+    Stop();
+    std::vector<LogEntry> held;
+    held.swap(m_entries);
+    LogState& state = State();
+    for (LogEntry& e : held) {
+        if (!state.holds.empty()) {
+            state.holds.back()->m_entries.push_back(std::move(e));
+        } else {
+            PrintNow(e.level, e.text);
+        }
+    }
+}
+
+void LogHold::Drop() {
+    Stop();
+    m_entries.clear();
 }
 
 void Log::SetPrintLevel(LogLevel level) { State().printLevel = level; }

@@ -50,4 +50,29 @@ private:
     std::vector<LogEntry> m_entries;
 };
 
+// Holds back the printing of what is written while it lives; the captures still see each message
+// as it is written. The holder then prints what was held (Print) or forgets it (Drop), for
+// instance to fold a lower layer's messages into one error of its own. What is still held when it
+// goes is printed. Holds nest (the innermost holds; what it prints goes to the one around it).
+// Main thread only.
+class LogHold {
+public:
+    LogHold();
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+
+    const std::vector<LogEntry>& Entries() const { return m_entries; }
+    // Prints the held messages, in order, as they would have been, and holds no more.
+    void Print();
+    // Forgets the held messages and holds no more.
+    void Drop();
+
+private:
+    friend class Log;
+    void Stop();
+    std::vector<LogEntry> m_entries;
+    bool m_holding = true;
+};
+
 } // namespace rt

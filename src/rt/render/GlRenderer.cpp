@@ -39,7 +39,10 @@ constexpr int kInstancesPerRow = 256;
 constexpr int kTexelsPerInstance = 6;
 constexpr int kInstanceTextureWidth = kInstancesPerRow * kTexelsPerInstance; // 1536 texels
 constexpr int kFloatsPerVertex = 14; // position 3, normal 3, uv 2, colour 4, piece 1, surface 1
-constexpr uint64_t kMergedKeepFrames = 120;
+// Frames a merged model's geometry outlives its last draw. Every shot that frees pieces makes a new
+// set to merge (several megabytes for a big model) and the old set is never drawn again, so it goes
+// at once: the frame that still draws it and the next, the two that may be in flight.
+constexpr uint64_t kMergedKeepFrames = 2;
 constexpr GLint kMainTextureUnit = 0;
 constexpr GLint kInstanceTextureUnit = 1;
 constexpr GLint kShadowTextureUnit = 3;
@@ -1636,6 +1639,7 @@ uint64_t GlRenderer::overlayLayersDrawn() const { return m->overlayLayerDraws; }
 
 GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
     MergedFaces faces;
+    faces.held = static_cast<uint32_t>(m->merged.size());
     for (const auto& [key, gm] : m->merged) {
         if (gm.lastUsed != m->frame) continue;
         faces.hiddenTriangles += static_cast<uint32_t>(std::count(gm.hidden.begin(), gm.hidden.end(), true));

@@ -66,9 +66,11 @@ public:
     bool warmedUp() const override;
     // The merged models the last frame drew: triangles left out as faces between touching pieces,
     // and models whose hidden faces are still being looked for (all their faces drawn meanwhile).
+    // `held` counts every merged geometry the back end still keeps, drawn by the last frame or not.
     struct MergedFaces {
         uint32_t hiddenTriangles = 0;
         uint32_t searching = 0;
+        uint32_t held = 0;
     };
     MergedFaces mergedFaces() const;
     // How many times the light's shadow map was drawn since the back end started: once for a

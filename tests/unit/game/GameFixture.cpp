@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "game/Control/ModelControl.h"
 #include "rt/core/App.h"
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,7 @@ void GameTest::SetUp() {
     WriteResource("Prefabs/Test/Model.json", R"({"name": "TestModel", "components": [{"type": "DemolitionModel"}]})");
     WriteResource("Prefabs/Test/Gun.json", R"({"name": "TestGun", "components": [{"type": "Quarr.Model.Gun"}]})");
     WriteResource("Prefabs/Test/Empty.json", R"({"name": "Empty"})");
+    WriteResource("Prefabs/Test/Nameless.json", R"({"components": [{"type": "DemolitionModel"}]})");
     WriteResource("Prefabs/Test/NoHealth.json", R"({"name": "NoHealth", "components": [{"type": "DemolitionModel"},
         {"type": "kits.fracture.Connectivity", "fields": {"pieceHealth": 0, "impactBreakImpulse": 1000, "bondStrength": 1000}}]})");
     WriteResource("Prefabs/Test/Harmless.json", R"({"name": "Harmless", "components": [{"type": "Quarr.Model.Gun"}],
@@ -34,6 +36,7 @@ void GameTest::SetUp() {
 
 void GameTest::TearDown() {
     Quarr::Control::UserControl::Reset();
+    Quarr::Control::ModelControl::ForgetTemplates();
     Quarr::Control::TabulaControl::Reset();
     Quarr::Control::StashHelperControl::Close();
     kits::database::Repository::Default().Clear();

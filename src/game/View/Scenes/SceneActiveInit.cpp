@@ -3,6 +3,7 @@
 #include "M/UI/MUIManager.h"
 #include "game/Control/ModelControl.h"
 #include "game/Control/StashHelperControl.h"
+#include "game/Control/TabulaControl.h"
 #include "game/Control/UserControl.h"
 #include "game/GameStartup.h"
 #include "game/Manager/LoadManager.h"
@@ -13,6 +14,7 @@
 #include "rt/core/TypeRegistry.h"
 #include "rt/render/Renderer.h"
 
+#include <iostream>
 #include <optional>
 
 RT_REGISTER_COMPONENT(Quarr::View::Scenes::SceneActiveInit, "Quarr.View.Scenes.SceneActiveInit");
@@ -26,6 +28,15 @@ kits::task::Task<> Steps() {
     kits::task::Task<> key = Control::StashHelperControl::DeriveKeyAhead();
     kits::task::Task<> data = Manager::LoadManager::instance()->LoadAll();
     co_await data;
+    if (GameStartup::CheckContent()) {
+        kits::task::Task<size_t> check = Control::ModelControl::CheckEveryModel();
+        const size_t faults = co_await check;
+        const size_t levels = Control::TabulaControl::ModelDataList().size();
+        if (faults == 0) std::cout << "check: every level's model loads (" << levels << " levels)" << std::endl;
+        else std::cout << "check: " << faults << " of " << levels << " levels cannot be loaded" << std::endl;
+        rt::App::RequestQuit(faults == 0 ? 0 : 1);
+        co_return;
+    }
     // The first level's collision hulls compute on a thread from as soon as the level is known
     // (the command line's, else the save's) through the game scene's loading; the scene anchor's
     // model pivot is unscaled (Init checks the scale the model gets).

@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "game/Control/LevelTemplate.h"
 #include "game/Control/ModelControl.h"
 #include "game/Game/DemolitionModel.h"
 #include "game/Game/VisualGroup.h"
@@ -190,6 +191,131 @@ TEST_F(ModelControlTest, ALevelIndexAtOrPastTheEndCreatesTheLastModel) {
     }
     kits::task::Task<> release = ModelControl::Release();
     Frames(2);
+}
+
+// Levels whose templates name a model file of their own: a column of pieces, written the way the
+// cutting tool writes model files.
+class LevelModelLoadTest : public ModelControlTest {
+protected:
+    void SetUp() override {
+        ModelControlTest::SetUp();
+        const std::vector<std::byte> bytes = kits::fracture::MakeLatticeAsset({1, 4, 1}, glm::vec3(0.5f))->Serialize();
+        WriteResource("Models/Column.frac.bytes", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        // The same file cut short: a model file damaged on disk.
+        WriteResource("Models/Damaged.frac.bytes", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size() / 2));
+        for (const char* name : {"Column", "Damaged", "Nowhere"}) {
+            WriteResource(std::string("Prefabs/Test/") + name + ".json",
+                          std::string(R"({"name": ")") + name + R"(", "components": [{"type": "DemolitionModel"},
+                              {"type": "kits.fracture.RigidRoot", "fields": {"asset": "Models/)" + name + R"("}},
+                              {"type": "kits.fracture.Connectivity", "fields": {"asset": "Models/)" + name +
+                              R"(", "pieceHealth": 20, "impactBreakImpulse": 1000, "bondStrength": 500}}]})");
+        }
+        WriteResource("Prefabs/VisualGroup.json", R"({"name": "VisualGroup", "components": [{"type": "VisualGroup", "fields": {"ModelPivot": "/ModelPivot"}}],
+                                                     "children": [{"name": "ModelPivot"}]})");
+    }
+    // Reads the tables with these models and places the scene anchor.
+    void WithModels(const std::vector<ModelRow>& models) {
+        UseDatabase(models, {{"Pistol", "GUN0001", "Prefabs/Test/Gun"}});
+        CacheTables();
+        LoadUser();
+        kits::task::Task<> anchor = Quarr::Manager::GameManager::instance()->InitializeAsync();
+        Frames(3);
+        ASSERT_TRUE(anchor.IsCompleted() && !anchor.IsFaulted()) << anchor.FailureText();
+    }
+    // The model file the placed model's pieces were made from.
+    std::weak_ptr<kits::fracture::FractureAsset> PlacedAsset() {
+        DemolitionModel* model = ModelControl::GetModel();
+        auto* root = model ? model->gameObject()->GetComponent<kits::fracture::RigidRoot>() : nullptr;
+        return root ? root->sharedAsset() : nullptr;
+    }
+};
+
+// Start-up reads no level's model; a level's template and model file are loaded when it is
+// prepared, kept while it is played, and gone once it is left, however many levels are played.
+TEST_F(LevelModelLoadTest, OnlyTheLevelBeingPlayedHasItsModelLoaded) {
+    using Quarr::Control::LevelTemplate;
+    WithModels({{"A", "M1", "Prefabs/Test/Column"}, {"B", "M2", "Prefabs/Test/Column"}});
+    EXPECT_EQ(LevelTemplate::LiveCount(), 0u) << "the tables loaded a model";
+    ModelControl::PrepareShapes(0, glm::vec3(1.0f));
+    EXPECT_EQ(LevelTemplate::LiveCount(), 1u);
+    kits::task::Task<> first = ModelControl::Init(0);
+    Frames(5);
+    ASSERT_TRUE(first.IsCompleted() && !first.IsFaulted()) << first.FailureText();
+    const std::weak_ptr<kits::fracture::FractureAsset> firstAsset = PlacedAsset();
+    ASSERT_FALSE(firstAsset.expired());
+    EXPECT_EQ(LevelTemplate::LiveCount(), 1u);
+    // The next level replaces the model: the first one's model file goes with it.
+    kits::task::Task<> second = ModelControl::Init(1);
+    Frames(5);
+    ASSERT_TRUE(second.IsCompleted() && !second.IsFaulted()) << second.FailureText();
+    EXPECT_TRUE(firstAsset.expired()) << "the first level's model file is still held";
+    const std::weak_ptr<kits::fracture::FractureAsset> secondAsset = PlacedAsset();
+    ASSERT_FALSE(secondAsset.expired());
+    EXPECT_EQ(LevelTemplate::LiveCount(), 1u);
+    kits::task::Task<> release = ModelControl::Release();
+    Frames(2);
+    ASSERT_TRUE(release.IsCompleted());
+    EXPECT_EQ(LevelTemplate::LiveCount(), 0u);
+    EXPECT_TRUE(secondAsset.expired()) << "a level left keeps its model file";
+}
+
+struct BadModel {
+    const char* templatePath;
+    const char* expected; // in the start's failure, after the row
+};
+
+class LevelModelFaults : public LevelModelLoadTest, public ::testing::WithParamInterface<BadModel> {};
+
+// A bad template or model file passes start-up and fails the level's start with one error naming
+// the row and the file; the model is loaded once for the hull warm-up and the start together.
+TEST_P(LevelModelFaults, FailTheLevelStartNamingTheFile) {
+    WithModels({{"Shed", "M1", GetParam().templatePath}});
+    rt::LogCapture log;
+    ModelControl::PrepareShapes(0, glm::vec3(1.0f));
+    kits::task::Task<> init = ModelControl::Init(0);
+    Frames(3);
+    ASSERT_TRUE(init.IsFaulted());
+    EXPECT_NE(init.FailureText().find(std::string("model table row 'Shed' column f_prefab: ") + GetParam().expected), std::string::npos)
+        << init.FailureText();
+    EXPECT_FALSE(ModelControl::GetModel());
+    EXPECT_LE(log.Count(rt::LogLevel::Error, "[FractureAsset]"), 1) << "the model file was read twice";
+    EXPECT_EQ(Quarr::Control::LevelTemplate::LiveCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelModelFaults,
+    ::testing::Values(BadModel{"Prefabs/Test/Empty", "template 'Prefabs/Test/Empty' has no DemolitionModel component"},
+                      BadModel{"Prefabs/Test/NoHealth", "template 'Prefabs/Test/NoHealth' gives its pieces a health of 0"},
+                      BadModel{"Prefabs/Test/Damaged", "the template 'Prefabs/Test/Damaged' cannot be loaded: [FractureAsset] "},
+                      BadModel{"Prefabs/Test/Nowhere", "the template 'Prefabs/Test/Nowhere' cannot be loaded: "}));
+
+// The file named by the damaged model's error is the model file itself.
+TEST_F(LevelModelLoadTest, ADamagedModelFileIsNamedWithItsFault) {
+    WithModels({{"Shed", "M1", "Prefabs/Test/Damaged"}});
+    kits::task::Task<> init = ModelControl::Init(0);
+    Frames(3);
+    ASSERT_TRUE(init.IsFaulted());
+    EXPECT_NE(init.FailureText().find("Damaged.frac.bytes: truncated"), std::string::npos) << init.FailureText();
+}
+
+// The content check loads every level in turn and names each bad one; the good ones pass.
+TEST_F(LevelModelLoadTest, TheContentCheckNamesEveryBadLevel) {
+    WithModels({{"A", "M1", "Prefabs/Test/Column"}, {"B", "M2", "Prefabs/Test/Damaged"}, {"C", "M3", "Prefabs/Test/Column"},
+                {"D", "M4", "Prefabs/Test/Empty"}});
+    rt::LogCapture log;
+    size_t faults = 0;
+    auto checkAll = [](size_t& out) -> kits::task::Task<> {
+        kits::task::Task<size_t> check = ModelControl::CheckEveryModel();
+        out = co_await check;
+    };
+    kits::task::Task<> check = checkAll(faults);
+    Frames(6);
+    ASSERT_TRUE(check.IsCompleted() && !check.IsFaulted()) << check.FailureText();
+    EXPECT_EQ(faults, 2u);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "[ModelControl] level 1: model table row 'B'"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "[ModelControl] level 3: model table row 'D'"), 1);
+    EXPECT_EQ(log.Count(rt::LogLevel::Error, "[ModelControl] level "), 2);
+    EXPECT_EQ(Quarr::Control::LevelTemplate::LiveCount(), 0u) << "the check keeps a model";
 }
 
 } // namespace

@@ -40,7 +40,8 @@ TEST_F(TabulaControlTest, RecordsFollowTheTablesInOrder) {
     ASSERT_EQ(TabulaControl::ModelDataList().size(), 3u);
     EXPECT_EQ(TabulaControl::ModelDataList()[1]->id, "M2");
     EXPECT_EQ(TabulaControl::ModelDataList()[2]->rewardCoin, 300);
-    EXPECT_TRUE(TabulaControl::ModelDataList()[0]->prefab);
+    EXPECT_EQ(TabulaControl::ModelDataList()[0]->templatePath, "Prefabs/Test/Model");
+    EXPECT_EQ(TabulaControl::ModelDataList()[0]->templateName, "TestModel") << "read from the template's file";
     ASSERT_EQ(TabulaControl::WeaponDataList().size(), 4u);
     auto cannon = TabulaControl::GetWeaponData("S1");
     ASSERT_TRUE(cannon);
@@ -81,9 +82,18 @@ TEST_F(TabulaControlTest, IconsComeFromTheResourcesNamedAfterTheTemplatesAndAMis
     rt::LogCapture log;
     WithWeapons({{"Pistol", "GUN0001", "Prefabs/Test/Gun"}, {"Pistol copy", "GUN0002", "Prefabs/Test/Gun"}});
     ASSERT_TRUE(TabulaControl::GetWeaponData("GUN0001")->icon);
-    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0001")->icon->width(), 1);
-    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0002")->icon, TabulaControl::GetWeaponData("GUN0001")->icon) << "one picture, loaded once";
+    std::shared_ptr<rt::Texture> shown = TabulaControl::GetWeaponData("GUN0001")->icon.Get();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width(), 1);
+    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0002")->icon.Get(), shown) << "one picture while it is shown";
     EXPECT_FALSE(TabulaControl::ModelDataList().at(0)->icon);
+    EXPECT_FALSE(TabulaControl::ModelDataList().at(0)->icon.Get());
+    // Nobody shows it any more: its pixels are gone, and the next screen reads the file again.
+    const std::weak_ptr<rt::Texture> let = shown;
+    shown.reset();
+    EXPECT_TRUE(let.expired()) << "the picture is kept after the last holder let it go";
+    ASSERT_TRUE(TabulaControl::GetWeaponData("GUN0001")->icon.Get());
+    EXPECT_EQ(TabulaControl::GetWeaponData("GUN0001")->icon.Get()->width(), 1);
     EXPECT_EQ(log.Count(rt::LogLevel::Warning, "[TabulaControl] model table row 'Shed': no icon at 'Icons/DemolitionModel/TestModel_icon.png'"), 1);
     EXPECT_EQ(log.Count(rt::LogLevel::Warning, "no icon"), 1) << "only the missing one";
 }
@@ -146,14 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TabulaControlContentErrors,
     ::testing::Values(
         BadContent{{{"Shed", "M1", ""}}, {}, "model table row 'Shed' column f_prefab: no template object"},
-        BadContent{{{"Shed", "M1", "Prefabs/Test/Empty"}}, {}, "template 'Prefabs/Test/Empty' has no DemolitionModel component"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Nowhere"}}, {}, "model table row 'Shed' column f_prefab: no template at 'Prefabs/Test/Nowhere'"},
+        BadContent{{{"Shed", "M1", "Prefabs/Test/Nameless"}}, {}, "model table row 'Shed' column f_prefab: the template file "},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Odd", "X1", "Prefabs/Test/Gun", "Q"}},
                    "weapon table row 'Odd' column f_grade: 'Q' names no grade"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Ghost", "X2", "Prefabs/Test/Nowhere", "C"}},
                    "weapon table row 'Ghost' column f_prefab: no template at 'Prefabs/Test/Nowhere'"},
         BadContent{{}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun", "C"}}, "GameDatabase.json: the model table holds no rows"},
-        BadContent{{{"Shed", "M1", "Prefabs/Test/NoHealth"}}, {},
-                   "model table row 'Shed' column f_prefab: template 'Prefabs/Test/NoHealth' gives its pieces a health of 0"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Toy", "GUN0001", "Prefabs/Test/Harmless", "C"}},
                    "weapon table row 'Toy' column f_prefab: template 'Prefabs/Test/Harmless' does no damage"},
         BadContent{{{"Shed", "M1", "Prefabs/Test/Model"}}, {{"Rifle", "R1", "Prefabs/Test/Gun", "R"}},

@@ -28,6 +28,7 @@
 #include "rt/render/Camera.h"
 #include "rt/render/Light.h"
 #include "rt/ui/Button.h"
+#include "rt/render/Image.h"
 #include "rt/ui/Image.h"
 #include "rt/ui/Text.h"
 
@@ -297,6 +298,36 @@ TEST_F(BetweenScreenTest, ModelTilesOpenUpToTheSavedLevelAndTheMarkerFollowsWith
     EXPECT_FALSE(Shown(popup->Tiles()[0]->m_selectGO));
     Click(popup->Tiles()[3]->m_button.Get()); // within 10 frames of a passed tap on another tile: its own stream
     EXPECT_EQ(popup->SelectIndex(), 3);
+}
+
+// The model tiles read their pictures when the popup opens, share one picture per file, and the
+// popup's closing frees them.
+TEST_F(BetweenScreenTest, ModelTilesShowTheirPicturesOnlyWhileThePopupIsOpen) {
+    rt::Image pixel;
+    pixel.width = pixel.height = 1;
+    pixel.rgba = {0, 255, 0, 255};
+    WriteResource("Icons/DemolitionModel/TestModel_icon.png", "");
+    std::string fault;
+    ASSERT_TRUE(rt::WritePng(m_root / "assets/Resources/Icons/DemolitionModel/TestModel_icon.png", pixel, fault)) << fault;
+    UseDatabase({{"A", "M1", "Prefabs/Test/Model"}, {"B", "M2", "Prefabs/Test/Model"}}, {{"Pistol", "GUN0001", "Prefabs/Test/Gun"}});
+    CacheTables();
+    LoadUser();
+    ModelSelectUI* popup = CreateScreen<ModelSelectUI>(UITYPE::ModelSelectUI);
+    ASSERT_TRUE(popup);
+    popup->Init();
+    Frames(2);
+    ASSERT_EQ(popup->Tiles().size(), 2u);
+    std::shared_ptr<rt::Texture> first = popup->Tiles()[0]->m_icon->spriteShared();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width(), 1);
+    EXPECT_EQ(popup->Tiles()[1]->m_icon->spriteShared(), first) << "one picture for both tiles";
+    const std::weak_ptr<rt::Texture> shown = first;
+    first.reset();
+    EXPECT_FALSE(shown.expired()) << "the open popup's tiles hold it";
+    popup->Release();
+    Frames(1);
+    EXPECT_TRUE(popup->Tiles().empty());
+    EXPECT_TRUE(shown.expired()) << "the closed popup's pooled tiles keep the picture";
 }
 
 TEST_F(BetweenScreenTest, SwitchingVibrationOnVibratesOnceOffDoesNotAndQuickTapsToggleOnce) {

@@ -326,6 +326,23 @@ protected:
     std::vector<rt::MeshRenderer*> m_renderers;
 };
 
+// Each piece that leaves makes a new set of pieces to merge; the old set's geometry (megabytes for
+// a big model) is let go within two frames rather than piling up while pieces keep leaving.
+TEST_F(MergedPiecesTest, AnOldSetOfMergedPiecesIsLetGoWithinTwoFrames) {
+    for (int i = 0; i < 8; ++i) AddPiece({static_cast<float>(i % 4) - 1.5f, static_cast<float>(i / 4) - 0.5f, 0.0f});
+    Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    for (int left = 7; left >= 3; --left) {
+        m_renderers[static_cast<size_t>(left)]->gameObject()->SetActive(false); // one piece fewer: another set
+        Shoot();
+    }
+    EXPECT_LE(s_gl->mergedFaces().held, 3u) << "the sets of the last two frames and this one at most";
+    Shoot();
+    Shoot();
+    Shoot();
+    EXPECT_EQ(s_gl->mergedFaces().held, 1u) << "only the set still drawn";
+}
+
 TEST_F(MergedPiecesTest, MergedPiecesDrawLikeTheSameShapesInstanced) {
     for (int i = 0; i < 6; ++i) {
         rt::MeshRenderer* r = AddPiece({static_cast<float>(i % 3) - 1.0f, static_cast<float>(i / 3) - 0.5f, 0.0f});
