@@ -469,6 +469,7 @@ void FitShadow(const detail::PlanScratch& scratch, const Camera& camera, const g
     // shrinks past a metre, and surfaces just outside the casters still sample inside the map.
     lo = glm::floor(lo) - 1.0f;
     hi = glm::ceil(hi) + 1.0f;
+    shadow.casters = Bounds::FromMinMax(lo, hi);
     const glm::vec3 forward = glm::normalize(direction);
     const glm::vec3 up0 = std::abs(forward.y) < 0.99f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
     const glm::vec3 right = glm::normalize(glm::cross(up0, forward)); // left-handed: +X right of +Z under +Y

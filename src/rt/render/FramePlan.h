@@ -123,6 +123,7 @@ struct ShadowPlan {
     glm::mat4 lightViewProjection{1.0f}; // world to the map's clip space (-1..1 in x, y, z)
     glm::mat4 lookup{1.0f};     // world to map texture space (0..1) with the bias applied
     int casterPass = -1;        // the camera pass whose casting batches fill the map
+    Bounds casters;             // world box of what casts (whole metres, a metre of margin)
     int movingInterval = 1;     // frames between redraws while casters move
 };
 

@@ -18,12 +18,14 @@
 #include "rt/render/OverlayLayer.h"
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
+#include "rt/render/ShadowReach.h"
 
 #include "rt/render/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -306,6 +308,9 @@ struct GlRenderer::Impl {
     // Mesh programs by [baked][shade: lit, unlit, glow][texture: none, material, surfaces]; baked:
     // merged geometry stored in world space. Shadow programs by [baked].
     Program meshPrograms[2][3][3];
+    // Instanced lit and glow meshes without the shadow lookup, by [shade][texture] (shade 1 unused):
+    // the part of a surface that casts no shadow and lies beyond the map's reach.
+    Program unshadowedPrograms[3][3];
     Program shadowPrograms[2];
     Program sky, image, upscale;
     // The sky's bands (BuildSkyBands).
@@ -465,6 +470,9 @@ struct GlRenderer::Impl {
                 for (Program& p : shade) p.Release();
             }
         }
+        for (auto& shade : unshadowedPrograms) {
+            for (Program& p : shade) p.Release();
+        }
         for (Program& p : shadowPrograms) p.Release();
         if (skyVao) glDeleteVertexArrays(1, &skyVao);
         if (skyVbo) glDeleteBuffers(1, &skyVbo);
@@ -506,6 +514,7 @@ struct GlRenderer::Impl {
             for (int shade = 0; shade < 3; ++shade) {
                 for (int texture = 0; texture < 3; ++texture) {
                     if (name == gl::MeshProgramName(baked != 0, shade, texture)) return meshPrograms[baked][shade][texture];
+                    if (!baked && name == gl::MeshProgramName(false, shade, texture, true)) return unshadowedPrograms[shade][texture];
                 }
             }
             if (name == gl::ShadowProgramName(baked != 0)) return shadowPrograms[baked];
@@ -536,7 +545,8 @@ struct GlRenderer::Impl {
     enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image, Layer, LayerPicture };
     struct WarmStep {
         WarmDraw draw;
-        int merged = 0, shade = 0, textured = 0, clipped = 0;
+        int merged = 0, shade = 0, textured = 0, clipped = 0; // Mesh with merged 2: unshadowed
+
         BlendMode blend = BlendMode::Opaque;
         bool depthTest = false, depthWrite = false;
         bool intoSurface = false;
@@ -561,6 +571,9 @@ struct GlRenderer::Impl {
             for (int shade = 0; shade < 3; ++shade) {
                 for (int textured = 0; textured < 2; ++textured) add({WarmDraw::Mesh, baked, shade, textured, 0, BlendMode::Opaque, true, true});
             }
+        }
+        for (const int shade : {0, 2}) {
+            for (int textured = 0; textured < 2; ++textured) add({WarmDraw::Mesh, 2, shade, textured, 0, BlendMode::Opaque, true, true});
         }
         add({WarmDraw::Sky, 0, 0, 0, 0, BlendMode::Opaque, true, false});
         for (int textured = 0; textured < 2; ++textured) {
@@ -642,7 +655,7 @@ struct GlRenderer::Impl {
             if (warmScreen.x > 0 && warmScreen.y > 0 && !EnsureOverlayLayer(warmScreen)) overlayLayer.Release();
             break;
         case WarmDraw::Mesh: {
-            Program& p = meshPrograms[step.merged][step.shade][step.textured];
+            Program& p = step.merged == 2 ? unshadowedPrograms[step.shade][step.textured] : meshPrograms[step.merged][step.shade][step.textured];
             p.Use();
             p.Set("uViewProj", identity);
             p.Set("uInstances", kInstanceTextureUnit);
@@ -658,7 +671,7 @@ struct GlRenderer::Impl {
             }
             glEnable(GL_CULL_FACE);
             glBindVertexArray(warmMesh.vao);
-            if (step.merged) {
+            if (step.merged == 1) {
                 glDrawElements(GL_TRIANGLES, warmMesh.indexCount, GL_UNSIGNED_INT, nullptr);
             } else {
                 glDrawElementsInstanced(GL_TRIANGLES, warmMesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
@@ -1149,11 +1162,8 @@ struct GlRenderer::Impl {
         for (int i = 0; i + 1 < kSurfaceRepeatSlots; ++i) surfaceRepeats[i + 1] = i < surfaces.layers ? (*surfaces.repeats)[static_cast<size_t>(i)] : 1.0f;
     }
 
-    void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
+    void SetMeshUniforms(Program& p, const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch, int texture) {
         const Material& mat = *batch.material;
-        const int shade = mat.shader == MaterialShader::Lit ? 0 : mat.shader == MaterialShader::Glow ? 2 : 1;
-        const int texture = batch.surfaced && shade != 1 ? 2 : mat.texture ? 1 : 0;
-        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][texture];
         p.Use();
         p.Set("uViewProj", pass.viewProjection);
         p.Set("uInstances", kInstanceTextureUnit);
@@ -1178,6 +1188,33 @@ struct GlRenderer::Impl {
             p.Set("uSurfaces", kSurfaceTextureUnit);
             glUniform1fv(p.U("uSurfaceRepeats"), kSurfaceRepeatSlots, surfaceRepeats);
         }
+    }
+
+    // Where this frame's shadow map can darken an instanced batch that casts no shadow (a ground):
+    // beyond that rectangle it is drawn without the lookup. Unbounded: drawn with it everywhere.
+    ShadowReach ReachOf(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch, int shade) const {
+        if (!shadowThisFrame || !shadowReachUsed || batch.castsShadow || batch.merged() || shade == 1 || batch.material->IsTransparent() ||
+            batch.instanceCount == 0) {
+            return {};
+        }
+        const InstanceData* first = pass.instances.data() + batch.firstInstance;
+        Bounds box = batch.mesh->bounds().Transformed(first[0].model);
+        for (uint32_t i = 1; i < batch.instanceCount; ++i) {
+            const Bounds b = batch.mesh->bounds().Transformed(first[i].model);
+            box = Bounds::FromMinMax(glm::min(box.min(), b.min()), glm::max(box.max(), b.max()));
+        }
+        const glm::ivec4 vp = passViewport;
+        ShadowReach reach = FindShadowReach(plan.shadow.casters, plan.lightDirection, box, pass.viewProjection, {vp.z, vp.w});
+        reach.rect.x += vp.x;
+        reach.rect.y += vp.y;
+        return reach;
+    }
+
+    void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
+        const Material& mat = *batch.material;
+        const int shade = mat.shader == MaterialShader::Lit ? 0 : mat.shader == MaterialShader::Glow ? 2 : 1;
+        const int texture = batch.surfaced && shade != 1 ? 2 : mat.texture ? 1 : 0;
+        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][texture];
         BindTexture(kMainTextureUnit, mat.texture.get());
         if (mat.cull == CullMode::Back) {
             glEnable(GL_CULL_FACE);
@@ -1186,15 +1223,47 @@ struct GlRenderer::Impl {
         }
         SetBlend(mat.blend);
         if (batch.merged()) {
+            SetMeshUniforms(p, plan, pass, batch, texture);
             const GlMesh& gm = MergedFor(batch, pass.instances, pass.position);
             glBindVertexArray(gm.vao);
             glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
-        } else {
-            const GlMesh& gm = MeshFor(*batch.mesh);
-            glBindVertexArray(gm.vao);
-            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instanceCount));
+            return;
         }
+        const GlMesh& gm = MeshFor(*batch.mesh);
+        glBindVertexArray(gm.vao);
+        const auto draw = [&] {
+            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instanceCount));
+        };
+        const ShadowReach reach = ReachOf(plan, pass, batch, shade);
+        const glm::ivec4 vp = passViewport, r = reach.rect;
+        if (!reach.bounded || r == vp) {
+            SetMeshUniforms(p, plan, pass, batch, texture);
+            draw();
+            return;
+        }
+        // The map's reach with the lookup, the bands around it (below, above, left, right) without.
+        if (r.z > 0) {
+            SetMeshUniforms(p, plan, pass, batch, texture);
+            glScissor(r.x, r.y, r.z, r.w);
+            draw();
+        }
+        SetMeshUniforms(unshadowedPrograms[shade][texture], plan, pass, batch, texture);
+        const std::array<glm::ivec4, 4> bands = r.z > 0 ? std::array<glm::ivec4, 4>{glm::ivec4{vp.x, vp.y, vp.z, r.y - vp.y},
+                                                                      glm::ivec4{vp.x, r.y + r.w, vp.z, vp.y + vp.w - r.y - r.w},
+                                                                      glm::ivec4{vp.x, r.y, r.x - vp.x, r.w},
+                                                                      glm::ivec4{r.x + r.z, r.y, vp.x + vp.z - r.x - r.z, r.w}}
+                                            : std::array<glm::ivec4, 4>{vp, glm::ivec4{0}, glm::ivec4{0}, glm::ivec4{0}};
+        for (const glm::ivec4& band : bands) {
+            if (band.z <= 0 || band.w <= 0) continue;
+            glScissor(band.x, band.y, band.z, band.w);
+            draw();
+            ++unshadowedBands;
+        }
+        glScissor(vp.x, vp.y, vp.z, vp.w);
     }
+    glm::ivec4 passViewport{0};   // the viewport of the camera being drawn (its scissor too)
+    bool shadowReachUsed = true;  // false: surfaces that cast no shadow look the map up everywhere
+    uint64_t unshadowedBands = 0; // draws of a surface's part beyond the map's reach since start
 
     // Puts quads (4 vertices each) into the quad buffer, growing the shared index buffer as needed.
     void UploadQuads(const std::vector<Vertex2D>& vertices) {
@@ -1328,6 +1397,7 @@ struct GlRenderer::Impl {
             glBlitFramebuffer(vp.x, vp.y, vp.x + vp.z, vp.y + vp.w, vp.x, vp.y, vp.x + vp.z, vp.y + vp.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         BindTarget(target, vp);
+        passViewport = vp;
         glDepthMask(GL_TRUE);
         switch (pass.clearFlags) {
         case CameraClearFlags::Skybox:
@@ -1645,6 +1715,10 @@ GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
 }
 
 uint64_t GlRenderer::shadowMapsDrawn() const { return m->shadowPasses; }
+
+void GlRenderer::SetShadowReachUsed(bool on) { m->shadowReachUsed = on; }
+
+uint64_t GlRenderer::unshadowedBandsDrawn() const { return m->unshadowedBands; }
 
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;
