@@ -854,6 +854,28 @@ TEST_F(GlRenderTest, TheLightsShadowDarkensTheGroundUnderWhatCastsIt) {
     EXPECT_NEAR(GroundRedAt(*scene.camera, unshadowed, under), bright, 6) << "without shadows the ground is lit alike";
 }
 
+TEST_F(GlRenderTest, TheGroundBeyondTheShadowsReachLooksAsWithTheLookupEverywhere) {
+    const ShadowScene scene = BuildShadowScene();
+    // A low sun from the side: the cube's shadow runs far over the ground, away from under it.
+    scene.light->transform()->SetEulerAngles({35.0f, 30.0f, 0.0f});
+    s_gl->SetShadowReachUsed(false);
+    const rt::Image everywhere = Shoot();
+    s_gl->SetShadowReachUsed(true);
+    const uint64_t before = s_gl->unshadowedBandsDrawn();
+    const rt::Image reached = Shoot();
+    EXPECT_GT(s_gl->unshadowedBandsDrawn(), before) << "the ground away from the shadow is drawn without the lookup";
+    int shadowed = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const glm::ivec3 a(PixelAt(everywhere, x, y)), b(PixelAt(reached, x, y));
+            if (a.r < 100) ++shadowed;
+            if (glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec3(1)))) ++differing;
+        }
+    }
+    EXPECT_GT(shadowed, 2000) << "the shadow falls on the ground";
+    EXPECT_EQ(differing, 0) << "every pixel of the ground's shadow lies within the reach";
+}
+
 TEST_F(GlRenderTest, TheShadowMapIsDrawnOnceForAStillSceneAndEveryFewFramesWhileACasterMoves) {
     const ShadowScene scene = BuildShadowScene();
     rt::MeshRenderer* cube = MakeRenderer(rt::Primitives::MakeCube(), rt::Material::Create(), {2.0f, 1.5f, 0.0f});
