@@ -174,6 +174,7 @@ struct GlMesh {
     uint32_t version = 0;
     GLsizei indexCount = 0;
     GLsizei indexCountAll = 0; // merged geometry: the indices of every face, hidden ones too
+    uint32_t indexVersion = 0; // counts every change of the index buffer (faces left out, order)
     uint64_t lastUsed = 0;
     // Merged geometry only: where each piece's vertices start, and the matrix and colour each
     // piece was last baked with (its vertices are stored in world space, tinted).
@@ -251,6 +252,7 @@ void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<ui
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     gm.indexCount = static_cast<GLsizei>(indices.size());
+    ++gm.indexVersion;
 }
 
 // A picture of premultiplied colour (the overlay layer) over what the frame holds.
@@ -478,7 +480,7 @@ struct GlRenderer::Impl {
         if (skyVbo) glDeleteBuffers(1, &skyVbo);
         if (skyIbo) glDeleteBuffers(1, &skyIbo);
         skyVao = skyVbo = skyIbo = 0;
-        stillShadow.Release();
+        for (DepthMap& map : shadowMaps) map.Release();
         for (GLuint* t : {&noShadow, &surfaceArray}) {
             if (*t) glDeleteTextures(1, t);
             *t = 0;
@@ -838,6 +840,7 @@ struct GlRenderer::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)), scratchIndices.data(),
                      GL_STATIC_DRAW);
         gm.indexCount = static_cast<GLsizei>(scratchIndices.size());
+        ++gm.indexVersion;
     }
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
@@ -891,6 +894,7 @@ struct GlRenderer::Impl {
                 glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
                 glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)),
                                 scratchIndices.data());
+                ++gm.indexVersion;
             }
             glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
@@ -1009,46 +1013,93 @@ struct GlRenderer::Impl {
             return complete;
         }
     };
-    DepthMap stillShadow;
+    // Two maps: the front one is what frames sample; while what casts moves, the other is filled a
+    // part each frame (ShadowFill) and then becomes the front one, so no frame pays a whole pass.
+    DepthMap shadowMaps[2];
+    int frontShadow = 0;
+    glm::mat4 frontLookup{0.0f}; // world to the front map's texture space, bias applied
+    Bounds frontCasters;         // what the front map was fitted to
+    glm::vec3 frontLight{0.0f, -1.0f, 0.0f}; // the direction the light travelled for it
 
     bool EnsureShadowTarget(int size) {
-        if (stillShadow.fbo && shadowSize == size) return true;
-        stillShadow.Release();
+        if (shadowMaps[0].fbo && shadowMaps[1].fbo && shadowSize == size) return true;
+        for (DepthMap& map : shadowMaps) map.Release();
         shadowSize = size;
         shadowDrawnFrom = 0;
         shadowNeverDrawn = true;
-        if (!stillShadow.Make(size)) {
+        shadowFill.active = false;
+        if (!shadowMaps[0].Make(size) || !shadowMaps[1].Make(size)) {
             Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
-            stillShadow.Release();
+            for (DepthMap& map : shadowMaps) map.Release();
             return false;
         }
         return true;
     }
 
-    void DrawShadowCasters(const CameraPass& pass, const ShadowPlan& sp, const std::vector<const MeshBatch*>& batches) {
+    // A map filled over ShadowPlan::movingInterval frames, part `part` of `parts` this frame: each
+    // merged caster's triangles in even slices of its index buffer as it was when the fill began
+    // (one made, its faces left out or put in another order since is drawn whole, once); instanced
+    // casters whole in the last part. Fitted once, at the start, so every part lands where the
+    // others did.
+    struct ShadowFill {
+        bool active = false;
+        int part = 0, parts = 1;
+        glm::mat4 lightViewProjection{1.0f}, lookup{1.0f};
+        Bounds casters;
+        glm::vec3 light{0.0f, -1.0f, 0.0f};
+        uint64_t from = 0;                             // the still casters' hash at the start; 0: something moved
+        std::unordered_map<uint64_t, uint32_t> sliced; // merge key → its index buffer's version at the start
+        std::vector<uint64_t> whole;                   // merge keys drawn whole in this fill
+    };
+    ShadowFill shadowFill;
+
+    void DrawShadowCasters(const CameraPass& pass, const glm::mat4& lightViewProjection, const std::vector<const MeshBatch*>& batches,
+                           ShadowFill* fill = nullptr) {
         for (const MeshBatch* b : batches) {
+            if (fill && !b->merged() && fill->part + 1 < fill->parts) continue;
+            GLsizei first = 0, count = 0;
+            const GlMesh* gm = nullptr;
+            if (b->merged()) {
+                gm = &MergedFor(*b, pass.instances, pass.position);
+                count = gm->indexCount;
+                if (fill) {
+                    const auto it = fill->sliced.find(b->mergeKey);
+                    if (it != fill->sliced.end() && it->second == gm->indexVersion) {
+                        const GLsizei triangles = gm->indexCount / 3;
+                        const GLsizei from = triangles * fill->part / fill->parts, to = triangles * (fill->part + 1) / fill->parts;
+                        first = from * 3;
+                        count = (to - from) * 3;
+                    } else if (std::find(fill->whole.begin(), fill->whole.end(), b->mergeKey) != fill->whole.end()) {
+                        continue;
+                    } else {
+                        fill->whole.push_back(b->mergeKey);
+                    }
+                }
+                if (count == 0) continue;
+            } else {
+                gm = &MeshFor(*b->mesh);
+            }
             Program& p = shadowPrograms[b->merged() ? 1 : 0];
             p.Use();
-            p.Set("uViewProj", sp.lightViewProjection);
+            p.Set("uViewProj", lightViewProjection);
             p.Set("uInstances", kInstanceTextureUnit);
             p.Set("uFirstInstance", static_cast<int>(b->firstInstance));
+            glBindVertexArray(gm->vao);
             if (b->merged()) {
-                const GlMesh& gm = MergedFor(*b, pass.instances, pass.position);
-                glBindVertexArray(gm.vao);
-                glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
             } else {
-                const GlMesh& gm = MeshFor(*b->mesh);
-                glBindVertexArray(gm.vao);
-                glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b->instanceCount));
+                glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b->instanceCount));
             }
         }
     }
 
-    // Fills the shadow map from the casting batches of the plan's caster pass and returns its depth
-    // texture (0: no map this frame). A batch moved when its merged pieces were baked again this
-    // frame (instanced batches, which are small, count as moving). With nothing moving the map is
-    // drawn only when the set of batches or the view changes, so a model standing still costs no
-    // shadow pass at all; while something moves, every ShadowPlan::movingInterval frames.
+    // Brings the shadow map up to date from the casting batches of the plan's caster pass and
+    // returns the depth texture to sample (0: no map this frame). A batch moved when its merged
+    // pieces were baked again this frame (instanced batches count as moving when their placements
+    // differ from the last frame's). The first map is drawn whole at once. After that, while
+    // something moves, the next map is filled a part a frame over ShadowPlan::movingInterval frames
+    // and then shown; with nothing moving one more fill follows whenever the set of batches or the
+    // light's view changed, so a model standing still costs no shadow pass at all.
     GLuint DrawShadowMap(const FramePlan& plan) {
         const ShadowPlan& sp = plan.shadow;
         if (!sp.enabled || sp.casterPass < 0 || shadowFailed) return 0;
@@ -1101,10 +1152,15 @@ struct GlRenderer::Impl {
             if (built && baked) {
                 movingCasters.push_back(&b);
             } else {
+                // Its faces count too: the faces found hidden leave it, and their shadow with them.
                 stillCasters.push_back(&b);
                 mix(b.mergeKey);
+                mix(static_cast<uint64_t>(known != merged.end() ? known->second.indexCount : 0));
             }
         }
+        const bool moving = !movingCasters.empty();
+        const bool fillDue = !shadowFill.active && (moving || from != shadowDrawnFrom);
+        if (!shadowNeverDrawn && !shadowFill.active && !fillDue) return shadowMaps[frontShadow].depth;
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, shadowSize, shadowSize);
         glDepthMask(GL_TRUE);
@@ -1113,31 +1169,61 @@ struct GlRenderer::Impl {
         // The faces turned away from the light: a lit face never shades itself, so no acne.
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
-        // While something moves the map is drawn again from every caster every movingInterval
-        // frames (copying a still map's depth into a second one each frame would make the
-        // rasteriser finish the frame before); once all stands still, once more.
-        const bool moving = !movingCasters.empty();
-        const bool due = ++framesSinceShadow >= static_cast<uint64_t>(std::max(sp.movingInterval, 1)) || shadowNeverDrawn;
-        if ((moving && due) || (!moving && from != shadowDrawnFrom)) {
+        if (shadowNeverDrawn) {
             shadowNeverDrawn = false;
             shadowDrawnFrom = moving ? 0 : from;
-            framesSinceShadow = 0;
-            glBindFramebuffer(GL_FRAMEBUFFER, stillShadow.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps[frontShadow].fbo);
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawShadowCasters(pass, sp, stillCasters);
-            DrawShadowCasters(pass, sp, movingCasters);
+            DrawShadowCasters(pass, sp.lightViewProjection, stillCasters);
+            DrawShadowCasters(pass, sp.lightViewProjection, movingCasters);
+            frontLookup = sp.lookup;
+            frontCasters = sp.casters;
+            frontLight = plan.lightDirection;
             ++shadowPasses;
+        } else {
+            ShadowFill& fill = shadowFill;
+            if (fillDue) {
+                fill.active = true;
+                fill.part = 0;
+                fill.parts = std::max(sp.movingInterval, 1);
+                fill.lightViewProjection = sp.lightViewProjection;
+                fill.lookup = sp.lookup;
+                fill.casters = sp.casters;
+                fill.light = plan.lightDirection;
+                fill.from = from;
+                fill.sliced.clear();
+                fill.whole.clear();
+                for (const auto* list : {&stillCasters, &movingCasters}) {
+                    for (const MeshBatch* b : *list) {
+                        if (b->merged()) fill.sliced[b->mergeKey] = merged[b->mergeKey].indexVersion;
+                    }
+                }
+            }
+            if (moving) fill.from = 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps[1 - frontShadow].fbo);
+            if (fill.part == 0) glClear(GL_DEPTH_BUFFER_BIT);
+            DrawShadowCasters(pass, fill.lightViewProjection, stillCasters, &fill);
+            DrawShadowCasters(pass, fill.lightViewProjection, movingCasters, &fill);
+            ++shadowParts;
+            if (++fill.part == fill.parts) {
+                fill.active = false;
+                frontShadow = 1 - frontShadow;
+                frontLookup = fill.lookup;
+                frontCasters = fill.casters;
+                frontLight = fill.light;
+                shadowDrawnFrom = fill.from;
+                ++shadowPasses;
+            }
         }
-        const GLuint result = stillShadow.depth;
         glCullFace(GL_BACK);
-        return result;
+        return shadowMaps[frontShadow].depth;
     }
     std::vector<const MeshBatch*> stillCasters, movingCasters;
-    uint64_t framesSinceShadow = 0;
     bool shadowNeverDrawn = true; // the map holds nothing yet (made, or made again at a new size)
     std::unordered_map<uint64_t, uint64_t> instancedPlacements; // instanced casting batch → its placements' hash
     bool shadowFailed = false;
-    uint64_t shadowPasses = 0; // shadow maps drawn since start
+    uint64_t shadowPasses = 0; // shadow maps completed since start
+    uint64_t shadowParts = 0;  // parts of fills drawn since start
 
     // The surface set's layers as a texture array behind a white layer 0, uploaded when the set changes.
     void EnsureSurfaceArray(const SurfacePlan& surfaces) {
@@ -1179,7 +1265,7 @@ struct GlRenderer::Impl {
         const float fadeLength = std::max(plan.horizonFade.y - plan.horizonFade.x, 0.001f);
         p.Set("uHorizonFade", glm::vec2(plan.horizonFade.x, 1.0f / fadeLength));
         p.Set("uShadowMap", kShadowTextureUnit);
-        p.Set("uShadowLookup", shadowThisFrame ? plan.shadow.lookup : glm::mat4(0.0f));
+        p.Set("uShadowLookup", shadowThisFrame ? frontLookup : glm::mat4(0.0f));
         p.Set("uShadowStrength", shadowThisFrame ? plan.shadow.strength : 0.0f);
         p.Set("uEmission", mat.emission);
         p.Set("uCameraPos", pass.position);
@@ -1192,7 +1278,7 @@ struct GlRenderer::Impl {
 
     // Where this frame's shadow map can darken an instanced batch that casts no shadow (a ground):
     // beyond that rectangle it is drawn without the lookup. Unbounded: drawn with it everywhere.
-    ShadowReach ReachOf(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch, int shade) const {
+    ShadowReach ReachOf(const CameraPass& pass, const MeshBatch& batch, int shade) const {
         if (!shadowThisFrame || !shadowReachUsed || batch.castsShadow || batch.merged() || shade == 1 || batch.material->IsTransparent() ||
             batch.instanceCount == 0) {
             return {};
@@ -1204,7 +1290,7 @@ struct GlRenderer::Impl {
             box = Bounds::FromMinMax(glm::min(box.min(), b.min()), glm::max(box.max(), b.max()));
         }
         const glm::ivec4 vp = passViewport;
-        ShadowReach reach = FindShadowReach(plan.shadow.casters, plan.lightDirection, box, pass.viewProjection, {vp.z, vp.w});
+        ShadowReach reach = FindShadowReach(frontCasters, frontLight, box, pass.viewProjection, {vp.z, vp.w});
         reach.rect.x += vp.x;
         reach.rect.y += vp.y;
         return reach;
@@ -1234,7 +1320,7 @@ struct GlRenderer::Impl {
         const auto draw = [&] {
             glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instanceCount));
         };
-        const ShadowReach reach = ReachOf(plan, pass, batch, shade);
+        const ShadowReach reach = ReachOf(pass, batch, shade);
         const glm::ivec4 vp = passViewport, r = reach.rect;
         if (!reach.bounded || r == vp) {
             SetMeshUniforms(p, plan, pass, batch, texture);
@@ -1715,6 +1801,8 @@ GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
 }
 
 uint64_t GlRenderer::shadowMapsDrawn() const { return m->shadowPasses; }
+
+uint64_t GlRenderer::shadowMapPartsDrawn() const { return m->shadowParts; }
 
 void GlRenderer::SetShadowReachUsed(bool on) { m->shadowReachUsed = on; }
 

@@ -74,6 +74,9 @@ public:
     // How many times the light's shadow map was drawn since the back end started: once for a
     // scene standing still, every few frames while what casts it moves (ShadowSettings).
     uint64_t shadowMapsDrawn() const;
+    // After the first map, each new one is filled over those few frames, a part a frame, while the
+    // last one is shown: how many such parts were drawn since the back end started.
+    uint64_t shadowMapPartsDrawn() const;
     // A lit surface that casts no shadow (the ground) is drawn with the shadow map's lookup only
     // within the map's reach on screen (ShadowReach.h), and without it around that. Off: with the
     // lookup everywhere (the same picture, at more cost; for comparing). On from the start.

@@ -802,6 +802,7 @@ namespace {
 struct ShadowScene {
     rt::Light* light = nullptr;
     rt::Camera* camera = nullptr;
+    rt::MeshRenderer* cube = nullptr;
 };
 
 ShadowScene BuildShadowScene() {
@@ -824,7 +825,7 @@ ShadowScene BuildShadowScene() {
         ->SetLocalScale({20.0f, 1.0f, 20.0f});
     auto white = rt::Material::Create(rt::MaterialShader::Lit, glm::vec4(1.0f));
     white->specular = 0.0f;
-    RenderTest::MakeRenderer(rt::Primitives::MakeCube(), white, {0.0f, 1.5f, 0.0f});
+    scene.cube = RenderTest::MakeRenderer(rt::Primitives::MakeCube(), white, {0.0f, 1.5f, 0.0f});
     return scene;
 }
 
@@ -884,16 +885,42 @@ TEST_F(GlRenderTest, TheShadowMapIsDrawnOnceForAStillSceneAndEveryFewFramesWhile
     EXPECT_EQ(s_gl->shadowMapsDrawn() - before, 1u) << "a still scene draws its map once";
 
     const uint64_t still = s_gl->shadowMapsDrawn();
+    const uint64_t stillParts = s_gl->shadowMapPartsDrawn();
     ASSERT_EQ(scene.light->shadows().movingInterval, 4);
     for (int i = 0; i < 8; ++i) {
         cube->transform()->SetPosition({2.0f, 1.5f + 0.1f * static_cast<float>(i + 1), 0.0f});
         Shoot();
     }
     EXPECT_EQ(s_gl->shadowMapsDrawn() - still, 2u) << "eight frames of a moving caster: every fourth";
+    EXPECT_EQ(s_gl->shadowMapPartsDrawn() - stillParts, 8u) << "each map filled a quarter a frame, not all in one";
 
     const uint64_t moved = s_gl->shadowMapsDrawn();
     for (int i = 0; i < 5; ++i) Shoot();
     EXPECT_EQ(s_gl->shadowMapsDrawn() - moved, 1u) << "once more when it has come to rest, then not again";
+}
+
+TEST_F(GlRenderTest, AShadowFilledOverFramesFallsWholeWhereItsCasterCameToRest) {
+    const ShadowScene scene = BuildShadowScene();
+    rt::MeshRenderer* cube = scene.cube;
+    // A second cube of the same material standing still behind: the two draw as one merged batch,
+    // whose triangles the fill draws a slice a frame.
+    MakeRenderer(rt::Primitives::MakeCube(), cube->sharedMaterial(), {3.5f, 1.5f, 3.0f});
+    Shoot();
+    // Slid two metres sideways over eight frames, then left standing.
+    for (int i = 1; i <= 8; ++i) {
+        cube->transform()->SetPosition({-0.25f * static_cast<float>(i), 1.5f, 0.0f});
+        Shoot();
+    }
+    rt::Image rested;
+    for (int i = 0; i < 5; ++i) rested = Shoot();
+    const int bright = GroundRedAt(*scene.camera, rested, {3.0f, 0.0f, 0.3f});
+    EXPECT_GT(bright, 200);
+    EXPECT_GT(GroundRedAt(*scene.camera, rested, {0.3f, 0.0f, 0.3f}), bright - 6) << "the ground it left is in the sun again";
+    for (const float x : {-2.3f, -2.0f, -1.7f}) {
+        for (const float z : {-0.1f, 0.3f}) {
+            EXPECT_LT(GroundRedAt(*scene.camera, rested, {x, 0.0f, z}), bright / 2) << "in its shadow at " << x << ", " << z;
+        }
+    }
 }
 
 TEST_F(GlRenderTest, ARendererWithASurfaceShowsItsTextureTimesItsColour) {
