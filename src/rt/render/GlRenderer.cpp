@@ -1458,6 +1458,24 @@ struct GlRenderer::Impl {
         return {x0, y0, std::max(1, at(vp.x + vp.z) - x0), std::max(1, at(vp.y + vp.w) - y0)};
     }
 
+    // A screen camera that draws nothing and clears no colour (the UI's camera, whose canvases the
+    // overlay draws) would only clear depth: skipped when no screen camera after it draws over the
+    // depth it leaves (each clears its own), which saves a whole-screen depth clear a frame.
+    static bool LeavesNoMark(const FramePlan& plan, const CameraPass& pass) {
+        const bool drawsNothing = pass.opaque.empty() && pass.transparent.empty() && pass.particleBatches.empty() &&
+                                  pass.worldQuadBatches.empty() && pass.imagePasses.empty();
+        if (!drawsNothing || pass.target || pass.clearFlags == CameraClearFlags::SolidColor || pass.clearFlags == CameraClearFlags::Skybox) {
+            return false;
+        }
+        bool later = false;
+        for (const CameraPass& other : plan.cameras) {
+            if (later && !other.target && other.clearFlags == CameraClearFlags::Nothing) return false;
+            later = later || &other == &pass;
+        }
+        return true;
+    }
+    uint64_t skippedCameras = 0;
+
     // Draws one camera into `picture` (a framebuffer holding every camera's picture so far), or into
     // its render texture's own picture at full scale when it has one.
     void DrawCamera(const FramePlan& plan, const CameraPass& pass, GLuint screenPicture, float screenScale) {
@@ -1727,7 +1745,13 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE0 + kSurfaceTextureUnit);
         glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceArray);
         glActiveTexture(GL_TEXTURE0);
-        for (const CameraPass& pass : plan.cameras) DrawCamera(plan, pass, picture, scale);
+        for (const CameraPass& pass : plan.cameras) {
+            if (LeavesNoMark(plan, pass)) {
+                ++skippedCameras;
+            } else {
+                DrawCamera(plan, pass, picture, scale);
+            }
+        }
 
         glBindFramebuffer(GL_FRAMEBUFFER, final);
         glViewport(0, 0, plan.screen.x, plan.screen.y);
@@ -1803,6 +1827,8 @@ GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
 uint64_t GlRenderer::shadowMapsDrawn() const { return m->shadowPasses; }
 
 uint64_t GlRenderer::shadowMapPartsDrawn() const { return m->shadowParts; }
+
+uint64_t GlRenderer::emptyCamerasSkipped() const { return m->skippedCameras; }
 
 void GlRenderer::SetShadowReachUsed(bool on) { m->shadowReachUsed = on; }
 

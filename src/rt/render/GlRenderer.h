@@ -77,6 +77,9 @@ public:
     // After the first map, each new one is filled over those few frames, a part a frame, while the
     // last one is shown: how many such parts were drawn since the back end started.
     uint64_t shadowMapPartsDrawn() const;
+    // Screen cameras left out since the back end started because they draw nothing and their
+    // depth clear reaches no later camera (the UI's camera in a level).
+    uint64_t emptyCamerasSkipped() const;
     // A lit surface that casts no shadow (the ground) is drawn with the shadow map's lookup only
     // within the map's reach on screen (ShadowReach.h), and without it around that. Off: with the
     // lookup everywhere (the same picture, at more cost; for comparing). On from the start.

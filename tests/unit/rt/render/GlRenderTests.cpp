@@ -301,6 +301,36 @@ TEST_F(GlRenderTest, LaterCamerasDrawIntoTheirViewportOverEarlierOnes) {
     EXPECT_EQ(PixelAt(image, kWidth - 10, kHeight / 2), glm::u8vec3(255, 255, 0));
 }
 
+TEST_F(GlRenderTest, ACameraThatDrawsNothingIsLeftOutUnlessALaterOneDrawsOverItsDepth) {
+    constexpr int kEmptyLayer = 5, kOverLayer = 3;
+    rt::Camera* main = MakeCamera();
+    main->SetBackgroundColor({0, 0, 1, 1});
+    main->SetCullingMask(1u);
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), rt::Material::Create(rt::MaterialShader::Unlit, {1, 0, 0, 1}), {0, 1.6f, 0})
+        ->transform()
+        ->SetLocalScale({20.0f, 20.0f, 1.0f});
+    // Like the UI's camera: clears depth, sees a layer nothing is on.
+    rt::Camera* empty = MakeCamera({0.0f, 1.6f, -12.0f}, glm::vec3(0.0f), rt::CameraClearFlags::Depth);
+    empty->SetDepth(1.0f);
+    empty->SetCullingMask(1u << kEmptyLayer);
+    const uint64_t before = s_gl->emptyCamerasSkipped();
+    const rt::Image alone = Shoot();
+    EXPECT_EQ(s_gl->emptyCamerasSkipped() - before, 1u) << "its depth clear reaches nobody";
+    EXPECT_EQ(PixelAt(alone, kWidth / 2, kHeight / 2), glm::u8vec3(255, 0, 0));
+
+    // A later camera that keeps the depth it finds draws a cube behind the wall: only the empty
+    // camera's clear lets it show.
+    rt::Camera* over = MakeCamera({0.0f, 1.6f, -12.0f}, glm::vec3(0.0f), rt::CameraClearFlags::Nothing);
+    over->SetDepth(2.0f);
+    over->SetCullingMask(1u << kOverLayer);
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), rt::Material::Create(rt::MaterialShader::Unlit, {0, 1, 0, 1}), {0, 1.6f, 5.0f},
+                 kOverLayer);
+    const uint64_t kept = s_gl->emptyCamerasSkipped();
+    const rt::Image covered = Shoot();
+    EXPECT_EQ(s_gl->emptyCamerasSkipped(), kept) << "a later camera draws over its depth";
+    EXPECT_EQ(PixelAt(covered, kWidth / 2, kHeight / 2), glm::u8vec3(0, 255, 0)) << "the cube behind the wall shows";
+}
+
 TEST_F(GlRenderTest, LightFacingASurfaceBrightensIt) {
     rt::RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
     MakeCamera({0, 0, -3})->SetBackgroundColor({0, 0, 0, 1});
