@@ -350,6 +350,7 @@ void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawLi
         (g.material->IsTransparent() ? pass.transparent : pass.opaque).push_back(std::move(batch));
     }
     std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const MeshBatch& a, const MeshBatch& b) {
+        if (a.material->order != b.material->order) return a.material->order < b.material->order;
         if (a.nearest != b.nearest) return a.nearest < b.nearest;
         if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
         const uint64_t am = a.mesh ? a.mesh->Id() : 0, bm = b.mesh ? b.mesh->Id() : 0;
