@@ -547,8 +547,7 @@ struct GlRenderer::Impl {
     enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image, Layer, LayerPicture };
     struct WarmStep {
         WarmDraw draw;
-        int merged = 0, shade = 0, textured = 0, clipped = 0; // Mesh with merged 2: unshadowed
-
+        int merged = 0, shade = 0, textured = 0, clipped = 0; // Mesh with merged 2: unshadowed, instanced
         BlendMode blend = BlendMode::Opaque;
         bool depthTest = false, depthWrite = false;
         bool intoSurface = false;
