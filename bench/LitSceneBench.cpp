@@ -5,6 +5,8 @@
 //   /1                         the same without shadows (the light's "shadows" off)
 //   /2                         without surface textures (no SurfaceSet: pieces in plain colours)
 //   /3                         with neither
+//   /4                         everything, the ground looking the shadow map up on every pixel
+//                              (not only within the shadows' reach on screen)
 // Run the four in one go on two cores (taskset -c 0,1) and read them as ratios to each other: the
 // shadows' and the textures' share of a frame. Percentiles in microseconds. Skipped with the reason
 // when no offscreen GL context can be made.
@@ -60,10 +62,11 @@ void BM_LitArenaFrame_Temple(benchmark::State& state) {
         }
         return;
     }
+    gl->SetShadowReachUsed(state.range(0) != 4);
     rt::render::RenderSystem::Install(std::move(gl));
     rt::GameObject* env = rt::Instantiate(*arena);
-    const bool shadows = state.range(0) == 0 || state.range(0) == 2;
-    const bool surfaces = state.range(0) <= 1;
+    const bool shadows = state.range(0) == 0 || state.range(0) == 2 || state.range(0) == 4;
+    const bool surfaces = state.range(0) <= 1 || state.range(0) == 4;
     rt::Light* light = env->GetComponentInChildren<rt::Light>();
     rt::ShadowSettings s = light->shadows();
     s.enabled = shadows;
@@ -99,4 +102,4 @@ void BM_LitArenaFrame_Temple(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LitArenaFrame_Temple)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitArenaFrame_Temple)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -350,6 +350,7 @@ void PlanCamera(const Camera& camera, detail::PlanScratch& scratch, const DrawLi
         (g.material->IsTransparent() ? pass.transparent : pass.opaque).push_back(std::move(batch));
     }
     std::stable_sort(pass.opaque.begin(), pass.opaque.end(), [](const MeshBatch& a, const MeshBatch& b) {
+        if (a.material->order != b.material->order) return a.material->order < b.material->order;
         if (a.nearest != b.nearest) return a.nearest < b.nearest;
         if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
         const uint64_t am = a.mesh ? a.mesh->Id() : 0, bm = b.mesh ? b.mesh->Id() : 0;
@@ -469,6 +470,7 @@ void FitShadow(const detail::PlanScratch& scratch, const Camera& camera, const g
     // shrinks past a metre, and surfaces just outside the casters still sample inside the map.
     lo = glm::floor(lo) - 1.0f;
     hi = glm::ceil(hi) + 1.0f;
+    shadow.casters = Bounds::FromMinMax(lo, hi);
     const glm::vec3 forward = glm::normalize(direction);
     const glm::vec3 up0 = std::abs(forward.y) < 0.99f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
     const glm::vec3 right = glm::normalize(glm::cross(up0, forward)); // left-handed: +X right of +Z under +Y

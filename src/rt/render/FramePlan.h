@@ -13,9 +13,9 @@
 //     when the set changes or a piece that touched another moves (the triangle counts here are
 //     those of the whole pieces);
 //   - a material with a single such renderer draws it as an instanced draw of one.
-// Opaque batches draw first, near to far (the depth test then spares the pixels they hide; an
-// instanced batch's instances near to far too, merged pieces are put near to far by the back end),
-// transparent ones after, far to near.
+// Opaque batches draw first, by their material's order, then near to far (the depth test then
+// spares the pixels they hide; an instanced batch's instances near to far too, merged pieces are
+// put near to far by the back end), transparent ones after, far to near.
 // A texture camera draws again only when its picture would change (CameraPass::unchanged), so a
 // still preview costs nothing a frame.
 // Particles: every live particle seen by a camera is a camera-facing quad; the particle systems of
@@ -123,6 +123,7 @@ struct ShadowPlan {
     glm::mat4 lightViewProjection{1.0f}; // world to the map's clip space (-1..1 in x, y, z)
     glm::mat4 lookup{1.0f};     // world to map texture space (0..1) with the bias applied
     int casterPass = -1;        // the camera pass whose casting batches fill the map
+    Bounds casters;             // world box of what casts (whole metres, a metre of margin)
     int movingInterval = 1;     // frames between redraws while casters move
 };
 

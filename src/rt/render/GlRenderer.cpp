@@ -18,12 +18,14 @@
 #include "rt/render/OverlayLayer.h"
 #include "rt/render/GpuResource.h"
 #include "rt/render/Screen.h"
+#include "rt/render/ShadowReach.h"
 
 #include "rt/render/GlApi.h"
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -175,6 +177,7 @@ struct GlMesh {
     uint32_t version = 0;
     GLsizei indexCount = 0;
     GLsizei indexCountAll = 0; // merged geometry: the indices of every face, hidden ones too
+    uint32_t indexVersion = 0; // counts every change of the index buffer (faces left out, order)
     uint64_t lastUsed = 0;
     // Merged geometry only: where each piece's vertices start, and the matrix and colour each
     // piece was last baked with (its vertices are stored in world space, tinted).
@@ -252,6 +255,7 @@ void Upload(GlMesh& gm, const std::vector<float>& vertices, const std::vector<ui
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     gm.indexCount = static_cast<GLsizei>(indices.size());
+    ++gm.indexVersion;
 }
 
 // A picture of premultiplied colour (the overlay layer) over what the frame holds.
@@ -309,6 +313,9 @@ struct GlRenderer::Impl {
     // Mesh programs by [baked][shade: lit, unlit, glow][texture: none, material, surfaces]; baked:
     // merged geometry stored in world space. Shadow programs by [baked].
     Program meshPrograms[2][3][3];
+    // Instanced lit and glow meshes without the shadow lookup, by [shade][texture] (shade 1 unused):
+    // the part of a surface that casts no shadow and lies beyond the map's reach.
+    Program unshadowedPrograms[3][3];
     Program shadowPrograms[2];
     Program sky, image, upscale;
     // The sky's bands (BuildSkyBands).
@@ -468,12 +475,15 @@ struct GlRenderer::Impl {
                 for (Program& p : shade) p.Release();
             }
         }
+        for (auto& shade : unshadowedPrograms) {
+            for (Program& p : shade) p.Release();
+        }
         for (Program& p : shadowPrograms) p.Release();
         if (skyVao) glDeleteVertexArrays(1, &skyVao);
         if (skyVbo) glDeleteBuffers(1, &skyVbo);
         if (skyIbo) glDeleteBuffers(1, &skyIbo);
         skyVao = skyVbo = skyIbo = 0;
-        stillShadow.Release();
+        for (DepthMap& map : shadowMaps) map.Release();
         for (GLuint* t : {&noShadow, &surfaceArray}) {
             if (*t) glDeleteTextures(1, t);
             *t = 0;
@@ -509,6 +519,7 @@ struct GlRenderer::Impl {
             for (int shade = 0; shade < 3; ++shade) {
                 for (int texture = 0; texture < 3; ++texture) {
                     if (name == gl::MeshProgramName(baked != 0, shade, texture)) return meshPrograms[baked][shade][texture];
+                    if (!baked && name == gl::MeshProgramName(false, shade, texture, true)) return unshadowedPrograms[shade][texture];
                 }
             }
             if (name == gl::ShadowProgramName(baked != 0)) return shadowPrograms[baked];
@@ -539,7 +550,7 @@ struct GlRenderer::Impl {
     enum class WarmDraw : uint8_t { Mesh, Sky, Quad, Upscale, Image, Layer, LayerPicture };
     struct WarmStep {
         WarmDraw draw;
-        int merged = 0, shade = 0, textured = 0, clipped = 0;
+        int merged = 0, shade = 0, textured = 0, clipped = 0; // Mesh with merged 2: unshadowed, instanced
         BlendMode blend = BlendMode::Opaque;
         bool depthTest = false, depthWrite = false;
         bool intoSurface = false;
@@ -564,6 +575,9 @@ struct GlRenderer::Impl {
             for (int shade = 0; shade < 3; ++shade) {
                 for (int textured = 0; textured < 2; ++textured) add({WarmDraw::Mesh, baked, shade, textured, 0, BlendMode::Opaque, true, true});
             }
+        }
+        for (const int shade : {0, 2}) {
+            for (int textured = 0; textured < 2; ++textured) add({WarmDraw::Mesh, 2, shade, textured, 0, BlendMode::Opaque, true, true});
         }
         add({WarmDraw::Sky, 0, 0, 0, 0, BlendMode::Opaque, true, false});
         for (int textured = 0; textured < 2; ++textured) {
@@ -645,7 +659,7 @@ struct GlRenderer::Impl {
             if (warmScreen.x > 0 && warmScreen.y > 0 && !EnsureOverlayLayer(warmScreen)) overlayLayer.Release();
             break;
         case WarmDraw::Mesh: {
-            Program& p = meshPrograms[step.merged][step.shade][step.textured];
+            Program& p = step.merged == 2 ? unshadowedPrograms[step.shade][step.textured] : meshPrograms[step.merged][step.shade][step.textured];
             p.Use();
             p.Set("uViewProj", identity);
             p.Set("uInstances", kInstanceTextureUnit);
@@ -661,7 +675,7 @@ struct GlRenderer::Impl {
             }
             glEnable(GL_CULL_FACE);
             glBindVertexArray(warmMesh.vao);
-            if (step.merged) {
+            if (step.merged == 1) {
                 glDrawElements(GL_TRIANGLES, warmMesh.indexCount, GL_UNSIGNED_INT, nullptr);
             } else {
                 glDrawElementsInstanced(GL_TRIANGLES, warmMesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
@@ -828,6 +842,7 @@ struct GlRenderer::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)), scratchIndices.data(),
                      GL_STATIC_DRAW);
         gm.indexCount = static_cast<GLsizei>(scratchIndices.size());
+        ++gm.indexVersion;
     }
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
@@ -881,6 +896,7 @@ struct GlRenderer::Impl {
                 glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
                 glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)),
                                 scratchIndices.data());
+                ++gm.indexVersion;
             }
             glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
@@ -999,46 +1015,93 @@ struct GlRenderer::Impl {
             return complete;
         }
     };
-    DepthMap stillShadow;
+    // Two maps: the front one is what frames sample; while what casts moves, the other is filled a
+    // part each frame (ShadowFill) and then becomes the front one, so no frame pays a whole pass.
+    DepthMap shadowMaps[2];
+    int frontShadow = 0;
+    glm::mat4 frontLookup{0.0f}; // world to the front map's texture space, bias applied
+    Bounds frontCasters;         // what the front map was fitted to
+    glm::vec3 frontLight{0.0f, -1.0f, 0.0f}; // the direction the light travelled for it
 
     bool EnsureShadowTarget(int size) {
-        if (stillShadow.fbo && shadowSize == size) return true;
-        stillShadow.Release();
+        if (shadowMaps[0].fbo && shadowMaps[1].fbo && shadowSize == size) return true;
+        for (DepthMap& map : shadowMaps) map.Release();
         shadowSize = size;
         shadowDrawnFrom = 0;
         shadowNeverDrawn = true;
-        if (!stillShadow.Make(size)) {
+        shadowFill.active = false;
+        if (!shadowMaps[0].Make(size) || !shadowMaps[1].Make(size)) {
             Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
-            stillShadow.Release();
+            for (DepthMap& map : shadowMaps) map.Release();
             return false;
         }
         return true;
     }
 
-    void DrawShadowCasters(const CameraPass& pass, const ShadowPlan& sp, const std::vector<const MeshBatch*>& batches) {
+    // A map filled over ShadowPlan::movingInterval frames, part `part` of `parts` this frame: each
+    // merged caster's triangles in even slices of its index buffer as it was when the fill began
+    // (one made, its faces left out or put in another order since is drawn whole, once); instanced
+    // casters whole in the last part. Fitted once, at the start, so every part lands where the
+    // others did.
+    struct ShadowFill {
+        bool active = false;
+        int part = 0, parts = 1;
+        glm::mat4 lightViewProjection{1.0f}, lookup{1.0f};
+        Bounds casters;
+        glm::vec3 light{0.0f, -1.0f, 0.0f};
+        uint64_t from = 0;                             // the still casters' hash at the start; 0: something moved
+        std::unordered_map<uint64_t, uint32_t> sliced; // merge key → its index buffer's version at the start
+        std::vector<uint64_t> whole;                   // merge keys drawn whole in this fill
+    };
+    ShadowFill shadowFill;
+
+    void DrawShadowCasters(const CameraPass& pass, const glm::mat4& lightViewProjection, const std::vector<const MeshBatch*>& batches,
+                           ShadowFill* fill = nullptr) {
         for (const MeshBatch* b : batches) {
+            if (fill && !b->merged() && fill->part + 1 < fill->parts) continue;
+            GLsizei first = 0, count = 0;
+            const GlMesh* gm = nullptr;
+            if (b->merged()) {
+                gm = &MergedFor(*b, pass.instances, pass.position);
+                count = gm->indexCount;
+                if (fill) {
+                    const auto it = fill->sliced.find(b->mergeKey);
+                    if (it != fill->sliced.end() && it->second == gm->indexVersion) {
+                        const GLsizei triangles = gm->indexCount / 3;
+                        const GLsizei from = triangles * fill->part / fill->parts, to = triangles * (fill->part + 1) / fill->parts;
+                        first = from * 3;
+                        count = (to - from) * 3;
+                    } else if (std::find(fill->whole.begin(), fill->whole.end(), b->mergeKey) != fill->whole.end()) {
+                        continue;
+                    } else {
+                        fill->whole.push_back(b->mergeKey);
+                    }
+                }
+                if (count == 0) continue;
+            } else {
+                gm = &MeshFor(*b->mesh);
+            }
             Program& p = shadowPrograms[b->merged() ? 1 : 0];
             p.Use();
-            p.Set("uViewProj", sp.lightViewProjection);
+            p.Set("uViewProj", lightViewProjection);
             p.Set("uInstances", kInstanceTextureUnit);
             p.Set("uFirstInstance", static_cast<int>(b->firstInstance));
+            glBindVertexArray(gm->vao);
             if (b->merged()) {
-                const GlMesh& gm = MergedFor(*b, pass.instances, pass.position);
-                glBindVertexArray(gm.vao);
-                glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
             } else {
-                const GlMesh& gm = MeshFor(*b->mesh);
-                glBindVertexArray(gm.vao);
-                glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b->instanceCount));
+                glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b->instanceCount));
             }
         }
     }
 
-    // Fills the shadow map from the casting batches of the plan's caster pass and returns its depth
-    // texture (0: no map this frame). A batch moved when its merged pieces were baked again this
-    // frame (instanced batches, which are small, count as moving). With nothing moving the map is
-    // drawn only when the set of batches or the view changes, so a model standing still costs no
-    // shadow pass at all; while something moves, every ShadowPlan::movingInterval frames.
+    // Brings the shadow map up to date from the casting batches of the plan's caster pass and
+    // returns the depth texture to sample (0: no map this frame). A batch moved when its merged
+    // pieces were baked again this frame (instanced batches count as moving when their placements
+    // differ from the last frame's). The first map is drawn whole at once. After that, while
+    // something moves, the next map is filled a part a frame over ShadowPlan::movingInterval frames
+    // and then shown; with nothing moving one more fill follows whenever the set of batches or the
+    // light's view changed, so a model standing still costs no shadow pass at all.
     GLuint DrawShadowMap(const FramePlan& plan) {
         const ShadowPlan& sp = plan.shadow;
         if (!sp.enabled || sp.casterPass < 0 || shadowFailed) return 0;
@@ -1091,10 +1154,15 @@ struct GlRenderer::Impl {
             if (built && baked) {
                 movingCasters.push_back(&b);
             } else {
+                // Its faces count too: the faces found hidden leave it, and their shadow with them.
                 stillCasters.push_back(&b);
                 mix(b.mergeKey);
+                mix(static_cast<uint64_t>(known != merged.end() ? known->second.indexCount : 0));
             }
         }
+        const bool moving = !movingCasters.empty();
+        const bool fillDue = !shadowFill.active && (moving || from != shadowDrawnFrom);
+        if (!shadowNeverDrawn && !shadowFill.active && !fillDue) return shadowMaps[frontShadow].depth;
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, shadowSize, shadowSize);
         glDepthMask(GL_TRUE);
@@ -1103,31 +1171,61 @@ struct GlRenderer::Impl {
         // The faces turned away from the light: a lit face never shades itself, so no acne.
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
-        // While something moves the map is drawn again from every caster every movingInterval
-        // frames (copying a still map's depth into a second one each frame would make the
-        // rasteriser finish the frame before); once all stands still, once more.
-        const bool moving = !movingCasters.empty();
-        const bool due = ++framesSinceShadow >= static_cast<uint64_t>(std::max(sp.movingInterval, 1)) || shadowNeverDrawn;
-        if ((moving && due) || (!moving && from != shadowDrawnFrom)) {
+        if (shadowNeverDrawn) {
             shadowNeverDrawn = false;
             shadowDrawnFrom = moving ? 0 : from;
-            framesSinceShadow = 0;
-            glBindFramebuffer(GL_FRAMEBUFFER, stillShadow.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps[frontShadow].fbo);
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawShadowCasters(pass, sp, stillCasters);
-            DrawShadowCasters(pass, sp, movingCasters);
+            DrawShadowCasters(pass, sp.lightViewProjection, stillCasters);
+            DrawShadowCasters(pass, sp.lightViewProjection, movingCasters);
+            frontLookup = sp.lookup;
+            frontCasters = sp.casters;
+            frontLight = plan.lightDirection;
             ++shadowPasses;
+        } else {
+            ShadowFill& fill = shadowFill;
+            if (fillDue) {
+                fill.active = true;
+                fill.part = 0;
+                fill.parts = std::max(sp.movingInterval, 1);
+                fill.lightViewProjection = sp.lightViewProjection;
+                fill.lookup = sp.lookup;
+                fill.casters = sp.casters;
+                fill.light = plan.lightDirection;
+                fill.from = from;
+                fill.sliced.clear();
+                fill.whole.clear();
+                for (const auto* list : {&stillCasters, &movingCasters}) {
+                    for (const MeshBatch* b : *list) {
+                        if (b->merged()) fill.sliced[b->mergeKey] = merged[b->mergeKey].indexVersion;
+                    }
+                }
+            }
+            if (moving) fill.from = 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps[1 - frontShadow].fbo);
+            if (fill.part == 0) glClear(GL_DEPTH_BUFFER_BIT);
+            DrawShadowCasters(pass, fill.lightViewProjection, stillCasters, &fill);
+            DrawShadowCasters(pass, fill.lightViewProjection, movingCasters, &fill);
+            ++shadowParts;
+            if (++fill.part == fill.parts) {
+                fill.active = false;
+                frontShadow = 1 - frontShadow;
+                frontLookup = fill.lookup;
+                frontCasters = fill.casters;
+                frontLight = fill.light;
+                shadowDrawnFrom = fill.from;
+                ++shadowPasses;
+            }
         }
-        const GLuint result = stillShadow.depth;
         glCullFace(GL_BACK);
-        return result;
+        return shadowMaps[frontShadow].depth;
     }
     std::vector<const MeshBatch*> stillCasters, movingCasters;
-    uint64_t framesSinceShadow = 0;
     bool shadowNeverDrawn = true; // the map holds nothing yet (made, or made again at a new size)
     std::unordered_map<uint64_t, uint64_t> instancedPlacements; // instanced casting batch → its placements' hash
     bool shadowFailed = false;
-    uint64_t shadowPasses = 0; // shadow maps drawn since start
+    uint64_t shadowPasses = 0; // shadow maps completed since start
+    uint64_t shadowParts = 0;  // parts of fills drawn since start
 
     // The surface set's layers as a texture array behind a white layer 0, uploaded when the set changes.
     void EnsureSurfaceArray(const SurfacePlan& surfaces) {
@@ -1152,11 +1250,8 @@ struct GlRenderer::Impl {
         for (int i = 0; i + 1 < kSurfaceRepeatSlots; ++i) surfaceRepeats[i + 1] = i < surfaces.layers ? (*surfaces.repeats)[static_cast<size_t>(i)] : 1.0f;
     }
 
-    void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
+    void SetMeshUniforms(Program& p, const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch, int texture) {
         const Material& mat = *batch.material;
-        const int shade = mat.shader == MaterialShader::Lit ? 0 : mat.shader == MaterialShader::Glow ? 2 : 1;
-        const int texture = batch.surfaced && shade != 1 ? 2 : mat.texture ? 1 : 0;
-        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][texture];
         p.Use();
         p.Set("uViewProj", pass.viewProjection);
         p.Set("uInstances", kInstanceTextureUnit);
@@ -1172,7 +1267,7 @@ struct GlRenderer::Impl {
         const float fadeLength = std::max(plan.horizonFade.y - plan.horizonFade.x, 0.001f);
         p.Set("uHorizonFade", glm::vec2(plan.horizonFade.x, 1.0f / fadeLength));
         p.Set("uShadowMap", kShadowTextureUnit);
-        p.Set("uShadowLookup", shadowThisFrame ? plan.shadow.lookup : glm::mat4(0.0f));
+        p.Set("uShadowLookup", shadowThisFrame ? frontLookup : glm::mat4(0.0f));
         p.Set("uShadowStrength", shadowThisFrame ? plan.shadow.strength : 0.0f);
         p.Set("uEmission", mat.emission);
         p.Set("uCameraPos", pass.position);
@@ -1181,6 +1276,33 @@ struct GlRenderer::Impl {
             p.Set("uSurfaces", kSurfaceTextureUnit);
             glUniform1fv(p.U("uSurfaceRepeats"), kSurfaceRepeatSlots, surfaceRepeats);
         }
+    }
+
+    // Where this frame's shadow map can darken an instanced batch that casts no shadow (a ground):
+    // beyond that rectangle it is drawn without the lookup. Unbounded: drawn with it everywhere.
+    ShadowReach ReachOf(const CameraPass& pass, const MeshBatch& batch, int shade) const {
+        if (!shadowThisFrame || !shadowReachUsed || batch.castsShadow || batch.merged() || shade == 1 || batch.material->IsTransparent() ||
+            batch.instanceCount == 0) {
+            return {};
+        }
+        const InstanceData* first = pass.instances.data() + batch.firstInstance;
+        Bounds box = batch.mesh->bounds().Transformed(first[0].model);
+        for (uint32_t i = 1; i < batch.instanceCount; ++i) {
+            const Bounds b = batch.mesh->bounds().Transformed(first[i].model);
+            box = Bounds::FromMinMax(glm::min(box.min(), b.min()), glm::max(box.max(), b.max()));
+        }
+        const glm::ivec4 vp = passViewport;
+        ShadowReach reach = FindShadowReach(frontCasters, frontLight, box, pass.viewProjection, {vp.z, vp.w});
+        reach.rect.x += vp.x;
+        reach.rect.y += vp.y;
+        return reach;
+    }
+
+    void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
+        const Material& mat = *batch.material;
+        const int shade = mat.shader == MaterialShader::Lit ? 0 : mat.shader == MaterialShader::Glow ? 2 : 1;
+        const int texture = batch.surfaced && shade != 1 ? 2 : mat.texture ? 1 : 0;
+        Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][texture];
         BindTexture(kMainTextureUnit, mat.texture.get());
         if (mat.cull == CullMode::Back) {
             glEnable(GL_CULL_FACE);
@@ -1189,15 +1311,47 @@ struct GlRenderer::Impl {
         }
         SetBlend(mat.blend);
         if (batch.merged()) {
+            SetMeshUniforms(p, plan, pass, batch, texture);
             const GlMesh& gm = MergedFor(batch, pass.instances, pass.position);
             glBindVertexArray(gm.vao);
             glDrawElements(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr);
-        } else {
-            const GlMesh& gm = MeshFor(*batch.mesh);
-            glBindVertexArray(gm.vao);
-            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instanceCount));
+            return;
         }
+        const GlMesh& gm = MeshFor(*batch.mesh);
+        glBindVertexArray(gm.vao);
+        const auto draw = [&] {
+            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.instanceCount));
+        };
+        const ShadowReach reach = ReachOf(pass, batch, shade);
+        const glm::ivec4 vp = passViewport, r = reach.rect;
+        if (!reach.bounded || r == vp) {
+            SetMeshUniforms(p, plan, pass, batch, texture);
+            draw();
+            return;
+        }
+        // The map's reach with the lookup, the bands around it (below, above, left, right) without.
+        if (r.z > 0) {
+            SetMeshUniforms(p, plan, pass, batch, texture);
+            glScissor(r.x, r.y, r.z, r.w);
+            draw();
+        }
+        SetMeshUniforms(unshadowedPrograms[shade][texture], plan, pass, batch, texture);
+        const std::array<glm::ivec4, 4> bands = r.z > 0 ? std::array<glm::ivec4, 4>{glm::ivec4{vp.x, vp.y, vp.z, r.y - vp.y},
+                                                                      glm::ivec4{vp.x, r.y + r.w, vp.z, vp.y + vp.w - r.y - r.w},
+                                                                      glm::ivec4{vp.x, r.y, r.x - vp.x, r.w},
+                                                                      glm::ivec4{r.x + r.z, r.y, vp.x + vp.z - r.x - r.z, r.w}}
+                                            : std::array<glm::ivec4, 4>{vp, glm::ivec4{0}, glm::ivec4{0}, glm::ivec4{0}};
+        for (const glm::ivec4& band : bands) {
+            if (band.z <= 0 || band.w <= 0) continue;
+            glScissor(band.x, band.y, band.z, band.w);
+            draw();
+            ++unshadowedBands;
+        }
+        glScissor(vp.x, vp.y, vp.z, vp.w);
     }
+    glm::ivec4 passViewport{0};   // the viewport of the camera being drawn (its scissor too)
+    bool shadowReachUsed = true;  // false: surfaces that cast no shadow look the map up everywhere
+    uint64_t unshadowedBands = 0; // draws of a surface's part beyond the map's reach since start
 
     // Puts quads (4 vertices each) into the quad buffer, growing the shared index buffer as needed.
     void UploadQuads(const std::vector<Vertex2D>& vertices) {
@@ -1306,6 +1460,24 @@ struct GlRenderer::Impl {
         return {x0, y0, std::max(1, at(vp.x + vp.z) - x0), std::max(1, at(vp.y + vp.w) - y0)};
     }
 
+    // A screen camera that draws nothing and clears no colour (the UI's camera, whose canvases the
+    // overlay draws) would only clear depth: skipped when no screen camera after it draws over the
+    // depth it leaves (each clears its own), which saves a whole-screen depth clear a frame.
+    static bool LeavesNoMark(const FramePlan& plan, const CameraPass& pass) {
+        const bool drawsNothing = pass.opaque.empty() && pass.transparent.empty() && pass.particleBatches.empty() &&
+                                  pass.worldQuadBatches.empty() && pass.imagePasses.empty();
+        if (!drawsNothing || pass.target || pass.clearFlags == CameraClearFlags::SolidColor || pass.clearFlags == CameraClearFlags::Skybox) {
+            return false;
+        }
+        bool later = false;
+        for (const CameraPass& other : plan.cameras) {
+            if (later && !other.target && other.clearFlags == CameraClearFlags::Nothing) return false;
+            later = later || &other == &pass;
+        }
+        return true;
+    }
+    uint64_t skippedCameras = 0;
+
     // Draws one camera into `picture` (a framebuffer holding every camera's picture so far), or into
     // its render texture's own picture at full scale when it has one.
     void DrawCamera(const FramePlan& plan, const CameraPass& pass, GLuint screenPicture, float screenScale) {
@@ -1331,6 +1503,7 @@ struct GlRenderer::Impl {
             glBlitFramebuffer(vp.x, vp.y, vp.x + vp.z, vp.y + vp.w, vp.x, vp.y, vp.x + vp.z, vp.y + vp.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         BindTarget(target, vp);
+        passViewport = vp;
         glDepthMask(GL_TRUE);
         switch (pass.clearFlags) {
         case CameraClearFlags::Skybox:
@@ -1574,7 +1747,13 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE0 + kSurfaceTextureUnit);
         glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceArray);
         glActiveTexture(GL_TEXTURE0);
-        for (const CameraPass& pass : plan.cameras) DrawCamera(plan, pass, picture, scale);
+        for (const CameraPass& pass : plan.cameras) {
+            if (LeavesNoMark(plan, pass)) {
+                ++skippedCameras;
+            } else {
+                DrawCamera(plan, pass, picture, scale);
+            }
+        }
 
         glBindFramebuffer(GL_FRAMEBUFFER, final);
         glViewport(0, 0, plan.screen.x, plan.screen.y);
@@ -1649,6 +1828,14 @@ GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
 }
 
 uint64_t GlRenderer::shadowMapsDrawn() const { return m->shadowPasses; }
+
+uint64_t GlRenderer::shadowMapPartsDrawn() const { return m->shadowParts; }
+
+uint64_t GlRenderer::emptyCamerasSkipped() const { return m->skippedCameras; }
+
+void GlRenderer::SetShadowReachUsed(bool on) { m->shadowReachUsed = on; }
+
+uint64_t GlRenderer::unshadowedBandsDrawn() const { return m->unshadowedBands; }
 
 void GlRenderer::Execute(const FramePlan& plan) {
     const detail::DriverLeakGuard driverLeaks;

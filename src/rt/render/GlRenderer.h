@@ -76,6 +76,18 @@ public:
     // How many times the light's shadow map was drawn since the back end started: once for a
     // scene standing still, every few frames while what casts it moves (ShadowSettings).
     uint64_t shadowMapsDrawn() const;
+    // After the first map, each new one is filled over those few frames, a part a frame, while the
+    // last one is shown: how many such parts were drawn since the back end started.
+    uint64_t shadowMapPartsDrawn() const;
+    // Screen cameras left out since the back end started because they draw nothing and their
+    // depth clear reaches no later camera (the UI's camera in a level).
+    uint64_t emptyCamerasSkipped() const;
+    // A lit surface that casts no shadow (the ground) is drawn with the shadow map's lookup only
+    // within the map's reach on screen (ShadowReach.h), and without it around that. Off: with the
+    // lookup everywhere (the same picture, at more cost; for comparing). On from the start.
+    void SetShadowReachUsed(bool on);
+    // How many parts of such surfaces were drawn without the lookup since the back end started.
+    uint64_t unshadowedBandsDrawn() const;
     // How many times the 2D overlay was drawn into its kept layer since the back end started: once
     // for an overlay standing still (then blended from the layer), again whenever it changes.
     uint64_t overlayLayersDrawn() const;

@@ -61,7 +61,11 @@ void main() {
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
     vColor = aColor * tint;
+#if defined(UNSHADOWED)
+    vShadowPos = vec3(0.0);
+#else
     vShadowPos = (uShadowLookup * world).xyz;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -78,10 +82,15 @@ uniform vec2 uHorizonFade;   // start, 1 / (end - start), in metres from the eye
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 
-// 1 in full light, 1 - strength in shadow; four filtered taps of the map (hardware compare).
+// 1 in full light, 1 - strength in shadow; one comparing tap of the map. UNSHADOWED: the part of
+// a surface the map cannot reach (ShadowReach.h), always in full light, with no lookup at all.
 float SunVisible(vec3 shadowPos) {
+#if defined(UNSHADOWED)
+    return 1.0;
+#else
     if (uShadowStrength <= 0.0) return 1.0; // no map this frame: the same for every pixel, no lookup
     return 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, shadowPos));
+#endif
 }
 
 // The lit colour of a face of colour `base` with unit normal `n` seen along `toEye`.
@@ -280,10 +289,10 @@ void main() {
 }
 )";
 
-std::string MeshProgramName(bool baked, int shade, int texture) {
+std::string MeshProgramName(bool baked, int shade, int texture, bool unshadowed) {
     static const char* const shades[] = {"lit", "unlit", "glow"};
     static const char* const textures[] = {"", "-textured", "-surfaces"};
-    return std::string(baked ? "baked-" : "mesh-") + shades[shade] + textures[texture];
+    return std::string(baked ? "baked-" : "mesh-") + shades[shade] + textures[texture] + (unshadowed ? "-unshadowed" : "");
 }
 
 std::string ShadowProgramName(bool baked) { return baked ? "shadow-baked" : "shadow"; }
@@ -306,6 +315,14 @@ std::vector<ProgramSource> ProgramSources(const char* header) {
             }
         }
         out.push_back({ShadowProgramName(baked), h + (baked ? "#define BAKED\n" : "") + kShadowVertex, h + kShadowFragment});
+    }
+    // Instanced lit and glow meshes beyond the shadow map's reach (surfaces that cast no shadow).
+    for (const int shade : {0, 2}) {
+        for (int texture = 0; texture < 3; ++texture) {
+            const std::string defines = std::string("#define UNSHADOWED\n") + textureDefines[texture];
+            out.push_back({MeshProgramName(false, shade, texture, true), h + defines + kMeshVertex,
+                           h + defines + shadeDefines[shade] + kLighting + kMeshFragment});
+        }
     }
     out.push_back({"sky", h + kSkyVertex, h + kSkyFragment});
     out.push_back({"image", h + kFullscreenVertex, h + kImageFragment});

@@ -40,8 +40,10 @@ struct ProgramSource {
 };
 
 // Mesh program names: "mesh-<lit|unlit|glow>[-textured|-surfaces]" and "baked-…" (merged geometry
-// in world space), "shadow" and "shadow-baked"; then "sky", "image" and "quad[-textured][-clipped]".
-std::string MeshProgramName(bool baked, int shade /* 0 lit, 1 unlit, 2 glow */, int texture /* 0 none, 1 material, 2 surfaces */);
+// in world space), "mesh-<lit|glow>[-textured|-surfaces]-unshadowed" (UNSHADOWED: no shadow map
+// lookup), "shadow" and "shadow-baked"; then "sky", "image" and "quad[-textured][-clipped]".
+std::string MeshProgramName(bool baked, int shade /* 0 lit, 1 unlit, 2 glow */, int texture /* 0 none, 1 material, 2 surfaces */,
+                            bool unshadowed = false);
 std::string ShadowProgramName(bool baked);
 std::string QuadProgramName(bool textured, bool clipped);
 // Every program of the back end, in a fixed order.

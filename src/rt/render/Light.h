@@ -15,8 +15,9 @@
 //   "shadowResolution" texels along a side of the shadow map, 128..2048 (1024)
 //   "shadowStrength"   how much of the light a shadow takes away, 0..1 (0.65)
 //   "shadowBias"       metres a surface is moved towards the light before the shadow test, 0..0.5
-//   "shadowInterval"   while casters move, the map is drawn again every this many frames, 1..10
-//                      (4): a software rasteriser pays a whole depth pass for every redraw
+//   "shadowInterval"   while casters move, a new map is shown every this many frames, 1..10 (4):
+//                      it is filled a part a frame over them while the last one is shown, so no
+//                      frame pays a whole depth pass (a software rasteriser pays it per pixel)
 #include "rt/core/Component.h"
 #include "rt/core/EnumValues.h"
 
@@ -32,7 +33,7 @@ struct ShadowSettings {
     int32_t resolution = 1024; // texels along a side
     float strength = 0.65f;    // 0: no shadow, 1: no direct light in shadow
     float bias = 0.03f;        // m
-    int32_t movingInterval = 4; // frames between redraws of the map while what casts it moves
+    int32_t movingInterval = 4; // frames between new maps while what casts it moves (each filled over them)
 };
 
 class Light : public Behaviour {

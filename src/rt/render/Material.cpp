@@ -73,6 +73,7 @@ std::shared_ptr<Material> Material::Clone() const {
     m->cull = cull;
     m->specular = specular;
     m->castShadows = castShadows;
+    m->order = order;
     return m;
 }
 
@@ -142,6 +143,11 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
         } else if (key == "castShadows") {
             if (!value.is_boolean()) return fail("\"castShadows\" must be true or false");
             m->castShadows = value.get<bool>();
+        } else if (key == "order") {
+            if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 10) {
+                return fail("\"order\" must be a whole number from 0 to 10");
+            }
+            m->order = value.get<int>();
         } else {
             return fail("unknown key \"" + key + "\"");
         }

@@ -14,7 +14,7 @@
 //   { "shader": "lit" | "unlit" | "glow" | "image",
 //     "color": [r, g, b, a], "texture": "Textures/Checker", "textureScale": [1, 1],
 //     "textureOffset": [0, 0], "emission": [r, g, b], "blend": "opaque" | "transparent" | "additive",
-//     "cull": "back" | "off", "specular": 0.2, "castShadows": true }
+//     "cull": "back" | "off", "specular": 0.2, "castShadows": true, "order": 0 }
 // Colours are 0..1 (emission may exceed 1). Main thread only.
 
 #include "rt/core/Resources.h"
@@ -55,6 +55,9 @@ public:
     // Opaque lit and glow surfaces cast shadows into the light's shadow map unless this is off
     // (a ground that only receives them).
     bool castShadows = true;
+    // Opaque batches draw by order, lowest first, then near to far (0..10). A ground at 1 draws
+    // after what stands on it, so the depth test spares the pixels of it that they hide.
+    int order = 0;
 
     // Engine-style access by property name; "_MainTex" (or "") is the only texture this material has.
     // False for any other name.

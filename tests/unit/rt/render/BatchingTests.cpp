@@ -67,6 +67,23 @@ TEST_F(BatchingTest, BatchesSplitByMaterialAndByMesh) {
     EXPECT_EQ(stats.instances, 28u);
 }
 
+TEST_F(BatchingTest, OpaqueBatchesDrawByTheirMaterialsOrderThenNearToFar) {
+    MakeCamera();
+    auto ground = rt::Material::Create();
+    ground->order = 1;
+    auto near = rt::Material::Create(), far = rt::Material::Create();
+    auto cube = rt::Primitives::Get(rt::PrimitiveType::Cube);
+    MakeRenderer(cube, ground, {0, -1, -9}); // nearest of all, drawn last all the same
+    MakeRenderer(cube, far, {0, 0, 6});
+    MakeRenderer(cube, near, {0, 0, 0});
+    RenderOnce();
+    const auto& opaque = rt::render::RenderSystem::Active()->lastPlan().cameras.at(0).opaque;
+    ASSERT_EQ(opaque.size(), 3u);
+    EXPECT_EQ(opaque[0].material, near.get());
+    EXPECT_EQ(opaque[1].material, far.get());
+    EXPECT_EQ(opaque[2].material, ground.get());
+}
+
 TEST_F(BatchingTest, CulledDisabledAndMeshlessRenderersAreNotDrawn) {
     rt::Camera* camera = MakeCamera({0, 0, 0});
     auto cube = rt::Primitives::Get(rt::PrimitiveType::Cube);

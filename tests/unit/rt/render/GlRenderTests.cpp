@@ -234,6 +234,36 @@ TEST_F(GlRenderTest, LaterCamerasDrawIntoTheirViewportOverEarlierOnes) {
     EXPECT_EQ(PixelAt(image, kWidth - 10, kHeight / 2), glm::u8vec3(255, 255, 0));
 }
 
+TEST_F(GlRenderTest, ACameraThatDrawsNothingIsLeftOutUnlessALaterOneDrawsOverItsDepth) {
+    constexpr int kEmptyLayer = 5, kOverLayer = 3;
+    rt::Camera* main = MakeCamera();
+    main->SetBackgroundColor({0, 0, 1, 1});
+    main->SetCullingMask(1u);
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), rt::Material::Create(rt::MaterialShader::Unlit, {1, 0, 0, 1}), {0, 1.6f, 0})
+        ->transform()
+        ->SetLocalScale({20.0f, 20.0f, 1.0f});
+    // Like the UI's camera: clears depth, sees a layer nothing is on.
+    rt::Camera* empty = MakeCamera({0.0f, 1.6f, -12.0f}, glm::vec3(0.0f), rt::CameraClearFlags::Depth);
+    empty->SetDepth(1.0f);
+    empty->SetCullingMask(1u << kEmptyLayer);
+    const uint64_t before = s_gl->emptyCamerasSkipped();
+    const rt::Image alone = Shoot();
+    EXPECT_EQ(s_gl->emptyCamerasSkipped() - before, 1u) << "its depth clear reaches nobody";
+    EXPECT_EQ(PixelAt(alone, kWidth / 2, kHeight / 2), glm::u8vec3(255, 0, 0));
+
+    // A later camera that keeps the depth it finds draws a cube behind the wall: only the empty
+    // camera's clear lets it show.
+    rt::Camera* over = MakeCamera({0.0f, 1.6f, -12.0f}, glm::vec3(0.0f), rt::CameraClearFlags::Nothing);
+    over->SetDepth(2.0f);
+    over->SetCullingMask(1u << kOverLayer);
+    MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), rt::Material::Create(rt::MaterialShader::Unlit, {0, 1, 0, 1}), {0, 1.6f, 5.0f},
+                 kOverLayer);
+    const uint64_t kept = s_gl->emptyCamerasSkipped();
+    const rt::Image covered = Shoot();
+    EXPECT_EQ(s_gl->emptyCamerasSkipped(), kept) << "a later camera draws over its depth";
+    EXPECT_EQ(PixelAt(covered, kWidth / 2, kHeight / 2), glm::u8vec3(0, 255, 0)) << "the cube behind the wall shows";
+}
+
 TEST_F(GlRenderTest, LightFacingASurfaceBrightensIt) {
     rt::RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
     MakeCamera({0, 0, -3})->SetBackgroundColor({0, 0, 0, 1});
@@ -752,6 +782,7 @@ namespace {
 struct ShadowScene {
     rt::Light* light = nullptr;
     rt::Camera* camera = nullptr;
+    rt::MeshRenderer* cube = nullptr;
 };
 
 ShadowScene BuildShadowScene() {
@@ -774,7 +805,7 @@ ShadowScene BuildShadowScene() {
         ->SetLocalScale({20.0f, 1.0f, 20.0f});
     auto white = rt::Material::Create(rt::MaterialShader::Lit, glm::vec4(1.0f));
     white->specular = 0.0f;
-    RenderTest::MakeRenderer(rt::Primitives::MakeCube(), white, {0.0f, 1.5f, 0.0f});
+    scene.cube = RenderTest::MakeRenderer(rt::Primitives::MakeCube(), white, {0.0f, 1.5f, 0.0f});
     return scene;
 }
 
@@ -804,6 +835,28 @@ TEST_F(GlRenderTest, TheLightsShadowDarkensTheGroundUnderWhatCastsIt) {
     EXPECT_NEAR(GroundRedAt(*scene.camera, unshadowed, under), bright, 6) << "without shadows the ground is lit alike";
 }
 
+TEST_F(GlRenderTest, TheGroundBeyondTheShadowsReachLooksAsWithTheLookupEverywhere) {
+    const ShadowScene scene = BuildShadowScene();
+    // A low sun from the side: the cube's shadow runs far over the ground, away from under it.
+    scene.light->transform()->SetEulerAngles({35.0f, 30.0f, 0.0f});
+    s_gl->SetShadowReachUsed(false);
+    const rt::Image everywhere = Shoot();
+    s_gl->SetShadowReachUsed(true);
+    const uint64_t before = s_gl->unshadowedBandsDrawn();
+    const rt::Image reached = Shoot();
+    EXPECT_GT(s_gl->unshadowedBandsDrawn(), before) << "the ground away from the shadow is drawn without the lookup";
+    int shadowed = 0, differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const glm::ivec3 a(PixelAt(everywhere, x, y)), b(PixelAt(reached, x, y));
+            if (a.r < 100) ++shadowed;
+            if (glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec3(1)))) ++differing;
+        }
+    }
+    EXPECT_GT(shadowed, 2000) << "the shadow falls on the ground";
+    EXPECT_EQ(differing, 0) << "every pixel of the ground's shadow lies within the reach";
+}
+
 TEST_F(GlRenderTest, TheShadowMapIsDrawnOnceForAStillSceneAndEveryFewFramesWhileACasterMoves) {
     const ShadowScene scene = BuildShadowScene();
     rt::MeshRenderer* cube = MakeRenderer(rt::Primitives::MakeCube(), rt::Material::Create(), {2.0f, 1.5f, 0.0f});
@@ -812,16 +865,42 @@ TEST_F(GlRenderTest, TheShadowMapIsDrawnOnceForAStillSceneAndEveryFewFramesWhile
     EXPECT_EQ(s_gl->shadowMapsDrawn() - before, 1u) << "a still scene draws its map once";
 
     const uint64_t still = s_gl->shadowMapsDrawn();
+    const uint64_t stillParts = s_gl->shadowMapPartsDrawn();
     ASSERT_EQ(scene.light->shadows().movingInterval, 4);
     for (int i = 0; i < 8; ++i) {
         cube->transform()->SetPosition({2.0f, 1.5f + 0.1f * static_cast<float>(i + 1), 0.0f});
         Shoot();
     }
     EXPECT_EQ(s_gl->shadowMapsDrawn() - still, 2u) << "eight frames of a moving caster: every fourth";
+    EXPECT_EQ(s_gl->shadowMapPartsDrawn() - stillParts, 8u) << "each map filled a quarter a frame, not all in one";
 
     const uint64_t moved = s_gl->shadowMapsDrawn();
     for (int i = 0; i < 5; ++i) Shoot();
     EXPECT_EQ(s_gl->shadowMapsDrawn() - moved, 1u) << "once more when it has come to rest, then not again";
+}
+
+TEST_F(GlRenderTest, AShadowFilledOverFramesFallsWholeWhereItsCasterCameToRest) {
+    const ShadowScene scene = BuildShadowScene();
+    rt::MeshRenderer* cube = scene.cube;
+    // A second cube of the same material standing still behind: the two draw as one merged batch,
+    // whose triangles the fill draws a slice a frame.
+    MakeRenderer(rt::Primitives::MakeCube(), cube->sharedMaterial(), {3.5f, 1.5f, 3.0f});
+    Shoot();
+    // Slid two metres sideways over eight frames, then left standing.
+    for (int i = 1; i <= 8; ++i) {
+        cube->transform()->SetPosition({-0.25f * static_cast<float>(i), 1.5f, 0.0f});
+        Shoot();
+    }
+    rt::Image rested;
+    for (int i = 0; i < 5; ++i) rested = Shoot();
+    const int bright = GroundRedAt(*scene.camera, rested, {3.0f, 0.0f, 0.3f});
+    EXPECT_GT(bright, 200);
+    EXPECT_GT(GroundRedAt(*scene.camera, rested, {0.3f, 0.0f, 0.3f}), bright - 6) << "the ground it left is in the sun again";
+    for (const float x : {-2.3f, -2.0f, -1.7f}) {
+        for (const float z : {-0.1f, 0.3f}) {
+            EXPECT_LT(GroundRedAt(*scene.camera, rested, {x, 0.0f, z}), bright / 2) << "in its shadow at " << x << ", " << z;
+        }
+    }
 }
 
 TEST_F(GlRenderTest, ARendererWithASurfaceShowsItsTextureTimesItsColour) {

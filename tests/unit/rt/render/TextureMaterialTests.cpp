@@ -143,6 +143,9 @@ TEST_F(ResourceFolderTest, MaterialFaultsNameTheFileAndTheFault) {
         {R"({"shader": "toon"})", "\"shader\" must be"},
         {R"({"colour": [1, 1, 1]})", "unknown key \"colour\""},
         {R"({"color": [1]})", "\"color\" must be"},
+        {R"({"order": "last"})", "\"order\" must be a whole number from 0 to 10"},
+        {R"({"order": -1})", "\"order\" must be a whole number from 0 to 10"},
+        {R"({"order": 1.5})", "\"order\" must be a whole number from 0 to 10"},
         {R"({"texture": "Textures/Nowhere"})", "no texture at 'Textures/Nowhere'"},
         {R"({"color": [1e999, 1, 1, 1]})", "not valid JSON: number overflow"}, // out of a double's range
     };
