@@ -182,6 +182,8 @@ size_t PhysicsWorld::AwakeDynamicBodyCount() const {
     return n;
 }
 
+size_t PhysicsWorld::BroadphaseRebuildCount() const { return m_impl->broadphaseRebuilds; }
+
 size_t PhysicsWorld::ContactPairCount() const { return static_cast<size_t>(m_impl->dispatcher->getNumManifolds()); }
 
 // --- the body table ---------------------------------------------------------------------------
@@ -197,6 +199,7 @@ void WorldInternals::Register(Impl& w, BodyState& state) {
         w.slots.emplace_back();
     }
     Impl::Slot& slot = w.slots[index];
+    ++w.registered;
     slot.state = &state;
     state.id = {index, slot.generation};
     state.worldEpoch = w.epoch;
@@ -282,6 +285,7 @@ void WorldInternals::Flush(Impl& w) {
     WRK_ASSERT(!w.stepping, "Bodies change only outside the step.");
     w.syncing = true;
     const size_t liveBefore = w.live.size();
+    const size_t registeredBefore = w.registered;
     // Resolving a collider can queue a body and building a body can queue the colliders it let go;
     // a few passes settle everything.
     for (int pass = 0; pass < 16 && (!w.pendingBodies.empty() || !w.pendingColliders.empty()); ++pass) {
@@ -303,8 +307,14 @@ void WorldInternals::Flush(Impl& w) {
         }
     }
     // Bodies added one by one leave the broadphase trees lopsided (slow ray casts until Bullet's
-    // slow incremental tidying catches up); rebuild them after a large batch, such as a level load.
-    if (w.live.size() > liveBefore + std::max<size_t>(64, liveBefore / 4)) w.broadphase->optimize();
+    // slow incremental tidying catches up); rebuild them after a large batch of new bodies, such as
+    // a level load. Bodies built again (shrinking debris rebuilt each step, clusters frozen) take
+    // the places they left and never count: rebuilding a level's trees for them costs milliseconds
+    // a step.
+    if (w.registered - registeredBefore > std::max<size_t>(64, liveBefore / 4)) {
+        w.broadphase->optimize();
+        ++w.broadphaseRebuilds;
+    }
     w.syncing = false;
 }
 

@@ -64,6 +64,9 @@ public:
     // enough to test for contact: the main share of a step's cost when many bodies are packed
     // together. Pairs of bodies that all sleep keep theirs.
     size_t ContactPairCount() const;
+    // Times the broadphase trees were rebuilt whole (after a flush that made many new bodies, such
+    // as a level load; never for bodies built again): for statistics and tests.
+    size_t BroadphaseRebuildCount() const;
 
     struct Impl; // internal to rt/physics
     Impl& impl() { return *m_impl; }

@@ -54,6 +54,10 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> scratchColliders;
     std::vector<Rigidbody*> scratchBodies;
     size_t dynamicCount = 0;
+    // Bodies given a new id (a body made for the first time, not one built again): a flush that
+    // made many of them rebuilds the broadphase trees.
+    size_t registered = 0;
+    size_t broadphaseRebuilds = 0;
 
     std::vector<Ref<Rigidbody>> pendingBodies;
     std::vector<Ref<Collider>> pendingColliders;

@@ -126,3 +126,37 @@ TEST_F(PhysicsTest, SharedHullPointsKeepEachScaleAndStaticHullsFollowAMovedAnces
     EXPECT_EQ(hitSmall->gameObject.Get(), small);
     EXPECT_NEAR(hitSmall->point.z, -0.5f, 0.02f);
 }
+
+// Debris that shrinks away is built again at its new scale every step; the broadphase trees are
+// rebuilt whole only for a batch of new bodies (a level's pieces), never for bodies built again.
+TEST_F(PhysicsTest, ShrinkingBodiesAreBuiltAgainWithoutRebuildingTheBroadphase) {
+    Ground();
+    const std::vector<glm::vec3> cube = CubePointsFor(1.0f);
+    for (int i = 0; i < 100; ++i) {
+        rt::GameObject* piece = rt::GameObject::Create("Piece", nullptr);
+        piece->transform()->SetPosition({static_cast<float>(i % 10) * 1.5f - 7.0f, 0.5f, static_cast<float>(i / 10) * 1.5f - 7.0f});
+        piece->AddComponent<ph::ConvexHullCollider>()->SetPoints(cube);
+    }
+    World().Step(1.0f / 60.0f);
+    EXPECT_EQ(World().BroadphaseRebuildCount(), 1u); // the hundred new pieces
+
+    std::vector<rt::GameObject*> debris;
+    for (int i = 0; i < 100; ++i) {
+        debris.push_back(Cluster(0.5f, 0.5f, {static_cast<float>(i % 10) * 3.0f - 14.0f, 3.0f, static_cast<float>(i / 10) * 3.0f - 14.0f}));
+    }
+    World().Step(1.0f / 60.0f);
+    EXPECT_EQ(World().BroadphaseRebuildCount(), 2u); // the hundred new clusters
+
+    for (int step = 1; step <= 10; ++step) {
+        for (rt::GameObject* d : debris) {
+            for (rt::Transform* piece : d->transform()->children()) piece->SetLocalScale(glm::vec3(1.0f - 0.05f * static_cast<float>(step)));
+        }
+        World().Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(World().BroadphaseRebuildCount(), 2u);
+    EXPECT_EQ(World().DynamicBodyCount(), 100u);
+    // The shapes did shrink: a ray through where a full-size piece's edge was misses it now.
+    const glm::vec3 left = debris.front()->transform()->Find("Left")->position();
+    EXPECT_FALSE(ph::Raycast(left + glm::vec3(0.2f, 5.0f, 0.0f), {0.0f, -1.0f, 0.0f}, 4.9f).has_value());
+    EXPECT_TRUE(ph::Raycast(left + glm::vec3(0.0f, 5.0f, 0.0f), {0.0f, -1.0f, 0.0f}, 5.0f).has_value());
+}
