@@ -184,6 +184,8 @@ size_t PhysicsWorld::AwakeDynamicBodyCount() const {
 
 size_t PhysicsWorld::BroadphaseRebuildCount() const { return m_impl->broadphaseRebuilds; }
 
+size_t PhysicsWorld::BodyBuildCount() const { return m_impl->bodyBuilds; }
+
 size_t PhysicsWorld::ContactPairCount() const { return static_cast<size_t>(m_impl->dispatcher->getNumManifolds()); }
 
 // --- the body table ---------------------------------------------------------------------------
@@ -461,6 +463,7 @@ void WorldInternals::BuildStatic(Impl& w, Collider& c) {
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.m_shape->shape.get());
     state.body = std::make_unique<btRigidBody>(info);
+    ++w.bodyBuilds;
     state.body->setWorldTransform(ToBt(state.syncedPosition, state.syncedRotation) * state.bodyFromObject);
     state.body->setInterpolationWorldTransform(state.body->getWorldTransform());
     ApplyContactMaterial(*state.body, c);
@@ -559,6 +562,7 @@ void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
     info.m_linearSleepingThreshold = w.settings.sleepLinearSpeed;
     info.m_angularSleepingThreshold = w.settings.sleepAngularSpeed;
     state.body = std::make_unique<btRigidBody>(info);
+    ++w.bodyBuilds;
     btRigidBody& body = *state.body;
     const btTransform bodyPose = objectPose * state.bodyFromObject;
     body.setWorldTransform(bodyPose);
@@ -660,15 +664,89 @@ void WorldInternals::WatchScales(Impl& w) {
     }
 }
 
-// Shapes whose scale changed are built again (the lists were gathered by the watches).
+// A resized body's contact points hold places on its old surface (refreshing them keeps them):
+// its pairs drop their contacts and find them anew, as a rebuilt body would.
+void WorldInternals::DropContacts(Impl& w, btRigidBody& body) {
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
+        w.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, w.dispatcher.get());
+    }
+}
+
+bool WorldInternals::RescaleStatic(Impl& w, Collider& c) {
+    BodyState& state = *c.m_static;
+    const Transform& t = *c.transform();
+    const glm::vec3 scale = t.lossyScale();
+    if (c.RescaleShape(*c.m_shape, scale, w.settings.collisionMargin) < 0.0f) return false;
+    c.m_builtScale = scale;
+    state.bodyFromObject = btTransform(btQuaternion::getIdentity(), ToBt(c.ShapeOrigin() * scale));
+    state.syncedPosition = t.position();
+    state.syncedRotation = t.rotation();
+    btRigidBody& body = *state.body;
+    body.setWorldTransform(ToBt(state.syncedPosition, state.syncedRotation) * state.bodyFromObject);
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+    w.world->updateSingleAabb(&body);
+    DropContacts(w, body);
+    return true;
+}
+
+bool WorldInternals::RescaleBody(Impl& w, Rigidbody& rb) {
+    BodyState* state = rb.m_state.get();
+    // One collider whose shape is the body's own; a compound is built again.
+    if (!state || !state->body || !state->inWorld || state->compound || state->children.size() != 1) return false;
+    Collider& c = *state->children.front();
+    const Transform& ct = *c.transform();
+    const glm::vec3 scale = ct.lossyScale();
+    btRigidBody& body = *state->body;
+    // The motion as a rebuild keeps it: the velocity of the object's origin and the spin.
+    const btTransform oldPose = body.getWorldTransform();
+    const btVector3 objectOrigin = (oldPose * state->bodyFromObject.inverse()).getOrigin();
+    const btVector3 spin = body.getAngularVelocity();
+    const btVector3 originVelocity = body.getLinearVelocity() + spin.cross(objectOrigin - oldPose.getOrigin());
+    if (c.RescaleShape(*c.m_shape, scale, w.settings.collisionMargin) < 0.0f) return false;
+    c.m_builtScale = scale;
+
+    const Transform& t = *rb.transform();
+    const btTransform objectPose = ToBt(t.position(), t.rotation());
+    state->bodyFromObject = objectPose.inverse() * ToBt(ct.TransformPoint(c.ShapeOrigin()), ct.rotation());
+    const btTransform bodyPose = objectPose * state->bodyFromObject;
+    body.setWorldTransform(bodyPose);
+    body.setInterpolationWorldTransform(bodyPose);
+    btCollisionShape& shape = *body.getCollisionShape();
+    if (state->motion == Motion::Dynamic) {
+        const float mass = std::max(rb.mass(), 1e-6f);
+        btVector3 inertia(0, 0, 0);
+        shape.calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.updateInertiaTensor();
+        body.setLinearVelocity(originVelocity + spin.cross(bodyPose.getOrigin() - objectPose.getOrigin()));
+        body.setAngularVelocity(spin);
+        body.activate(true); // what rested on the old shape settles on the new one
+    }
+    if (rb.continuousCollision()) {
+        btVector3 aabbMin, aabbMax;
+        shape.getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+        const btVector3 extent = aabbMax - aabbMin;
+        const btScalar smallest = std::min(extent.x(), std::min(extent.y(), extent.z()));
+        body.setCcdMotionThreshold(smallest * 0.5f);
+        body.setCcdSweptSphereRadius(smallest * 0.2f);
+    }
+    w.world->updateSingleAabb(&body);
+    DropContacts(w, body);
+    return true;
+}
+
+// Shapes whose scale changed are set to it (the lists were gathered by the watches): in place
+// where the collider can (a hull), so the body keeps its contacts and pairs, else built again.
 void WorldInternals::RebuildRescaled(Impl& w) {
     if (w.scratchColliders.empty() && w.scratchBodies.empty()) return;
     // Static bodies keep their ids (and so their contacts), rigidbodies their motion.
     for (Collider* c : w.scratchColliders) {
+        if (RescaleStatic(w, *c)) continue;
         DropStatic(&w, *c, false);
         BuildStatic(w, *c);
     }
     for (Rigidbody* rb : w.scratchBodies) {
+        if (RescaleBody(w, *rb)) continue;
         Invalidate(&w, *rb);
         QueueBody(w, rb);
     }

@@ -67,6 +67,9 @@ public:
     // Times the broadphase trees were rebuilt whole (after a flush that made many new bodies, such
     // as a level load; never for bodies built again): for statistics and tests.
     size_t BroadphaseRebuildCount() const;
+    // Bullet bodies made so far, first builds and rebuilds (a retyped body, a compound whose pieces
+    // changed or were resized); a lone hull resized in place makes none: for statistics and tests.
+    size_t BodyBuildCount() const;
 
     struct Impl; // internal to rt/physics
     Impl& impl() { return *m_impl; }

@@ -58,6 +58,7 @@ struct PhysicsWorld::Impl {
     // made many of them rebuilds the broadphase trees.
     size_t registered = 0;
     size_t broadphaseRebuilds = 0;
+    size_t bodyBuilds = 0;
 
     std::vector<Ref<Rigidbody>> pendingBodies;
     std::vector<Ref<Collider>> pendingColliders;
@@ -120,6 +121,11 @@ struct WorldInternals {
     static void WatchStatics(Impl& w);
     static void WatchScales(Impl& w);
     static void RebuildRescaled(Impl& w);
+    // Sets a lone static collider's or a one-collider rigidbody's shape to its new scale in place;
+    // false when it must be built again.
+    static bool RescaleStatic(Impl& w, Collider& c);
+    static bool RescaleBody(Impl& w, Rigidbody& rb);
+    static void DropContacts(Impl& w, btRigidBody& body);
 
 private:
     static void ResolveCollider(Impl& w, Collider& c);
