@@ -665,11 +665,30 @@ void WorldInternals::WatchScales(Impl& w) {
 }
 
 // A resized body's contact points hold places on its old surface (refreshing them keeps them):
-// its pairs drop their contacts and find them anew, as a rebuilt body would.
-void WorldInternals::DropContacts(Impl& w, btRigidBody& body) {
-    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
-        w.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, w.dispatcher.get());
-    }
+// its pairs drop their contacts and find them anew, as a rebuilt body would. One walk over the
+// pairs for every body resized in a step (w.scratchProxies), sorted.
+void WorldInternals::DropContacts(Impl& w) {
+    std::vector<btBroadphaseProxy*>& resized = w.scratchProxies;
+    if (resized.empty()) return;
+    std::sort(resized.begin(), resized.end());
+    struct Cleaner final : btOverlapCallback {
+        const std::vector<btBroadphaseProxy*>& proxies;
+        btCollisionDispatcher& dispatcher;
+        btOverlappingPairCache& cache;
+        Cleaner(const std::vector<btBroadphaseProxy*>& p, btCollisionDispatcher& d, btOverlappingPairCache& c)
+            : proxies(p), dispatcher(d), cache(c) {}
+        bool processOverlap(btBroadphasePair& pair) override {
+            if (std::binary_search(proxies.begin(), proxies.end(), pair.m_pProxy0) ||
+                std::binary_search(proxies.begin(), proxies.end(), pair.m_pProxy1)) {
+                cache.cleanOverlappingPair(pair, &dispatcher);
+            }
+            return false; // the pair stays
+        }
+    };
+    btOverlappingPairCache& cache = *w.broadphase->getOverlappingPairCache();
+    Cleaner cleaner(resized, *w.dispatcher, cache);
+    cache.processAllOverlappingPairs(&cleaner, w.dispatcher.get());
+    resized.clear();
 }
 
 bool WorldInternals::RescaleStatic(Impl& w, Collider& c) {
@@ -685,7 +704,7 @@ bool WorldInternals::RescaleStatic(Impl& w, Collider& c) {
     body.setWorldTransform(ToBt(state.syncedPosition, state.syncedRotation) * state.bodyFromObject);
     body.setInterpolationWorldTransform(body.getWorldTransform());
     w.world->updateSingleAabb(&body);
-    DropContacts(w, body);
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) w.scratchProxies.push_back(proxy);
     return true;
 }
 
@@ -731,7 +750,7 @@ bool WorldInternals::RescaleBody(Impl& w, Rigidbody& rb) {
         body.setCcdSweptSphereRadius(smallest * 0.2f);
     }
     w.world->updateSingleAabb(&body);
-    DropContacts(w, body);
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) w.scratchProxies.push_back(proxy);
     return true;
 }
 
@@ -750,6 +769,7 @@ void WorldInternals::RebuildRescaled(Impl& w) {
         Invalidate(&w, *rb);
         QueueBody(w, rb);
     }
+    DropContacts(w);
     w.scratchColliders.clear();
     w.scratchBodies.clear();
     Flush(w);

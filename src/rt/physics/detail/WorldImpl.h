@@ -53,6 +53,7 @@ struct PhysicsWorld::Impl {
     std::vector<detail::BodyState*> rigidbodies;
     std::vector<Collider*> scratchColliders;
     std::vector<Rigidbody*> scratchBodies;
+    std::vector<btBroadphaseProxy*> scratchProxies; // bodies resized in place this step
     size_t dynamicCount = 0;
     // Bodies given a new id (a body made for the first time, not one built again): a flush that
     // made many of them rebuilds the broadphase trees.
@@ -125,7 +126,7 @@ struct WorldInternals {
     // false when it must be built again.
     static bool RescaleStatic(Impl& w, Collider& c);
     static bool RescaleBody(Impl& w, Rigidbody& rb);
-    static void DropContacts(Impl& w, btRigidBody& body);
+    static void DropContacts(Impl& w);
 
 private:
     static void ResolveCollider(Impl& w, Collider& c);
