@@ -23,6 +23,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -666,28 +667,30 @@ void WorldInternals::WatchScales(Impl& w) {
 
 // A resized body's contact points hold places on its old surface (refreshing them keeps them):
 // its pairs drop their contacts and find them anew, as a rebuilt body would. One walk over the
-// pairs for every body resized in a step (w.scratchProxies), sorted.
+// pairs finds those of every body resized in the step (w.scratchProxies, in the order they were
+// resized); they are cleaned body by body in that order, each body's in the pairs' order, as
+// cleaning each body's pairs at once would (the contact lists, and so the solver, keep one order).
 void WorldInternals::DropContacts(Impl& w) {
     std::vector<btBroadphaseProxy*>& resized = w.scratchProxies;
     if (resized.empty()) return;
-    std::sort(resized.begin(), resized.end());
-    struct Cleaner final : btOverlapCallback {
-        const std::vector<btBroadphaseProxy*>& proxies;
-        btCollisionDispatcher& dispatcher;
-        btOverlappingPairCache& cache;
-        Cleaner(const std::vector<btBroadphaseProxy*>& p, btCollisionDispatcher& d, btOverlappingPairCache& c)
-            : proxies(p), dispatcher(d), cache(c) {}
-        bool processOverlap(btBroadphasePair& pair) override {
-            if (std::binary_search(proxies.begin(), proxies.end(), pair.m_pProxy0) ||
-                std::binary_search(proxies.begin(), proxies.end(), pair.m_pProxy1)) {
-                cache.cleanOverlappingPair(pair, &dispatcher);
-            }
-            return false; // the pair stays
-        }
-    };
+    std::vector<std::pair<btBroadphaseProxy*, size_t>>& ranks = w.scratchRanks;
+    ranks.clear();
+    for (size_t i = 0; i < resized.size(); ++i) ranks.emplace_back(resized[i], i);
+    std::sort(ranks.begin(), ranks.end());
     btOverlappingPairCache& cache = *w.broadphase->getOverlappingPairCache();
-    Cleaner cleaner(resized, *w.dispatcher, cache);
-    cache.processAllOverlappingPairs(&cleaner, w.dispatcher.get());
+    btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+    const auto rankOf = [&ranks](btBroadphaseProxy* proxy) {
+        const auto it = std::lower_bound(ranks.begin(), ranks.end(), std::make_pair(proxy, size_t{0}));
+        return it != ranks.end() && it->first == proxy ? it->second : SIZE_MAX;
+    };
+    std::vector<std::pair<size_t, int>>& stale = w.scratchStalePairs; // (body rank, pair index)
+    stale.clear();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const size_t rank = std::min(rankOf(pairs[i].m_pProxy0), rankOf(pairs[i].m_pProxy1));
+        if (rank != SIZE_MAX) stale.emplace_back(rank, i);
+    }
+    std::sort(stale.begin(), stale.end());
+    for (const auto& [rank, i] : stale) cache.cleanOverlappingPair(pairs[i], w.dispatcher.get());
     resized.clear();
 }
 
@@ -759,13 +762,16 @@ bool WorldInternals::RescaleBody(Impl& w, Rigidbody& rb) {
 void WorldInternals::RebuildRescaled(Impl& w) {
     if (w.scratchColliders.empty() && w.scratchBodies.empty()) return;
     // Static bodies keep their ids (and so their contacts), rigidbodies their motion.
+    // The stale contacts go before any body leaves the world (which reorders the pairs).
     for (Collider* c : w.scratchColliders) {
         if (RescaleStatic(w, *c)) continue;
+        DropContacts(w);
         DropStatic(&w, *c, false);
         BuildStatic(w, *c);
     }
     for (Rigidbody* rb : w.scratchBodies) {
         if (RescaleBody(w, *rb)) continue;
+        DropContacts(w);
         Invalidate(&w, *rb);
         QueueBody(w, rb);
     }

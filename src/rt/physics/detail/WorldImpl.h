@@ -54,6 +54,8 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> scratchColliders;
     std::vector<Rigidbody*> scratchBodies;
     std::vector<btBroadphaseProxy*> scratchProxies; // bodies resized in place this step
+    std::vector<std::pair<btBroadphaseProxy*, size_t>> scratchRanks;
+    std::vector<std::pair<size_t, int>> scratchStalePairs;
     size_t dynamicCount = 0;
     // Bodies given a new id (a body made for the first time, not one built again): a flush that
     // made many of them rebuilds the broadphase trees.
