@@ -7,7 +7,8 @@
 //   1. body changes made since the last step are applied (new, removed, resized, retyped bodies)
 //   2. transforms -> Bullet: static and kinematic bodies follow their objects; a dynamic body whose
 //      object was moved by game code is teleported there; a shape whose collider's world scale
-//      changed is built again at the new scale (a rigidbody keeps its motion). Static bodies
+//      changed takes the new scale (a rigidbody keeps its motion; a lone hull is resized in
+//      place, anything else built again; either way its contacts are found anew). Static bodies
 //      nobody touched cost one look at their transforms' change stamps.
 //   3. Bullet steps (no game code runs meanwhile)
 //   4. Bullet -> transforms: every awake dynamic body moves its object
