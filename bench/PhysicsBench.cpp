@@ -3,6 +3,8 @@
 //   BM_PhysicsIdleStep_SleepingBoxes  one step with 2,000 dynamic boxes, all asleep
 //   BM_PhysicsRaycast_2000Boxes       one closest-hit ray cast into a field of 2,000 boxes
 //   BM_PhysicsStep_500FallingHulls    one step while 500 convex hulls fall and pile on a ground
+//   BM_PhysicsStep_ShrinkingDebris    one step while 400 loose pieces (a body each) shrink away
+//                                     beside a model of 1,500 static pieces, as after a collapse
 #include "rt/core/App.h"
 #include "rt/core/GameObject.h"
 #include "rt/core/Random.h"
@@ -127,5 +129,45 @@ void BM_PhysicsStep_500FallingHulls(benchmark::State& state) {
     rt::App::Shutdown();
 }
 BENCHMARK(BM_PhysicsStep_500FallingHulls)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+
+// A model of 1,500 static pieces (a 30 × 50 wall of cubes) and 400 loose pieces of it lying in
+// front, each a body of one hull on a child object; every step all of them shrink a little (the
+// loose look's shrinking), and every 120 steps they are full size again.
+void BM_PhysicsStep_ShrinkingDebris(benchmark::State& state) {
+    rt::App::Shutdown();
+    rt::GameObject* ground = rt::GameObject::Create("Ground");
+    ground->transform()->SetPosition({0.0f, -0.5f, 0.0f});
+    ground->AddComponent<ph::BoxCollider>()->SetSize({80.0f, 1.0f, 80.0f});
+    std::vector<glm::vec3> cube;
+    for (int i = 0; i < 8; ++i) cube.push_back({i & 1 ? 0.25f : -0.25f, i & 2 ? 0.25f : -0.25f, i & 4 ? 0.25f : -0.25f});
+    rt::GameObject* model = rt::GameObject::Create("Model");
+    for (int i = 0; i < 1500; ++i) {
+        rt::GameObject* piece = rt::GameObject::Create("Piece", model->transform());
+        piece->transform()->SetLocalPosition({static_cast<float>(i % 50) * 0.5f - 12.5f, static_cast<float>(i / 50) * 0.5f + 0.25f, 0.0f});
+        piece->AddComponent<ph::ConvexHullCollider>()->SetPoints(cube);
+    }
+    std::vector<rt::Transform*> debris;
+    for (int i = 0; i < 400; ++i) {
+        rt::GameObject* cluster = rt::GameObject::Create("Cluster");
+        cluster->transform()->SetPosition({static_cast<float>(i % 40) * 0.6f - 12.0f, 0.25f, -2.0f - static_cast<float>(i / 40) * 0.6f});
+        rt::GameObject* piece = rt::GameObject::Create("Piece", cluster->transform());
+        piece->AddComponent<ph::ConvexHullCollider>()->SetPoints(cube);
+        cluster->AddComponent<ph::Rigidbody>();
+        debris.push_back(piece->transform());
+    }
+    ph::PhysicsWorld& world = ph::PhysicsWorld::Get();
+    world.Step(kStep);
+    int steps = 0;
+    for (auto _ : state) {
+        const float scale = 1.0f - 0.007f * static_cast<float>(++steps % 120);
+        for (rt::Transform* piece : debris) piece->SetLocalScale(glm::vec3(scale));
+        world.Step(kStep);
+    }
+    state.counters["bodies"] = static_cast<double>(world.BodyCount());
+    state.counters["broadphaseRebuilds"] = static_cast<double>(world.BroadphaseRebuildCount());
+    rt::App::Shutdown();
+}
+BENCHMARK(BM_PhysicsStep_ShrinkingDebris)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

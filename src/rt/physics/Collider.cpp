@@ -8,6 +8,8 @@
 
 namespace rt::physics {
 
+float Collider::RescaleShape(detail::ShapeSlot&, const glm::vec3&, float) const { return -1.0f; }
+
 Collider::Collider() : m_shape(std::make_unique<detail::ShapeSlot>()) {}
 
 Collider::~Collider() { WorldInternals::Detach(CurrentImpl(), *this); }

@@ -51,6 +51,11 @@ protected:
     // (margin in metres, see WorldSettings::collisionMargin). Returns the shape's volume in m³,
     // > 0, used to share a compound body's mass between its pieces.
     virtual float BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const = 0;
+    // Sets the shape BuildShape made in `slot` to world scale `scale` in place, leaving it as
+    // BuildShape would have built it for that scale (so the body keeps its contacts and the world
+    // its pairs); returns its volume as BuildShape does, or a negative number when only building it
+    // again can give that scale. A debris piece shrinking away asks this every step.
+    virtual float RescaleShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const;
     // Where the shape's origin sits in the collider's local space (before scale).
     virtual glm::vec3 ShapeOrigin() const { return glm::vec3(0.0f); }
     // False when there is nothing to build (a hull without points).

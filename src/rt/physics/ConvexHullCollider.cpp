@@ -410,28 +410,48 @@ void HullWarmup::Finish() {
 
 glm::vec3 ConvexHullCollider::ShapeOrigin() const { return m_points.empty() ? glm::vec3(0.0f) : Hull().centroid; }
 
-float ConvexHullCollider::BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const {
-    const HullRecord::Variant& v = Hull().VariantFor(scale, margin);
-    // All points at once: adding them one by one grows the shape's array by one point a time, an
-    // allocation and a copy for each.
-    auto shape = v.vertices.size() > 0 ? std::make_unique<btConvexHullShape>(&v.vertices[0][0], v.vertices.size(), int(sizeof(btVector3)))
-                                       : std::make_unique<btConvexHullShape>();
+namespace {
+
+// Puts a hull shape made from variant `v` at world scale `scale`; returns its volume (m³).
+float ScaleHullShape(btConvexHullShape& shape, const HullRecord::Variant& v, const glm::vec3& scale, float margin) {
     float volume = v.volume;
     if (v.scale == scale) {
-        shape->setMargin(v.shapeMargin);
+        shape.setLocalScaling(btVector3(1, 1, 1));
+        shape.setMargin(v.shapeMargin);
     } else {
         // Another scale's hull, scaled by the ratio (the vertices sit around the centre of volume,
         // which scales with them). Scaling hull and margin alike keeps hull plus margin on the
         // points; the margin never grows past the configured one.
         const glm::vec3 ratio = scale / v.scale;
         const glm::vec3 size = glm::abs(ratio);
-        shape->setLocalScaling(detail::ToBt(ratio));
-        shape->setMargin(std::min<btScalar>(v.shapeMargin * std::min(size.x, std::min(size.y, size.z)), std::max<btScalar>(margin, 1e-5f)));
+        shape.setLocalScaling(detail::ToBt(ratio));
+        shape.setMargin(std::min<btScalar>(v.shapeMargin * std::min(size.x, std::min(size.y, size.z)), std::max<btScalar>(margin, 1e-5f)));
         volume = std::max(v.volume * size.x * size.y * size.z, 1e-12f);
     }
-    shape->recalcLocalAabb();
-    slot.shape = std::move(shape);
+    shape.recalcLocalAabb();
     return volume;
+}
+
+} // namespace
+
+float ConvexHullCollider::BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const {
+    const HullRecord::Variant& v = Hull().VariantFor(scale, margin);
+    // All points at once: adding them one by one grows the shape's array by one point a time, an
+    // allocation and a copy for each.
+    auto shape = v.vertices.size() > 0 ? std::make_unique<btConvexHullShape>(&v.vertices[0][0], v.vertices.size(), int(sizeof(btVector3)))
+                                       : std::make_unique<btConvexHullShape>();
+    const float volume = ScaleHullShape(*shape, v, scale, margin);
+    slot.shape = std::move(shape);
+    slot.source = &v;
+    return volume;
+}
+
+float ConvexHullCollider::RescaleShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const {
+    if (!slot.shape || !slot.source) return -1.0f;
+    // Only a shape of the variant this scale would be built from holds the right points.
+    const HullRecord::Variant& v = Hull().VariantFor(scale, margin);
+    if (slot.source != &v) return -1.0f;
+    return ScaleHullShape(static_cast<btConvexHullShape&>(*slot.shape), v, scale, margin);
 }
 
 Collider::RayResult ConvexHullCollider::CastShapeRay(const glm::vec3& scale, const glm::vec3& from, const glm::vec3& direction,

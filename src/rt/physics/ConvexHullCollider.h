@@ -42,6 +42,7 @@ public:
 
 protected:
     float BuildShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const override;
+    float RescaleShape(detail::ShapeSlot& slot, const glm::vec3& scale, float margin) const override;
     bool HasShape() const override { return !m_points.empty(); }
     // The hull's centre of volume: the shape is built around it.
     glm::vec3 ShapeOrigin() const override;

@@ -23,6 +23,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -182,6 +183,10 @@ size_t PhysicsWorld::AwakeDynamicBodyCount() const {
     return n;
 }
 
+size_t PhysicsWorld::BroadphaseRebuildCount() const { return m_impl->broadphaseRebuilds; }
+
+size_t PhysicsWorld::BodyBuildCount() const { return m_impl->bodyBuilds; }
+
 size_t PhysicsWorld::ContactPairCount() const { return static_cast<size_t>(m_impl->dispatcher->getNumManifolds()); }
 
 // --- the body table ---------------------------------------------------------------------------
@@ -197,6 +202,7 @@ void WorldInternals::Register(Impl& w, BodyState& state) {
         w.slots.emplace_back();
     }
     Impl::Slot& slot = w.slots[index];
+    ++w.registered;
     slot.state = &state;
     state.id = {index, slot.generation};
     state.worldEpoch = w.epoch;
@@ -282,6 +288,7 @@ void WorldInternals::Flush(Impl& w) {
     WRK_ASSERT(!w.stepping, "Bodies change only outside the step.");
     w.syncing = true;
     const size_t liveBefore = w.live.size();
+    const size_t registeredBefore = w.registered;
     // Resolving a collider can queue a body and building a body can queue the colliders it let go;
     // a few passes settle everything.
     for (int pass = 0; pass < 16 && (!w.pendingBodies.empty() || !w.pendingColliders.empty()); ++pass) {
@@ -303,8 +310,14 @@ void WorldInternals::Flush(Impl& w) {
         }
     }
     // Bodies added one by one leave the broadphase trees lopsided (slow ray casts until Bullet's
-    // slow incremental tidying catches up); rebuild them after a large batch, such as a level load.
-    if (w.live.size() > liveBefore + std::max<size_t>(64, liveBefore / 4)) w.broadphase->optimize();
+    // slow incremental tidying catches up); rebuild them after a large batch of new bodies, such as
+    // a level load. Bodies built again (shrinking debris rebuilt each step, clusters frozen) take
+    // the places they left and never count: rebuilding a level's trees for them costs milliseconds
+    // a step.
+    if (w.registered - registeredBefore > std::max<size_t>(64, liveBefore / 4)) {
+        w.broadphase->optimize();
+        ++w.broadphaseRebuilds;
+    }
     w.syncing = false;
 }
 
@@ -451,6 +464,7 @@ void WorldInternals::BuildStatic(Impl& w, Collider& c) {
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c.m_shape->shape.get());
     state.body = std::make_unique<btRigidBody>(info);
+    ++w.bodyBuilds;
     state.body->setWorldTransform(ToBt(state.syncedPosition, state.syncedRotation) * state.bodyFromObject);
     state.body->setInterpolationWorldTransform(state.body->getWorldTransform());
     ApplyContactMaterial(*state.body, c);
@@ -549,6 +563,7 @@ void WorldInternals::BuildRigidbody(Impl& w, Rigidbody& rb) {
     info.m_linearSleepingThreshold = w.settings.sleepLinearSpeed;
     info.m_angularSleepingThreshold = w.settings.sleepAngularSpeed;
     state.body = std::make_unique<btRigidBody>(info);
+    ++w.bodyBuilds;
     btRigidBody& body = *state.body;
     const btTransform bodyPose = objectPose * state.bodyFromObject;
     body.setWorldTransform(bodyPose);
@@ -650,18 +665,117 @@ void WorldInternals::WatchScales(Impl& w) {
     }
 }
 
-// Shapes whose scale changed are built again (the lists were gathered by the watches).
+// A resized body's contact points hold places on its old surface (refreshing them keeps them):
+// its pairs drop their contacts and find them anew, as a rebuilt body would. One walk over the
+// pairs finds those of every body resized in the step (w.scratchProxies, in the order they were
+// resized); they are cleaned body by body in that order, each body's in the pairs' order, as
+// cleaning each body's pairs at once would (the contact lists, and so the solver, keep one order).
+void WorldInternals::DropContacts(Impl& w) {
+    std::vector<btBroadphaseProxy*>& resized = w.scratchProxies;
+    if (resized.empty()) return;
+    std::vector<std::pair<btBroadphaseProxy*, size_t>>& ranks = w.scratchRanks;
+    ranks.clear();
+    for (size_t i = 0; i < resized.size(); ++i) ranks.emplace_back(resized[i], i);
+    std::sort(ranks.begin(), ranks.end());
+    btOverlappingPairCache& cache = *w.broadphase->getOverlappingPairCache();
+    btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+    const auto rankOf = [&ranks](btBroadphaseProxy* proxy) {
+        const auto it = std::lower_bound(ranks.begin(), ranks.end(), std::make_pair(proxy, size_t{0}));
+        return it != ranks.end() && it->first == proxy ? it->second : SIZE_MAX;
+    };
+    std::vector<std::pair<size_t, int>>& stale = w.scratchStalePairs; // (body rank, pair index)
+    stale.clear();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const size_t rank = std::min(rankOf(pairs[i].m_pProxy0), rankOf(pairs[i].m_pProxy1));
+        if (rank != SIZE_MAX) stale.emplace_back(rank, i);
+    }
+    std::sort(stale.begin(), stale.end());
+    for (const auto& [rank, i] : stale) cache.cleanOverlappingPair(pairs[i], w.dispatcher.get());
+    resized.clear();
+}
+
+bool WorldInternals::RescaleStatic(Impl& w, Collider& c) {
+    BodyState& state = *c.m_static;
+    const Transform& t = *c.transform();
+    const glm::vec3 scale = t.lossyScale();
+    if (c.RescaleShape(*c.m_shape, scale, w.settings.collisionMargin) < 0.0f) return false;
+    c.m_builtScale = scale;
+    state.bodyFromObject = btTransform(btQuaternion::getIdentity(), ToBt(c.ShapeOrigin() * scale));
+    state.syncedPosition = t.position();
+    state.syncedRotation = t.rotation();
+    btRigidBody& body = *state.body;
+    body.setWorldTransform(ToBt(state.syncedPosition, state.syncedRotation) * state.bodyFromObject);
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+    w.world->updateSingleAabb(&body);
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) w.scratchProxies.push_back(proxy);
+    return true;
+}
+
+bool WorldInternals::RescaleBody(Impl& w, Rigidbody& rb) {
+    BodyState* state = rb.m_state.get();
+    // One collider whose shape is the body's own; a compound is built again.
+    if (!state || !state->body || !state->inWorld || state->compound || state->children.size() != 1) return false;
+    Collider& c = *state->children.front();
+    const Transform& ct = *c.transform();
+    const glm::vec3 scale = ct.lossyScale();
+    btRigidBody& body = *state->body;
+    // The motion as a rebuild keeps it: the velocity of the object's origin and the spin.
+    const btTransform oldPose = body.getWorldTransform();
+    const btVector3 objectOrigin = (oldPose * state->bodyFromObject.inverse()).getOrigin();
+    const btVector3 spin = body.getAngularVelocity();
+    const btVector3 originVelocity = body.getLinearVelocity() + spin.cross(objectOrigin - oldPose.getOrigin());
+    if (c.RescaleShape(*c.m_shape, scale, w.settings.collisionMargin) < 0.0f) return false;
+    c.m_builtScale = scale;
+
+    const Transform& t = *rb.transform();
+    const btTransform objectPose = ToBt(t.position(), t.rotation());
+    state->bodyFromObject = objectPose.inverse() * ToBt(ct.TransformPoint(c.ShapeOrigin()), ct.rotation());
+    const btTransform bodyPose = objectPose * state->bodyFromObject;
+    body.setWorldTransform(bodyPose);
+    body.setInterpolationWorldTransform(bodyPose);
+    btCollisionShape& shape = *body.getCollisionShape();
+    if (state->motion == Motion::Dynamic) {
+        const float mass = std::max(rb.mass(), 1e-6f);
+        btVector3 inertia(0, 0, 0);
+        shape.calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.updateInertiaTensor();
+        body.setLinearVelocity(originVelocity + spin.cross(bodyPose.getOrigin() - objectPose.getOrigin()));
+        body.setAngularVelocity(spin);
+        body.activate(true); // what rested on the old shape settles on the new one
+    }
+    if (rb.continuousCollision()) {
+        btVector3 aabbMin, aabbMax;
+        shape.getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+        const btVector3 extent = aabbMax - aabbMin;
+        const btScalar smallest = std::min(extent.x(), std::min(extent.y(), extent.z()));
+        body.setCcdMotionThreshold(smallest * 0.5f);
+        body.setCcdSweptSphereRadius(smallest * 0.2f);
+    }
+    w.world->updateSingleAabb(&body);
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) w.scratchProxies.push_back(proxy);
+    return true;
+}
+
+// Shapes whose scale changed are set to it (the lists were gathered by the watches): in place
+// where the collider can (a hull), so the body keeps its contacts and pairs, else built again.
 void WorldInternals::RebuildRescaled(Impl& w) {
     if (w.scratchColliders.empty() && w.scratchBodies.empty()) return;
     // Static bodies keep their ids (and so their contacts), rigidbodies their motion.
+    // The stale contacts go before any body leaves the world (which reorders the pairs).
     for (Collider* c : w.scratchColliders) {
+        if (RescaleStatic(w, *c)) continue;
+        DropContacts(w);
         DropStatic(&w, *c, false);
         BuildStatic(w, *c);
     }
     for (Rigidbody* rb : w.scratchBodies) {
+        if (RescaleBody(w, *rb)) continue;
+        DropContacts(w);
         Invalidate(&w, *rb);
         QueueBody(w, rb);
     }
+    DropContacts(w);
     w.scratchColliders.clear();
     w.scratchBodies.clear();
     Flush(w);

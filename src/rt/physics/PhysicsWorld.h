@@ -7,7 +7,8 @@
 //   1. body changes made since the last step are applied (new, removed, resized, retyped bodies)
 //   2. transforms -> Bullet: static and kinematic bodies follow their objects; a dynamic body whose
 //      object was moved by game code is teleported there; a shape whose collider's world scale
-//      changed is built again at the new scale (a rigidbody keeps its motion). Static bodies
+//      changed takes the new scale (a rigidbody keeps its motion; a lone hull is resized in
+//      place, anything else built again; either way its contacts are found anew). Static bodies
 //      nobody touched cost one look at their transforms' change stamps.
 //   3. Bullet steps (no game code runs meanwhile)
 //   4. Bullet -> transforms: every awake dynamic body moves its object
@@ -64,6 +65,12 @@ public:
     // enough to test for contact: the main share of a step's cost when many bodies are packed
     // together. Pairs of bodies that all sleep keep theirs.
     size_t ContactPairCount() const;
+    // Times the broadphase trees were rebuilt whole (after a flush that made many new bodies, such
+    // as a level load; never for bodies built again): for statistics and tests.
+    size_t BroadphaseRebuildCount() const;
+    // Bullet bodies made so far, first builds and rebuilds (a retyped body, a compound whose pieces
+    // changed or were resized); a lone hull resized in place makes none: for statistics and tests.
+    size_t BodyBuildCount() const;
 
     struct Impl; // internal to rt/physics
     Impl& impl() { return *m_impl; }

@@ -185,8 +185,10 @@ struct GlMesh {
     std::vector<InstanceData> bakedWith;
     // Per triangle, pieces in order: it lies against another piece's face and is not drawn. Per
     // piece: it owns or covers such a face (when it moves they are found again). Found on a
-    // thread of their own (`search`); until then every face is drawn.
-    std::vector<bool> hidden, involved;
+    // thread of their own (`search`); until then every face is drawn. Only pieces at rest take
+    // part (`searched`, per piece, for the running search): a moving piece hides nothing for long,
+    // and its moves must not start the search again.
+    std::vector<bool> hidden, involved, searched;
     std::future<std::pair<std::vector<bool>, std::vector<bool>>> search;
     bool searchStale = false; // a piece moved while the search ran: its answer is dropped
     // The triangles are ordered near to far from this point (a camera's position).
@@ -733,6 +735,7 @@ struct GlRenderer::Impl {
 
     void FreeRetired() {
         for (uint64_t id : detail::TakeRetiredResources()) {
+            pieceMovedAt.erase(id);
             if (auto it = meshes.find(id); it != meshes.end()) {
                 it->second.Release();
                 meshes.erase(it);
@@ -801,25 +804,45 @@ struct GlRenderer::Impl {
     // no frame pays. Until the answer comes every face is drawn (the picture is the same).
     void StartHiddenSearch(GlMesh& gm, const MeshBatch& batch) {
         std::vector<glm::vec3> positions;
-        std::vector<uint32_t> indices, pieces;
+        std::vector<uint32_t> indices, pieces, triangleAt;
         positions.reserve(scratch.size() / kFloatsPerVertex);
         for (size_t v = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex) positions.emplace_back(scratch[v], scratch[v + 1], scratch[v + 2]);
+        gm.searched.assign(batch.pieces.size(), false);
+        uint32_t triangles = 0;
         for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
             const std::vector<uint32_t>& local = batch.pieces[i]->indices();
-            for (size_t t = 0; t + 2 < local.size(); t += 3) {
+            const bool atRest = AtRest(*batch.pieces[i]);
+            gm.searched[i] = atRest;
+            for (size_t t = 0; t + 2 < local.size(); t += 3, ++triangles) {
+                if (!atRest) continue;
                 for (size_t k = 0; k < 3; ++k) indices.push_back(gm.pieceFirstVertex[i] + local[t + k]);
                 pieces.push_back(i);
+                triangleAt.push_back(triangles);
             }
         }
         gm.hidden.clear();
         gm.searchStale = false;
         const size_t pieceCount = batch.pieces.size();
-        gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces), pieceCount] {
+        gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces),
+                                triangleAt = std::move(triangleAt), pieceCount, triangles] {
             std::vector<bool> involved(pieceCount, false);
-            std::vector<bool> hidden = FindHiddenFaces(positions, indices, pieces, &involved);
+            const std::vector<bool> found = FindHiddenFaces(positions, indices, pieces, &involved);
             involved.resize(pieceCount, false);
+            // Back to every triangle of the batch: those of moving pieces stay drawn.
+            std::vector<bool> hidden(triangles, false);
+            for (size_t t = 0; t < found.size(); ++t) hidden[triangleAt[t]] = found[t];
             return std::make_pair(std::move(hidden), std::move(involved));
         });
+    }
+
+    // The frame each merged piece (by mesh id) was last baked at a new place; pieces never seen
+    // moving are at rest. Entries go with their meshes.
+    std::unordered_map<uint64_t, uint64_t> pieceMovedAt;
+    static constexpr uint64_t kRestFrames = 30; // frames without a move before a piece hides faces
+    void NotePieceMoved(const Mesh& piece) { pieceMovedAt[piece.Id()] = frame; }
+    bool AtRest(const Mesh& piece) const {
+        const auto it = pieceMovedAt.find(piece.Id());
+        return it == pieceMovedAt.end() || it->second + kRestFrames <= frame;
     }
 
     // Takes a finished search's answer: the hidden faces leave the index buffer.
@@ -873,12 +896,15 @@ struct GlRenderer::Impl {
             const bool searching = gm.search.valid();
             bool moved = false;
             for (size_t i = 0; i < batch.pieces.size() && !moved; ++i) {
-                moved = (searching || gm.involved[i]) && gm.bakedWith[i].model != pieceInstances[i].model;
+                moved = (searching ? gm.searched[i] : gm.involved[i]) && gm.bakedWith[i].model != pieceInstances[i].model;
             }
             if (moved && searching) {
                 gm.searchStale = true; // below the moved pieces are baked again as usual
             } else if (moved) {
                 scratch.clear();
+                for (size_t i = 0; i < batch.pieces.size(); ++i) {
+                    if (gm.bakedWith[i].model != pieceInstances[i].model) NotePieceMoved(*batch.pieces[i]);
+                }
                 gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
                 for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
                 gm.hidden.clear();
@@ -902,6 +928,7 @@ struct GlRenderer::Impl {
             for (size_t i = 0; i < batch.pieces.size(); ++i) {
                 if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
                 if (changed) *changed = true;
+                if (gm.bakedWith[i].model != pieceInstances[i].model) NotePieceMoved(*batch.pieces[i]);
                 gm.bakedWith[i] = pieceInstances[i];
                 scratch.clear();
                 AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);

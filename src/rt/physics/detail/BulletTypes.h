@@ -49,6 +49,9 @@ struct BodyId {
 // child; whoever rebuilds or frees the shape drops that compound first.
 struct ShapeSlot {
     std::unique_ptr<btCollisionShape> shape;
+    // What the collider built the shape from (its own data, null when it keeps none): a shape
+    // made from the same source can be set to another scale in place (Collider::RescaleShape).
+    const void* source = nullptr;
 };
 
 enum class Motion : uint8_t { Dynamic, Kinematic, Static };

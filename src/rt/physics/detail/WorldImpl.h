@@ -53,7 +53,15 @@ struct PhysicsWorld::Impl {
     std::vector<detail::BodyState*> rigidbodies;
     std::vector<Collider*> scratchColliders;
     std::vector<Rigidbody*> scratchBodies;
+    std::vector<btBroadphaseProxy*> scratchProxies; // bodies resized in place this step
+    std::vector<std::pair<btBroadphaseProxy*, size_t>> scratchRanks;
+    std::vector<std::pair<size_t, int>> scratchStalePairs;
     size_t dynamicCount = 0;
+    // Bodies given a new id (a body made for the first time, not one built again): a flush that
+    // made many of them rebuilds the broadphase trees.
+    size_t registered = 0;
+    size_t broadphaseRebuilds = 0;
+    size_t bodyBuilds = 0;
 
     std::vector<Ref<Rigidbody>> pendingBodies;
     std::vector<Ref<Collider>> pendingColliders;
@@ -116,6 +124,11 @@ struct WorldInternals {
     static void WatchStatics(Impl& w);
     static void WatchScales(Impl& w);
     static void RebuildRescaled(Impl& w);
+    // Sets a lone static collider's or a one-collider rigidbody's shape to its new scale in place;
+    // false when it must be built again.
+    static bool RescaleStatic(Impl& w, Collider& c);
+    static bool RescaleBody(Impl& w, Rigidbody& rb);
+    static void DropContacts(Impl& w);
 
 private:
     static void ResolveCollider(Impl& w, Collider& c);

@@ -126,3 +126,59 @@ TEST_F(PhysicsTest, SharedHullPointsKeepEachScaleAndStaticHullsFollowAMovedAnces
     EXPECT_EQ(hitSmall->gameObject.Get(), small);
     EXPECT_NEAR(hitSmall->point.z, -0.5f, 0.02f);
 }
+
+// Debris that shrinks away takes its new scale every step: a lone hull in place, a compound built
+// again. The broadphase trees are rebuilt whole only for a batch of new bodies (a level's pieces),
+// never for bodies resized or built again.
+TEST_F(PhysicsTest, ShrinkingBodiesTakeTheirScaleWithoutRebuildingTheBroadphase) {
+    Ground();
+    const std::vector<glm::vec3> cube = CubePointsFor(1.0f);
+    std::vector<rt::Transform*> level; // static pieces of an intact model
+    for (int i = 0; i < 100; ++i) {
+        rt::GameObject* piece = rt::GameObject::Create("Piece", nullptr);
+        level.push_back(piece->transform());
+        piece->transform()->SetPosition({static_cast<float>(i % 10) * 1.5f - 7.0f, 0.5f, static_cast<float>(i / 10) * 1.5f - 7.0f});
+        piece->AddComponent<ph::ConvexHullCollider>()->SetPoints(cube);
+    }
+    World().Step(1.0f / 60.0f);
+    EXPECT_EQ(World().BroadphaseRebuildCount(), 1u); // the hundred new pieces
+
+    std::vector<rt::GameObject*> debris;
+    for (int i = 0; i < 100; ++i) {
+        debris.push_back(Cluster(0.5f, 0.5f, {static_cast<float>(i % 10) * 3.0f - 14.0f, 3.0f, static_cast<float>(i / 10) * 3.0f - 14.0f}));
+    }
+    // And debris of one piece each: a body whose shape is the piece's hull.
+    std::vector<rt::Transform*> chips;
+    for (int i = 0; i < 20; ++i) {
+        rt::GameObject* chip = rt::GameObject::Create("Chip");
+        chip->transform()->SetPosition({static_cast<float>(i) - 10.0f, 1.0f, 9.0f});
+        rt::GameObject* piece = rt::GameObject::Create("Piece", chip->transform());
+        piece->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(0.5f));
+        chip->AddComponent<ph::Rigidbody>();
+        chips.push_back(piece->transform());
+    }
+    World().Step(1.0f / 60.0f);
+    EXPECT_EQ(World().BroadphaseRebuildCount(), 2u); // the hundred and twenty new bodies
+
+    const size_t builds = World().BodyBuildCount();
+    for (int step = 1; step <= 10; ++step) {
+        const glm::vec3 scale(1.0f - 0.05f * static_cast<float>(step));
+        for (rt::GameObject* d : debris) {
+            for (rt::Transform* piece : d->transform()->children()) piece->SetLocalScale(scale);
+        }
+        for (rt::Transform* chip : chips) chip->SetLocalScale(scale);
+        for (size_t i = 0; i < 10; ++i) level[i]->SetLocalScale(scale);
+        World().Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(World().BroadphaseRebuildCount(), 2u);
+    EXPECT_EQ(World().DynamicBodyCount(), 120u);
+    EXPECT_EQ(World().BodyBuildCount() - builds, 10u * 100u) << "the compounds are built again, the chips and static pieces resized in place";
+    EXPECT_FALSE(ph::Raycast(level.front()->position() + glm::vec3(0.4f, 5.0f, 0.0f), {0.0f, -1.0f, 0.0f}, 4.95f).has_value());
+    const glm::vec3 chip = chips.front()->position();
+    EXPECT_FALSE(ph::Raycast(chip + glm::vec3(0.2f, 5.0f, 0.0f), {0.0f, -1.0f, 0.0f}, 4.9f).has_value());
+    EXPECT_TRUE(ph::Raycast(chip + glm::vec3(0.0f, 5.0f, 0.0f), {0.0f, -1.0f, 0.0f}, 5.0f).has_value());
+    // The shapes did shrink: a ray through where a full-size piece's edge was misses it now.
+    const glm::vec3 left = debris.front()->transform()->Find("Left")->position();
+    EXPECT_FALSE(ph::Raycast(left + glm::vec3(0.2f, 5.0f, 0.0f), {0.0f, -1.0f, 0.0f}, 4.9f).has_value());
+    EXPECT_TRUE(ph::Raycast(left + glm::vec3(0.0f, 5.0f, 0.0f), {0.0f, -1.0f, 0.0f}, 5.0f).has_value());
+}

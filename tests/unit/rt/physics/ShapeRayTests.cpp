@@ -187,12 +187,26 @@ TEST_F(PhysicsTest, ADriftingBodyKeepsItsSpeedWhileOneOfItsPiecesShrinks) {
     rt::GameObject* pair = TwoCubeBody({0.0f, 5.0f, 0.0f}, halves);
     auto* body = pair->GetComponent<ph::Rigidbody>();
     body->SetUseGravity(false);
+    // And a body of one piece off its object's origin (its shape resized in place).
+    rt::GameObject* chip = rt::GameObject::Create("Chip");
+    chip->transform()->SetPosition({6.0f, 5.0f, 0.0f});
+    rt::GameObject* piece = rt::GameObject::Create("Piece", chip->transform());
+    piece->transform()->SetLocalPosition({1.0f, 0.0f, 0.0f});
+    piece->AddComponent<ph::ConvexHullCollider>()->SetPoints(CubePointsFor(1.0f));
+    auto* chipBody = chip->AddComponent<ph::Rigidbody>();
+    chipBody->SetUseGravity(false);
     Frames(1);
     body->SetVelocity({0.0f, 0.0f, 2.0f});
+    chipBody->SetVelocity({0.0f, 0.0f, 2.0f});
     for (int step = 1; step <= 30; ++step) {
         halves[1]->transform()->SetLocalScale(glm::vec3(1.0f - 0.03f * static_cast<float>(step)));
+        piece->transform()->SetLocalScale(glm::vec3(1.0f - 0.03f * static_cast<float>(step)));
         Frames(1);
     }
+    EXPECT_NEAR(chip->transform()->position().z, 2.0f * 30.0f / 60.0f, 0.02f);
+    EXPECT_NEAR(chip->transform()->position().x, 6.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(chipBody->angularVelocity()), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(chipBody->velocity() - glm::vec3(0.0f, 0.0f, 2.0f)), 0.0f, 1e-3f);
     EXPECT_NEAR(pair->transform()->position().z, 2.0f * 30.0f / 60.0f, 0.02f);
     EXPECT_NEAR(pair->transform()->position().x, 0.0f, 1e-3f) << "a shift of the centre of mass moves nothing";
     EXPECT_NEAR(pair->transform()->position().y, 5.0f, 1e-3f);

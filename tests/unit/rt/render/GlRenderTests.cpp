@@ -424,6 +424,34 @@ TEST_F(MergedPiecesTest, FacesBetweenTouchingPiecesAreLeftOutUntilAPieceMoves) {
     ExpectInstancedToMatch(again);
 }
 
+// A piece that moved within the last half second takes no part in finding hidden faces: debris
+// moving among resting pieces of the same merged draw hides nothing, and its moves cannot keep
+// starting the search again. Once it has rested that long, the next search counts it.
+TEST_F(MergedPiecesTest, APieceThatJustMovedHidesNoFacesUntilItHasRested) {
+    for (int i = 0; i < 3; ++i) AddPiece({0.6f * static_cast<float>(i - 1), 0.0f, 0.0f});
+    rt::MeshRenderer* mover = AddPiece({0.0f, 1.2f, 0.0f});
+    ShootSettled();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u) << "the row's inner faces";
+    for (int frame = 0; frame < 10; ++frame) {
+        mover->transform()->SetPosition({0.9f * std::sin(0.3f * static_cast<float>(frame)), 1.2f, 0.0f});
+        Shoot();
+    }
+    // It comes to lie against the row's right end; a new piece far off makes a new merged draw
+    // (a new search) while it has rested only a few frames.
+    mover->transform()->SetPosition({1.2f, 0.0f, 0.0f});
+    Shoot();
+    AddPiece({0.0f, -1.5f, 0.0f});
+    ShootSettled();
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u) << "the piece that just moved hides nothing";
+    for (int frame = 0; frame < 40; ++frame) Shoot();
+    AddPiece({0.0f, -2.5f, 0.0f});
+    ShootSettled();
+    const rt::Image rested = ShootSettled();
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 12u) << "at rest, its face and the end cube's hide each other";
+    ExpectInstancedToMatch(rested);
+}
+
 // A vertex colour darkens its triangles under the same light: the front face of the left cube is
 // marked at 0.65, the right cube's is white. Each cube has a mesh of its own (one merged draw),
 // then two renderers share each mesh (instanced draws).
