@@ -36,8 +36,11 @@ function startServer() {
     const server = spawn('python3', [path.join(__dirname, 'serve.py'), dist, '0',
       '/scenarios/=' + path.join(repo, 'tests', 'scenarios'), '/web-scenarios/=' + path.join(__dirname, 'scenarios')],
       { stdio: ['ignore', 'pipe', 'inherit'] });
+    // What the server prints may arrive in pieces: its port is read from all of it so far.
+    let said = '';
     server.stdout.on('data', d => {
-      const m = /serving (\d+)/.exec(String(d));
+      said += String(d);
+      const m = /serving (\d+)\n/.exec(said);
       if (m) resolve({ server, base: 'http://127.0.0.1:' + m[1] });
     });
     server.on('exit', code => reject(new Error('the server stopped (' + code + ')')));
