@@ -121,7 +121,11 @@ async function measureFiring(browser, base) {
   const summary = lines.filter(l => !/over budget/.test(l));
   const long = lines.filter(l => /over budget/.test(l));
   console.log('browser (' + gl + ') ' + path.basename(scenario) + ' --sandbox ' + level + ':\n  ' + summary.join('\n  '));
-  if (long.length) console.log('  ' + long.slice(0, 12).join('\n  ') + (long.length > 12 ? '\n  ...' : ''));
+  // The goal's figure: frames over 50 ms after the first played one.
+  const firstPlayed = Number((/playing from frame (\d+)/.exec(summary.join('\n')) || [])[1] || Infinity);
+  const stalls = long.map(l => /frame (\d+) over budget: ([\d.]+) ms/.exec(l)).filter(m => m && Number(m[1]) > firstPlayed && Number(m[2]) > 50);
+  console.log('  frames over 50 ms after the first played one (' + firstPlayed + '): ' + stalls.length +
+    (stalls.length ? ' (' + stalls.slice(0, 20).map(m => 'frame ' + m[1] + ' ' + m[2] + ' ms').join(', ') + (stalls.length > 20 ? ', ...' : '') + ')' : ''));
   if (game) {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'wreckoning-measure-'));
     const out = execFileSync(path.resolve(game), ['--offscreen', ...args, '--data-dir', work, '--scenario', scenario],
