@@ -20,6 +20,7 @@
 #include "kits/ads/Ads.h"
 #include "kits/ads/LocalAdProvider.h"
 #include "kits/fracture/MeshModel.h"
+#include "kits/stash/KeyCache.h"
 #include "rt/audio/Audio.h"
 #include "rt/core/App.h"
 #include "rt/app/Window.h"
@@ -344,6 +345,9 @@ int RunLoop(Run& run) {
     // clock, capped at 0.1 s a frame.
     const float dt = options.dt;
     if (run.script) {
+        // The script plays in this one call: in the browser no frame returns to the page, so
+        // nothing the page does for the game by itself (the save key's derivation) would finish.
+        kits::stash::AllowBrowserKeyDerivation(false);
         // The runner ends the script when the game asks to quit, with the game's status.
         ScenarioRunner runner(
             [&run, window, dt] {

@@ -48,7 +48,11 @@ std::optional<Digest> IndexOf(std::string_view password, std::span<const std::ui
     return digest;
 }
 
+bool g_browserAllowed = true; // main thread only, like SlicedKeyDerivation
+
 } // namespace
+
+void AllowBrowserKeyDerivation(bool allowed) { g_browserAllowed = allowed; }
 
 Key::~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 
@@ -80,6 +84,7 @@ SlicedKeyDerivation::SlicedKeyDerivation(std::string_view password, std::span<co
     std::lock_guard lock(state.mutex);
     if (state.keys.count(m_index) > 0) return;
     m_slices = std::make_unique<Pbkdf2Slices>(password, salt, iterations, KeySize);
+    if (!g_browserAllowed) return;
     auto browser = std::make_unique<BrowserPbkdf2>(password, salt, iterations, KeySize);
     if (browser->available()) m_browser = std::move(browser);
 }

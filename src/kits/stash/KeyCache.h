@@ -60,6 +60,11 @@ private:
     std::unique_ptr<BrowserPbkdf2> m_browser; // the browser's derivation while it runs
 };
 
+// Whether a SlicedKeyDerivation may hand its work to the browser (the browser build; allowed until
+// told otherwise). A run whose frames never return to the page (a scenario, played in one call)
+// turns it off: the browser's answer would only come once the run is over.
+void AllowBrowserKeyDerivation(bool allowed);
+
 // Forgets every cached key; the next DeriveKey derives again.
 void ClearKeyCache();
 
