@@ -5,7 +5,7 @@
 //            default), in the page's own frame loop: its --frame-times summary, and with --game the
 //            desktop's offscreen run of the same scenario on the same cores, side by side
 // Usage: node measure.js [load] [firing] [--runs N] [--level N] [--scenario FILE] [--game BUILD/wreckoning]
-//                        [--gl swiftshader|llvmpipe]
+//                        [--gl swiftshader|llvmpipe] [--dist DIR]
 //
 // A measured run (--frame-times) in the browser is not held to the display's refresh: each frame
 // starts as soon as the one before it has been drawn (the page's frame loop reads one pixel back),
@@ -31,7 +31,8 @@ const game = option('--game', null);
 const gl = option('--gl', 'swiftshader');
 const glFlags = { swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'], llvmpipe: ['--use-angle=gl-egl'] }[gl];
 if (!glFlags) throw new Error('--gl is swiftshader or llvmpipe');
-const dist = path.join(repo, 'build-web', 'dist');
+// --dist DIR measures another build's page (an older build's, for a before-and-after).
+const dist = path.resolve(option('--dist', path.join(repo, 'build-web', 'dist')));
 const median = v => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
@@ -50,7 +51,7 @@ async function measureLoad(browser, base) {
     await page.waitForFunction(() => {
       try {
         if (!window.wreckoning.ready || JSON.parse(Module.ccall('wreckoning_state', 'string', [], [])).stack.join() !== 'MainUI') return false;
-        window.wreckoning.times.main = performance.now();
+        (window.wreckoning.times = window.wreckoning.times || {}).main = performance.now();
         return true;
       } catch (e) { return false; }
     }, { polling: 20, timeout: 60000 });
