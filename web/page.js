@@ -3,7 +3,8 @@
 // the game its canvas. What a run prints is kept in window.wreckoning for the test harness.
 'use strict';
 (function () {
-  const report = window.wreckoning = { lines: [], exitStatus: null, errors: [], ready: false, notices: [] };
+  // times: when start-up's steps ended, in ms from the navigation (performance.now()).
+  const report = window.wreckoning = { lines: [], exitStatus: null, errors: [], ready: false, notices: [], times: {} };
   const loading = document.getElementById('loading');
   const fill = document.getElementById('fill');
   const statusText = document.getElementById('status');
@@ -92,6 +93,7 @@
     setStatus: function (text) {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) {
+        if (m[1] === m[2]) report.times.assets = performance.now();
         fill.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + '%';
         statusText.textContent = 'Downloading… ' + Math.round(Number(m[2]) / 1048576 * 10) / 10 + ' MB';
       } else if (text) {
@@ -104,6 +106,7 @@
       console.log('wreckoning: exit status ' + status);
     },
     preRun: [function () {
+      report.times.code = performance.now();
       Module.FS.mkdir(saveDir);
       try {
         Module.FS.mount(Module.IDBFS, {}, saveDir);
@@ -113,11 +116,13 @@
       }
       Module.addRunDependency('save');
       Module.FS.syncfs(true, function (err) {
+        report.times.save = performance.now();
         if (err) storageRefused(err.message || String(err.errno || err));
         Module.removeRunDependency('save');
       });
     }],
     onRuntimeInitialized: function () {
+      report.times.runtime = performance.now();
       loading.hidden = true;
       report.ready = true;
       const scenario = params.get('scenario');

@@ -11,6 +11,7 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 
 #if defined(__EMSCRIPTEN__)
 #include "rt/app/StateReport.h"
+#include "rt/core/App.h"
 
 #include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wreckoning_state() {
     text = rt::StateReport::Build().dump();
     return text.c_str();
 }
+
+// Ends the running game at its next frame with `status`, as a quit from the game would (the page's
+// measurements end a played run this way; what the run measured is printed as it ends).
+extern "C" EMSCRIPTEN_KEEPALIVE void wreckoning_quit(int status) { rt::App::RequestQuit(status); }
 
 // In the browser a run that ends (a scenario, a refused option) tells the page its status; a played
 // game never returns from Main.

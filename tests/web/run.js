@@ -5,7 +5,8 @@
 //                  expected output checked, and no WebGL fault on the console
 //   bad scenario   a missing scenario is reported, and the page still reaches the main screen
 //   touch play     level 1 played to the result popup by touches sent through the browser
-//   reload         the coins and the level are kept over a reload
+//   reload         the coins and the level are kept over a reload, and the desktop game opens the
+//                  save the browser wrote (the two derive its key each their own way)
 //   offline        with the network cut, a reload still reaches the main screen
 //   picture        the main screen matches the desktop's at render scale 1 (tolerance below)
 // Usage: node run.js [--game BUILD/wreckoning] [--only NAME] [--test-seconds S]   (exit status 0 when
@@ -36,8 +37,11 @@ function startServer() {
     const server = spawn('python3', [path.join(__dirname, 'serve.py'), dist, '0',
       '/scenarios/=' + path.join(repo, 'tests', 'scenarios'), '/web-scenarios/=' + path.join(__dirname, 'scenarios')],
       { stdio: ['ignore', 'pipe', 'inherit'] });
+    // What the server prints may arrive in pieces: its port is read from all of it so far.
+    let said = '';
     server.stdout.on('data', d => {
-      const m = /serving (\d+)/.exec(String(d));
+      said += String(d);
+      const m = /serving (\d+)\n/.exec(said);
       if (m) resolve({ server, base: 'http://127.0.0.1:' + m[1] });
     });
     server.on('exit', code => reject(new Error('the server stopped (' + code + ')')));
@@ -201,6 +205,7 @@ async function playTest(browser, base) {
     } catch (e) {
       record('a reload keeps the coins and the level', false, e.message);
     }
+    await desktopReadsTest(page, kept);
   }
   try {
     // The service worker holds every file by now; with no network the page starts from it.
@@ -214,6 +219,41 @@ async function playTest(browser, base) {
     record('an offline reload reaches the main screen', false, e.message);
   }
   await context.close();
+}
+
+// The browser derives the save's key with its own Web Crypto, the desktop with the game's code:
+// the save folder the page wrote, opened by the desktop game, holds the same coins and level.
+async function desktopReadsTest(page, kept) {
+  const name = 'the desktop game opens the save the browser wrote';
+  try {
+    const files = await page.evaluate(() => {
+      const out = {};
+      const walk = dir => {
+        for (const entry of Module.FS.readdir(dir)) {
+          if (entry === '.' || entry === '..') continue;
+          const full = dir + '/' + entry;
+          if (Module.FS.isDir(Module.FS.stat(full).mode)) walk(full);
+          else out[full.slice('/save/'.length)] = Array.from(Module.FS.readFile(full));
+        }
+      };
+      walk('/save');
+      return out;
+    });
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'wreckoning-web-save-'));
+    for (const [file, bytes] of Object.entries(files)) {
+      fs.mkdirSync(path.dirname(path.join(work, file)), { recursive: true });
+      fs.writeFileSync(path.join(work, file), Buffer.from(bytes));
+    }
+    const scn = path.join(work, 'read.scn');
+    fs.writeFileSync(scn, 'until stack == ["MainUI"] max 10\nprint user.coin\nprint user.level\nquit\n');
+    const out = execFileSync(nativeGame, ['--headless', '--seed', '1', '--data-dir', work, '--scenario', scn],
+      { cwd: work, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim().split('\n');
+    const read = { coin: Number(out[out.length - 2]), level: Number(out[out.length - 1]) };
+    record(name, read.coin === kept.coin && read.level === kept.level, 'the browser kept ' + JSON.stringify(kept) +
+      ', the desktop read ' + JSON.stringify(read) + ' from ' + Object.keys(files).join(', '));
+  } catch (e) {
+    record(name, false, e.message);
+  }
 }
 
 // The picture of the main screen from the browser and from the desktop's offscreen run, both at

@@ -64,7 +64,9 @@ def main():
         prefix, folder = mount.split('=', 1)
         Handler.mounts[prefix] = folder
     server = http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[2])), Handler)
-    print('serving', server.server_address[1], flush=True)
+    # One write: a reader may see each write of an unbuffered stdout as a chunk of its own.
+    sys.stdout.write('serving %d\n' % server.server_address[1])
+    sys.stdout.flush()
     server.serve_forever()
 
 

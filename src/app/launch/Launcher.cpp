@@ -20,6 +20,7 @@
 #include "kits/ads/Ads.h"
 #include "kits/ads/LocalAdProvider.h"
 #include "kits/fracture/MeshModel.h"
+#include "kits/stash/KeyCache.h"
 #include "rt/audio/Audio.h"
 #include "rt/core/App.h"
 #include "rt/app/Window.h"
@@ -40,6 +41,7 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #include "rt/device/LocalStorage.h"
+#include "rt/render/GlApi.h"
 extern "C" void wreckoning_web_exit(int status);
 extern "C" void wreckoning_web_sync_save();
 #endif
@@ -297,7 +299,22 @@ void BrowserFrame(void* data) {
     last = now;
     if (run.window) run.window->PollEvents();
     rt::App::Step(step);
-    if (run.options.frameTimes) run.TimeFrame();
+    if (run.options.frameTimes) {
+        // A measured run is not held to the display's refresh: the next frame starts as soon as
+        // this one is drawn (reading one pixel back waits for that), so a frame's time is its own
+        // work and drawing, as in the desktop's offscreen run. Play keeps the animation frame.
+        if (run.renders) {
+            unsigned char pixel[4];
+            glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        }
+        static const bool unpaced = [] {
+            if (emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0) == 0) return true;
+            rt::Log::Warning("[Frames] the page cannot run frames unpaced; frame times follow the display");
+            return false;
+        }();
+        (void)unpaced;
+        run.TimeFrame();
+    }
     if (std::optional<int> quit = rt::App::QuitRequested()) {
         emscripten_cancel_main_loop();
         wreckoning_web_exit(ShutDown(run, *quit));
@@ -329,6 +346,9 @@ int RunLoop(Run& run) {
     // clock, capped at 0.1 s a frame.
     const float dt = options.dt;
     if (run.script) {
+        // The script plays in this one call: in the browser no frame returns to the page, so
+        // nothing the page does for the game by itself (the save key's derivation) would finish.
+        kits::stash::AllowBrowserKeyDerivation(false);
         // The runner ends the script when the game asks to quit, with the game's status.
         ScenarioRunner runner(
             [&run, window, dt] {

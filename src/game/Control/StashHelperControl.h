@@ -75,7 +75,8 @@ public:
     // far longer than a frame), so that opening the save afterwards is quick: the stored save's key
     // from its salt, or a new save's key from the salt it will take. Ends at once when the save is
     // already open or its key known, and leaves any fault of the storage or the save to the open
-    // that follows. The frames it takes depend on the rounds only, so scripted runs repeat.
+    // that follows. On the desktop the frames it takes depend on the rounds only, so scripted runs
+    // repeat; in the browser its Web Crypto derives the key and the frames follow the clock.
     static kits::task::Task<> DeriveKeyAhead();
     // Rounds a frame: about 3 ms on a desktop core, well under the 4 ms a loading frame may spend.
     static constexpr long long KeyRoundsPerFrame = 32'768;

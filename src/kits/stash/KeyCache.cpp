@@ -1,5 +1,6 @@
 #include "kits/stash/KeyCache.h"
 
+#include "kits/stash/BrowserPbkdf2.h"
 #include "kits/stash/Pbkdf2.h"
 #include "rt/core/Assert.h"
 
@@ -47,7 +48,11 @@ std::optional<Digest> IndexOf(std::string_view password, std::span<const std::ui
     return digest;
 }
 
+bool g_browserAllowed = true; // main thread only, like SlicedKeyDerivation
+
 } // namespace
+
+void AllowBrowserKeyDerivation(bool allowed) { g_browserAllowed = allowed; }
 
 Key::~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 
@@ -79,24 +84,44 @@ SlicedKeyDerivation::SlicedKeyDerivation(std::string_view password, std::span<co
     std::lock_guard lock(state.mutex);
     if (state.keys.count(m_index) > 0) return;
     m_slices = std::make_unique<Pbkdf2Slices>(password, salt, iterations, KeySize);
+    if (!g_browserAllowed) return;
+    auto browser = std::make_unique<BrowserPbkdf2>(password, salt, iterations, KeySize);
+    if (browser->available()) m_browser = std::move(browser);
 }
 
 SlicedKeyDerivation::~SlicedKeyDerivation() = default;
 
 bool SlicedKeyDerivation::Advance(long long rounds) {
     if (!m_slices) return true;
+    if (m_browser) {
+        Key key;
+        switch (m_browser->Poll(key.bytes)) {
+        case BrowserPbkdf2::Status::Running: return false;
+        case BrowserPbkdf2::Status::Done:
+            Keep(key);
+            m_browser.reset();
+            m_slices.reset();
+            return true;
+        case BrowserPbkdf2::Status::Unavailable:
+        case BrowserPbkdf2::Status::Failed: m_browser.reset(); break; // the rounds below derive it
+        }
+    }
     if (!m_slices->Advance(rounds)) return false;
     if (!m_slices->failed()) {
         Key key;
         std::copy(m_slices->bytes().begin(), m_slices->bytes().end(), key.bytes.begin());
-        CacheState& state = State();
-        std::lock_guard lock(state.mutex);
-        ++state.derivations;
-        if (state.keys.size() >= kMaxEntries) state.keys.clear();
-        state.keys.emplace(m_index, key);
+        Keep(key);
     }
     m_slices.reset();
     return true;
+}
+
+void SlicedKeyDerivation::Keep(const Key& key) const {
+    CacheState& state = State();
+    std::lock_guard lock(state.mutex);
+    ++state.derivations;
+    if (state.keys.size() >= kMaxEntries) state.keys.clear();
+    state.keys.emplace(m_index, key);
 }
 
 void ClearKeyCache() {

@@ -31,11 +31,15 @@ struct Key {
 // from the cache afterwards. nullopt when the crypto library fails (logged by the caller).
 [[nodiscard]] std::optional<Key> DeriveKey(std::string_view password, std::span<const std::uint8_t> salt, int iterations);
 
+class BrowserPbkdf2;
 class Pbkdf2Slices;
 
 // The key DeriveKey would give, derived a slice of rounds at a time (a few milliseconds of a frame
 // each) and then kept in the cache, so that the DeriveKey of a Load afterwards answers at once.
-// Main thread only, like the containers that use it.
+// In the browser build the browser's Web Crypto derives it instead, in its own code and off the
+// page's thread (the rounds in WebAssembly take ten times as long): Advance then only asks whether
+// it is done, so there the frames it takes follow the clock, and the rounds are the fallback where
+// the browser cannot derive it. Main thread only, like the containers that use it.
 class SlicedKeyDerivation {
 public:
     // Nothing runs yet; a key already cached makes it done at once.
@@ -49,9 +53,17 @@ public:
     bool Advance(long long rounds);
 
 private:
+    void Keep(const Key& key) const;
+
     std::array<std::uint8_t, 32> m_index{};
-    std::unique_ptr<Pbkdf2Slices> m_slices; // null once done
+    std::unique_ptr<Pbkdf2Slices> m_slices;   // null once done
+    std::unique_ptr<BrowserPbkdf2> m_browser; // the browser's derivation while it runs
 };
+
+// Whether a SlicedKeyDerivation may hand its work to the browser (the browser build; allowed until
+// told otherwise). A run whose frames never return to the page (a scenario, played in one call)
+// turns it off: the browser's answer would only come once the run is over.
+void AllowBrowserKeyDerivation(bool allowed);
 
 // Forgets every cached key; the next DeriveKey derives again.
 void ClearKeyCache();
