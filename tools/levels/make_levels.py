@@ -7,11 +7,12 @@ adds 48 more from seven families, each drawn from a few parameters:
 Every family's models stand on supports a shot can reach (piers, legs, posts, wheels, a foot):
 bringing a model down means cutting them. Piece counts rise level by level and piece health with
 them, so later levels take more rounds; the database row of each level pays a reward that grows
-with it, pacing the store (see REWARDS below).
+with it, pacing the store (see reward() below).
 
 Writes
   assets/Source/Structures/ModelNN.json   for NN = 13..60 (the build cuts them into models)
-  assets/Resources/Database/GameDatabase.json  the ModelData rows 13..60 (rows 1-12 are kept)
+  assets/Resources/Database/GameDatabase.json  the ModelData rows 13..60, and the reward of every
+                                          level's row (rows 1-12 keep their other fields)
 Deterministic: the same program writes the same files. Run from anywhere:
   python3 tools/levels/make_levels.py [--check]
 (--check writes nothing and exits 1 when a committed file differs from what it would write)
@@ -861,8 +862,11 @@ def piece_health(level):
 
 
 def reward(level):
-    """Coins for clearing level 13..60: on from level 12's 600, rising by 25 a level."""
-    return 600 + 25 * (level - 12)
+    """Coins for clearing level 1..60 the first time: 100 at level 1, growing by a little more each
+    level (100 + 3.5 (level - 1)^1.5, in fives). A player who buys the next store weapon as soon as
+    the coins allow holds a new one every five to eight levels: the Glock 17 on level 4 (the first
+    upgrade after three levels), the dearest, the Barrett M82, on level 43; balance.py checks it."""
+    return int(round((100 + 3.5 * (level - 1) ** 1.5) / 5)) * 5
 
 
 # ----- the stage every model must fit -----
@@ -987,7 +991,10 @@ def main():
 
     data = json.loads(DATABASE.read_text())
     table = next(t for t in data["tables"] if t["name"] == "ModelData")
+    # Rows 1-12 keep their hand-made fields but take their reward from the pacing of the store.
     rows = table["rows"][: FIRST - 1]
+    for level, row in enumerate(rows, start=1):
+        row["values"]["rewardCoin"] = reward(level)
     for i, (title, _) in enumerate(LEVELS):
         level = FIRST + i
         model_id = f"MODEL{level:02d}"
