@@ -156,7 +156,11 @@ def wall_on_piers(length, height, piers, mat):
 def wall_buttressed(length, height, buttresses, mat):
     s = S()
     t = 0.25
-    s.box((-length / 2, 0, -t), (length / 2, height, t), mat, "wall")
+    # The wall's lowest course is a solid of its own, so its pieces (where a player cuts it) can
+    # be set apart from those of the wall above.
+    course = height * 0.35
+    s.box((-length / 2, 0, -t), (length / 2, course, t), mat, "wall foot")
+    s.box((-length / 2, course, -t), (length / 2, height, t), mat, "wall")
     for k in range(buttresses):
         x = -length / 2 + 0.3 + (length - 0.9) * k / (buttresses - 1)
         s.side([(t, 0), (t + 1.0, 0), (t, height * 0.8)], x, x + 0.3, "stone", f"buttress {k + 1}")
@@ -730,11 +734,10 @@ def machine_locomotive():
     return s
 
 
-def machine_tank():
+def machine_tank(wheels=5, r=0.4):
     s = S()
-    r = 0.4
     a = apothem(r, 8)
-    for xc in (-2.2, -1.1, 0.0, 1.1, 2.2):
+    for xc in [-2.2 + 4.4 * k / (wheels - 1) for k in range(wheels)]:
         for z0, z1 in ((-1.4, -1.0), (1.0, 1.4)):
             s.front([(xc + r * math.cos(t), a + r * math.sin(t)) for t in ring(8)], z0, z1, "coal", "road wheel")
     s.box((-2.8, 2 * a, -1.4), (2.8, 2 * a + 0.7, 1.4), "steel", "hull")
@@ -787,10 +790,14 @@ def machine_rocket():
 
 
 # ----- the levels, in order -----
-# (title, builder); families alternate so neighbouring levels look different.
+# (title, builder[, tuning]); families alternate so neighbouring levels look different. The tuning
+# sets the level's difficulty where its family's shape alone would not: "health" the pieces' health
+# (over the M1911's 60 a pistol shot no longer breaks a piece on its own, so it takes two or three
+# where a stronger weapon still takes one) and "pieces" {solid name: count} the pieces of the named
+# solids (every solid of that name), most often the footing a player has to cut through.
 LEVELS = [
     ("Crenellated Wall", lambda: wall_crenellated(6.0, 2.6, "brick", 6)),
-    ("Watchtower", lambda: tower_watch(2.4, 2.2, "wood")),
+    ("Watchtower", lambda: tower_watch(2.4, 2.2, "wood"), {"health": 110}),
     ("Beam Bridge", lambda: bridge_beam(3, 2.2, "concrete")),
     ("Moon Gate", lambda: arch_moon(1.8)),
     ("Cottage", lambda: building_cottage(4.0, 3.0, "plaster")),
@@ -798,45 +805,45 @@ LEVELS = [
     ("Family Car", lambda: machine_car(5.0, "brick")),
     ("Wall on Piers", lambda: wall_on_piers(6.5, 2.2, 5, "sandstone")),
     ("Round Tower", lambda: tower_round(3, 1.6, "stone")),
-    ("Arched Bridge", lambda: bridge_arched(3, "sandstone")),
+    ("Arched Bridge", lambda: bridge_arched(3, "sandstone"), {"pieces": {"pier 1": 5, "pier 2": 5, "pier 3": 5, "pier 4": 5}}),
     ("Aqueduct", lambda: arch_aqueduct(4)),
-    ("Barn", lambda: building_barn(5.0)),
+    ("Barn", lambda: building_barn(5.0), {"pieces": {"post": 4}}),
     ("Dog", lambda: figure_dog(1.0)),
     ("Truck", lambda: machine_truck()),
-    ("Buttressed Wall", lambda: wall_buttressed(6.5, 3.2, 4, "stone")),
-    ("Water Tower", lambda: tower_water(3.0, 1.5)),
+    ("Buttressed Wall", lambda: wall_buttressed(6.5, 3.2, 4, "stone"), {"pieces": {"wall foot": 15, "buttress 1": 2, "buttress 2": 2, "buttress 3": 2, "buttress 4": 2}}),
+    ("Water Tower", lambda: tower_water(3.0, 1.5), {"health": 95}),
     ("Truss Bridge", lambda: bridge_truss(6)),
     ("Pointed Arch", lambda: arch_pointed(4.4, "stone")),
     ("Church", lambda: building_church()),
     ("Chess King", lambda: figure_chess_king()),
-    ("Steam Locomotive", lambda: machine_locomotive()),
-    ("Gatehouse Wall", lambda: wall_gate(7.0, 3.0, 1.6, "stone")),
+    ("Tank", lambda: machine_tank(), {"pieces": {"road wheel": 2}}),
+    ("Gatehouse Wall", lambda: wall_gate(7.0, 3.0, 1.6, "stone"), {"pieces": {"left wing": 30, "right wing": 30}}),
     ("Clock Tower", lambda: tower_clock(1.8, 2.0, "brick")),
     ("Covered Bridge", lambda: bridge_covered("wood")),
-    ("Arcade", lambda: arch_row(4, "sandstone")),
+    ("Arcade", lambda: arch_row(4, "sandstone"), {"pieces": {"pier 1": 5, "pier 2": 5, "pier 3": 5, "pier 4": 5, "pier 5": 5}}),
     ("Apartments", lambda: building_apartments(4, 4)),
     ("Rook", lambda: figure_rook()),
-    ("Tank", lambda: machine_tank()),
-    ("Stepped Wall", lambda: wall_stepped(9, "brick")),
-    ("Twin Towers", lambda: tower_twin(4.0, 2.0, "concrete")),
+    ("Steam Locomotive", lambda: machine_locomotive(), {"pieces": {"wheel": 2}}),
+    ("Stepped Wall", lambda: wall_stepped(7, "brick")),
+    ("Twin Towers", lambda: tower_twin(4.0, 2.0, "concrete"), {"health": 90}),
     ("Suspension Bridge", lambda: bridge_suspension()),
-    ("Triumphal Arch", lambda: arch_triumphal(6.0, "marble")),
-    ("Pagoda", lambda: building_pagoda(3)),
-    ("Totem Pole", lambda: figure_totem(5)),
+    ("Triumphal Arch", lambda: arch_triumphal(6.0, "marble"), {"pieces": {"left pier": 16, "right pier": 16}}),
+    ("Pagoda", lambda: building_pagoda(3), {"pieces": {"post": 6}}),
+    ("Totem Pole", lambda: figure_totem(5), {"health": 119}),
     ("Windmill", lambda: machine_windmill()),
     ("Towered Wall", lambda: wall_towered(6.0, 3.0, "stone")),
-    ("Minaret", lambda: tower_minaret(3.4)),
+    ("Minaret", lambda: tower_minaret(3.4), {"health": 119}),
     ("Long Beam Bridge", lambda: bridge_beam(4, 2.4, "steel")),
     ("Great Arcade", lambda: arch_row(3, "marble")),
-    ("Lighthouse", lambda: building_lighthouse()),
-    ("Snow Tree", lambda: figure_tree(6.0)),
-    ("Tower Crane", lambda: machine_crane(3.6)),
+    ("Lighthouse", lambda: building_lighthouse(), {"health": 100}),
+    ("Snow Tree", lambda: figure_tree(6.0), {"health": 170}),
+    ("Tower Crane", lambda: machine_crane(3.6), {"health": 90}),
     ("Pillared Wall", lambda: wall_pillared(7.0, 2.4, 5, "plaster")),
     ("Ziggurat", lambda: tower_stepped(4, "sandstone")),
-    ("Castle Keep", lambda: building_keep(3.6)),
-    ("Teddy Bear", lambda: figure_teddy()),
+    ("Castle Keep", lambda: building_keep(3.6), {"pieces": {"footing": 8}}),
+    ("Teddy Bear", lambda: figure_teddy(), {"pieces": {"leg": 16}}),
     ("Rocket", lambda: machine_rocket()),
-    ("Dinosaur", lambda: figure_dino()),
+    ("Dinosaur", lambda: figure_dino(), {"health": 62}),
 ]
 assert len(LEVELS) == LAST - FIRST + 1, len(LEVELS)
 
@@ -967,12 +974,17 @@ def main():
     # Every model is built and fitted before any file is written: a model that does not fit the
     # stage stops the program with nothing changed.
     documents = []
-    for i, (title, build) in enumerate(LEVELS):
+    for i, (title, build, *tune) in enumerate(LEVELS):
         level = FIRST + i
+        tune = tune[0] if tune else {}
         structure = build()
         fit(title, structure.solids)
+        for solid in structure.solids:
+            if solid.get("name") in tune.get("pieces", {}):
+                solid["pieces"] = tune["pieces"][solid["name"]]
+                solid.pop("seedDensity", None)
         documents.append((level, {"title": title, "pieces": pieces(level), "seed": 0x5EED0000 + level,
-                                  "pieceHealth": piece_health(level), "solids": structure.solids}))
+                                  "pieceHealth": tune.get("health", piece_health(level)), "solids": structure.solids}))
     for level, document in documents:
         lines = ["{"]
         keys = list(document)
@@ -995,7 +1007,7 @@ def main():
     rows = table["rows"][: FIRST - 1]
     for level, row in enumerate(rows, start=1):
         row["values"]["rewardCoin"] = reward(level)
-    for i, (title, _) in enumerate(LEVELS):
+    for i, (title, *_) in enumerate(LEVELS):
         level = FIRST + i
         model_id = f"MODEL{level:02d}"
         rows.append({"id": row_id(model_id), "values": {
