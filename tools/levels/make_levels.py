@@ -794,7 +794,8 @@ def machine_rocket():
 # sets the level's difficulty where its family's shape alone would not: "health" the pieces' health
 # (over the M1911's 60 a pistol shot no longer breaks a piece on its own, so it takes two or three
 # where a stronger weapon still takes one) and "pieces" {solid name: count} the pieces of the named
-# solids (every solid of that name), most often the footing a player has to cut through.
+# solids (every solid of that name), most often the footing a player has to cut through, taken out
+# of the level's count; "seed" another scatter of the cutting points.
 LEVELS = [
     ("Crenellated Wall", lambda: wall_crenellated(6.0, 2.6, "brick", 6)),
     ("Watchtower", lambda: tower_watch(2.4, 2.2, "wood"), {"health": 110}),
@@ -807,7 +808,7 @@ LEVELS = [
     ("Round Tower", lambda: tower_round(3, 1.6, "stone")),
     ("Arched Bridge", lambda: bridge_arched(3, "sandstone"), {"pieces": {"pier 1": 5, "pier 2": 5, "pier 3": 5, "pier 4": 5}}),
     ("Aqueduct", lambda: arch_aqueduct(4)),
-    ("Barn", lambda: building_barn(5.0), {"pieces": {"post": 4}}),
+    ("Barn", lambda: building_barn(5.0), {"pieces": {"post": 5}}),
     ("Dog", lambda: figure_dog(1.0)),
     ("Truck", lambda: machine_truck()),
     ("Buttressed Wall", lambda: wall_buttressed(6.5, 3.2, 4, "stone"), {"pieces": {"wall foot": 15, "buttress 1": 2, "buttress 2": 2, "buttress 3": 2, "buttress 4": 2}}),
@@ -824,7 +825,7 @@ LEVELS = [
     ("Apartments", lambda: building_apartments(4, 4)),
     ("Rook", lambda: figure_rook()),
     ("Steam Locomotive", lambda: machine_locomotive(), {"pieces": {"wheel": 2}}),
-    ("Stepped Wall", lambda: wall_stepped(7, "brick")),
+    ("Stepped Wall", lambda: wall_stepped(7, "brick"), {"seed": 12, "health": 45}),
     ("Twin Towers", lambda: tower_twin(4.0, 2.0, "concrete"), {"health": 90}),
     ("Suspension Bridge", lambda: bridge_suspension()),
     ("Triumphal Arch", lambda: arch_triumphal(6.0, "marble"), {"pieces": {"left pier": 16, "right pier": 16}}),
@@ -862,8 +863,9 @@ PIECES_CURVE = 2.0
 
 
 def piece_health(level):
-    """What a piece can take: level 12 asks 58 of the pistol's 60; later levels stay just under it,
-    so one pistol shot still breaks the piece it hits, and grow harder through their piece counts."""
+    """What a piece can take, unless the level's tuning says otherwise: 52 to 58, just under the
+    pistol's 60, so one pistol shot still breaks the piece it hits, and later levels grow harder
+    through their piece counts."""
     t = (level - FIRST) / (LAST - FIRST)
     return round(52 + 6 * t, 1)
 
@@ -979,11 +981,15 @@ def main():
         tune = tune[0] if tune else {}
         structure = build()
         fit(title, structure.solids)
+        # Pieces a solid has of its own come out of the level's count: the levels' counts keep rising.
+        shared = pieces(level)
         for solid in structure.solids:
             if solid.get("name") in tune.get("pieces", {}):
                 solid["pieces"] = tune["pieces"][solid["name"]]
-                solid.pop("seedDensity", None)
-        documents.append((level, {"title": title, "pieces": pieces(level), "seed": 0x5EED0000 + level,
+                shared -= solid["pieces"]
+        if shared < 1:
+            raise SystemExit(f"{title}: its solids' own pieces leave none of the level's {pieces(level)} to share")
+        documents.append((level, {"title": title, "pieces": shared, "seed": tune.get("seed", 0x5EED0000 + level),
                                   "pieceHealth": tune.get("health", piece_health(level)), "solids": structure.solids}))
     for level, document in documents:
         lines = ["{"]
