@@ -7,7 +7,7 @@ Runs, for seeds 1-20 (by default):
                game's best case;
   human style  the same with `--bot-style human` and the starting weapon on each level: a newcomer
                shooting at points it sees, with aim noise and reaction delays;
-  progression  `wreckoning --headless --bot 12 --bot-style human --seed S` from a new save through
+  progression  `wreckoning --headless --bot 60 --bot-style human --seed S` from a new save through
                the screens: a newcomer's game, buying in the store and answering the popups as a
                player does, so each level is played with what that run could afford or unlock;
 and writes
