@@ -7,7 +7,7 @@ Runs, for seeds 1-20 (by default):
                game's best case;
   human style  the same with `--bot-style human` and the starting weapon on each level: a newcomer
                shooting at points it sees, with aim noise and reaction delays;
-  progression  `wreckoning --headless --bot 12 --bot-style human --seed S` from a new save through
+  progression  `wreckoning --headless --bot 60 --bot-style human --seed S` from a new save through
                the screens: a newcomer's game, buying in the store and answering the popups as a
                player does, so each level is played with what that run could afford or unlock;
 and writes
@@ -21,6 +21,8 @@ Both are committed, so a change of content shows in the diff. The exit status is
 files are written) when a goal fails, so a content change that breaks the balance shows. Needs matplotlib (Debian:
 python3-matplotlib). Run from the repository root after a build:
   python3 tools/balance/balance.py [--game build/wreckoning] [--seeds 1 2 3] [--jobs 6]
+With --levels 12 27 40 it plays only those levels, graph style with every weapon, and prints each
+one's figures (with the starting weapon and with what a player holds by then) without writing.
 """
 import argparse
 import concurrent.futures
@@ -39,6 +41,8 @@ OUT = ROOT / "docs/balance"
 STARTING_WEAPON = "GUN0001"
 MARGIN = 0.25  # share of the starting weapon's rounds a clear must leave
 UPGRADE_LEVELS = 3  # levels cleared once within which the cheapest store weapon is affordable
+NEW_WEAPON_LEVELS = 8  # most levels between one store weapon and the next, buying each in turn
+DEAREST_LEVELS = (35, 45)  # the levels on which the dearest store weapon is first held
 LINE = re.compile(r"^bot: (.*)$", re.M)
 LEVEL_LINE = re.compile(r"^bot: (level=.*)$", re.M)
 # Goals of the human style, as shares of the seeds.
@@ -347,6 +351,28 @@ def write_report(models, weapons, results, human, games, seeds):
     body.append("")
     body.append(f"Holds (after level {first_upgrade})." if coins_ok else "**Fails.**")
 
+    # The store paced over the whole game: buying each store weapon in turn as soon as the coins
+    # allow, a new one comes every few levels, and the dearest not long before the last levels.
+    changes = [(level + 1, held[level]) for level in range(1, len(models)) if held[level] != held[level - 1]]
+    starts = [1] + [level for level, _ in changes]
+    gaps = [b - a for a, b in zip(starts, starts[1:])]
+    store_count = sum(1 for w in weapons if w["price"] > 0 and not w["onlyReward"])
+    dearest = changes[-1][0] if len(changes) == store_count else None
+    pacing_ok = (dearest is not None and max(gaps) <= NEW_WEAPON_LEVELS
+                 and DEAREST_LEVELS[0] <= dearest <= DEAREST_LEVELS[1])
+    goals.append((f"Buying each store weapon in turn, a new one every {NEW_WEAPON_LEVELS} levels or fewer, the dearest "
+                  f"first held on a level from {DEAREST_LEVELS[0]} to {DEAREST_LEVELS[1]}", pacing_ok))
+    body += ["", "## The store over the game", "",
+             "The level on which a player who buys the next dearer store weapon as soon as the coins allow",
+             f"first holds it. Goal: a new weapon every {NEW_WEAPON_LEVELS} levels or fewer, the dearest first held on a "
+             f"level from {DEAREST_LEVELS[0]} to {DEAREST_LEVELS[1]}.", "",
+             "| weapon | price | first held on level | levels since the last |", "|---|---:|---:|---:|"]
+    prices_by_id = {w["id"]: w["price"] for w in weapons}
+    for (level, weapon), gap in zip(changes, gaps):
+        body.append(f"| {names[weapon]} | {prices_by_id[weapon]} | {level} | {gap} |")
+    body.append("")
+    body.append("Holds." if pacing_ok else "**Fails.**")
+
     human_goals, human_body = human_report(models, weapons, human, games, seeds)
     goals += human_goals
 
@@ -466,15 +492,45 @@ def write_chart(models, weapons, results, human, games, seeds):
     fig.savefig(OUT / "balance.png", dpi=80, metadata={"Software": None})
 
 
+def tune(args, models, weapons):
+    """Plays only the levels asked for, with every weapon (graph style), and prints for each the most
+    rounds and game seconds over the seeds with the starting weapon and with the weapon a player
+    holds by then, and the weapons not faster than the starting one. Writes nothing."""
+    bad = [level for level in args.levels if not 1 <= level <= len(models)]
+    if bad:
+        sys.exit(f"balance: no level {bad[0]} (the game has {len(models)})")
+    held = owned_by_level(models, weapons)
+    names = {w["id"]: w["name"] for w in weapons}
+    jobs = [(level - 1, w["id"], seed) for level in args.levels for w in weapons for seed in args.seeds]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        results = list(pool.map(lambda job: play(args.game, *job), jobs))
+    runs = {}
+    for r in results:
+        runs.setdefault((r["level"], r["weapon"]), []).append(r)
+    show = lambda b: f"{b[0]} / {b[1]:.1f} s" if b else "lost"
+    for level in args.levels:
+        i = level - 1
+        base = worst(runs, i, STARTING_WEAPON)
+        slower = [w["name"] for w in weapons if w["id"] != STARTING_WEAPON and
+                  (base is None or worst(runs, i, w["id"]) is None or worst(runs, i, w["id"])[1] >= base[1])]
+        print(f"{level} {models[i]['name']}: {names[STARTING_WEAPON]} {show(base)}; {names[held[i]]} (held by then) "
+              f"{show(worst(runs, i, held[i]))}; not faster: {', '.join(slower) or '-'}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--game", default=str(ROOT / "build/wreckoning"))
     parser.add_argument("--seeds", type=int, nargs="+", default=list(range(1, 21)))
     parser.add_argument("--jobs", type=int, default=6)
+    parser.add_argument("--levels", type=int, nargs="+",
+                        help="only these levels (from 1), graph style, printed and not written: for tuning")
     args = parser.parse_args()
     if not os.access(args.game, os.X_OK):
         sys.exit(f"balance: no game at {args.game} (build it first, or pass --game)")
     models, weapons = tables()
+    if args.levels:
+        return tune(args, models, weapons)
     jobs = [(level, w["id"], seed) for level in range(len(models)) for w in weapons for seed in args.seeds]
     human_jobs = [(level, STARTING_WEAPON, seed, "human") for level in range(len(models)) for seed in args.seeds]
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

@@ -7,11 +7,12 @@ adds 48 more from seven families, each drawn from a few parameters:
 Every family's models stand on supports a shot can reach (piers, legs, posts, wheels, a foot):
 bringing a model down means cutting them. Piece counts rise level by level and piece health with
 them, so later levels take more rounds; the database row of each level pays a reward that grows
-with it, pacing the store (see REWARDS below).
+with it, pacing the store (see reward() below).
 
 Writes
   assets/Source/Structures/ModelNN.json   for NN = 13..60 (the build cuts them into models)
-  assets/Resources/Database/GameDatabase.json  the ModelData rows 13..60 (rows 1-12 are kept)
+  assets/Resources/Database/GameDatabase.json  the ModelData rows 13..60, and the reward of every
+                                          level's row (rows 1-12 keep their other fields)
 Deterministic: the same program writes the same files. Run from anywhere:
   python3 tools/levels/make_levels.py [--check]
 (--check writes nothing and exits 1 when a committed file differs from what it would write)
@@ -155,7 +156,11 @@ def wall_on_piers(length, height, piers, mat):
 def wall_buttressed(length, height, buttresses, mat):
     s = S()
     t = 0.25
-    s.box((-length / 2, 0, -t), (length / 2, height, t), mat, "wall")
+    # The wall's lowest course is a solid of its own, so its pieces (where a player cuts it) can
+    # be set apart from those of the wall above.
+    course = height * 0.35
+    s.box((-length / 2, 0, -t), (length / 2, course, t), mat, "wall foot")
+    s.box((-length / 2, course, -t), (length / 2, height, t), mat, "wall")
     for k in range(buttresses):
         x = -length / 2 + 0.3 + (length - 0.9) * k / (buttresses - 1)
         s.side([(t, 0), (t + 1.0, 0), (t, height * 0.8)], x, x + 0.3, "stone", f"buttress {k + 1}")
@@ -729,11 +734,10 @@ def machine_locomotive():
     return s
 
 
-def machine_tank():
+def machine_tank(wheels=5, r=0.4):
     s = S()
-    r = 0.4
     a = apothem(r, 8)
-    for xc in (-2.2, -1.1, 0.0, 1.1, 2.2):
+    for xc in [-2.2 + 4.4 * k / (wheels - 1) for k in range(wheels)]:
         for z0, z1 in ((-1.4, -1.0), (1.0, 1.4)):
             s.front([(xc + r * math.cos(t), a + r * math.sin(t)) for t in ring(8)], z0, z1, "coal", "road wheel")
     s.box((-2.8, 2 * a, -1.4), (2.8, 2 * a + 0.7, 1.4), "steel", "hull")
@@ -786,10 +790,15 @@ def machine_rocket():
 
 
 # ----- the levels, in order -----
-# (title, builder); families alternate so neighbouring levels look different.
+# (title, builder[, tuning]); families alternate so neighbouring levels look different. The tuning
+# sets the level's difficulty where its family's shape alone would not: "health" the pieces' health
+# (over the M1911's 60 a pistol shot no longer breaks a piece on its own, so it takes two or three
+# where a stronger weapon still takes one) and "pieces" {solid name: count} the pieces of the named
+# solids (every solid of that name), most often the footing a player has to cut through, taken out
+# of the level's count; "seed" another scatter of the cutting points.
 LEVELS = [
     ("Crenellated Wall", lambda: wall_crenellated(6.0, 2.6, "brick", 6)),
-    ("Watchtower", lambda: tower_watch(2.4, 2.2, "wood")),
+    ("Watchtower", lambda: tower_watch(2.4, 2.2, "wood"), {"health": 110}),
     ("Beam Bridge", lambda: bridge_beam(3, 2.2, "concrete")),
     ("Moon Gate", lambda: arch_moon(1.8)),
     ("Cottage", lambda: building_cottage(4.0, 3.0, "plaster")),
@@ -797,45 +806,45 @@ LEVELS = [
     ("Family Car", lambda: machine_car(5.0, "brick")),
     ("Wall on Piers", lambda: wall_on_piers(6.5, 2.2, 5, "sandstone")),
     ("Round Tower", lambda: tower_round(3, 1.6, "stone")),
-    ("Arched Bridge", lambda: bridge_arched(3, "sandstone")),
+    ("Arched Bridge", lambda: bridge_arched(3, "sandstone"), {"pieces": {"pier 1": 5, "pier 2": 5, "pier 3": 5, "pier 4": 5}}),
     ("Aqueduct", lambda: arch_aqueduct(4)),
-    ("Barn", lambda: building_barn(5.0)),
+    ("Barn", lambda: building_barn(5.0), {"pieces": {"post": 5}}),
     ("Dog", lambda: figure_dog(1.0)),
     ("Truck", lambda: machine_truck()),
-    ("Buttressed Wall", lambda: wall_buttressed(6.5, 3.2, 4, "stone")),
-    ("Water Tower", lambda: tower_water(3.0, 1.5)),
+    ("Buttressed Wall", lambda: wall_buttressed(6.5, 3.2, 4, "stone"), {"pieces": {"wall foot": 15, "buttress 1": 2, "buttress 2": 2, "buttress 3": 2, "buttress 4": 2}}),
+    ("Water Tower", lambda: tower_water(3.0, 1.5), {"health": 95}),
     ("Truss Bridge", lambda: bridge_truss(6)),
     ("Pointed Arch", lambda: arch_pointed(4.4, "stone")),
-    ("Church", lambda: building_church()),
+    ("Church", lambda: building_church(), {"seed": 31}),
     ("Chess King", lambda: figure_chess_king()),
-    ("Steam Locomotive", lambda: machine_locomotive()),
-    ("Gatehouse Wall", lambda: wall_gate(7.0, 3.0, 1.6, "stone")),
+    ("Tank", lambda: machine_tank(), {"pieces": {"road wheel": 2}}),
+    ("Gatehouse Wall", lambda: wall_gate(7.0, 3.0, 1.6, "stone"), {"pieces": {"left wing": 30, "right wing": 30}}),
     ("Clock Tower", lambda: tower_clock(1.8, 2.0, "brick")),
     ("Covered Bridge", lambda: bridge_covered("wood")),
-    ("Arcade", lambda: arch_row(4, "sandstone")),
+    ("Arcade", lambda: arch_row(4, "sandstone"), {"pieces": {"pier 1": 5, "pier 2": 5, "pier 3": 5, "pier 4": 5, "pier 5": 5}}),
     ("Apartments", lambda: building_apartments(4, 4)),
     ("Rook", lambda: figure_rook()),
-    ("Tank", lambda: machine_tank()),
-    ("Stepped Wall", lambda: wall_stepped(9, "brick")),
-    ("Twin Towers", lambda: tower_twin(4.0, 2.0, "concrete")),
+    ("Steam Locomotive", lambda: machine_locomotive(), {"pieces": {"wheel": 3}}),
+    ("Stepped Wall", lambda: wall_stepped(7, "brick"), {"seed": 12, "health": 45}),
+    ("Twin Towers", lambda: tower_twin(4.0, 2.0, "concrete"), {"health": 90}),
     ("Suspension Bridge", lambda: bridge_suspension()),
-    ("Triumphal Arch", lambda: arch_triumphal(6.0, "marble")),
-    ("Pagoda", lambda: building_pagoda(3)),
-    ("Totem Pole", lambda: figure_totem(5)),
+    ("Triumphal Arch", lambda: arch_triumphal(6.0, "marble"), {"pieces": {"left pier": 16, "right pier": 16}}),
+    ("Pagoda", lambda: building_pagoda(3), {"pieces": {"post": 6}}),
+    ("Totem Pole", lambda: figure_totem(5), {"health": 119}),
     ("Windmill", lambda: machine_windmill()),
     ("Towered Wall", lambda: wall_towered(6.0, 3.0, "stone")),
-    ("Minaret", lambda: tower_minaret(3.4)),
-    ("Long Beam Bridge", lambda: bridge_beam(4, 2.4, "steel")),
+    ("Minaret", lambda: tower_minaret(3.4), {"health": 119}),
+    ("Long Beam Bridge", lambda: bridge_beam(4, 2.4, "steel"), {"seed": 50}),
     ("Great Arcade", lambda: arch_row(3, "marble")),
-    ("Lighthouse", lambda: building_lighthouse()),
-    ("Snow Tree", lambda: figure_tree(6.0)),
-    ("Tower Crane", lambda: machine_crane(3.6)),
+    ("Lighthouse", lambda: building_lighthouse(), {"health": 100}),
+    ("Snow Tree", lambda: figure_tree(6.0), {"health": 170}),
+    ("Tower Crane", lambda: machine_crane(3.6), {"health": 90}),
     ("Pillared Wall", lambda: wall_pillared(7.0, 2.4, 5, "plaster")),
     ("Ziggurat", lambda: tower_stepped(4, "sandstone")),
-    ("Castle Keep", lambda: building_keep(3.6)),
-    ("Teddy Bear", lambda: figure_teddy()),
+    ("Castle Keep", lambda: building_keep(3.6), {"pieces": {"footing": 8}}),
+    ("Teddy Bear", lambda: figure_teddy(), {"pieces": {"leg": 16}}),
     ("Rocket", lambda: machine_rocket()),
-    ("Dinosaur", lambda: figure_dino()),
+    ("Dinosaur", lambda: figure_dino(), {"health": 62}),
 ]
 assert len(LEVELS) == LAST - FIRST + 1, len(LEVELS)
 
@@ -854,15 +863,19 @@ PIECES_CURVE = 2.0
 
 
 def piece_health(level):
-    """What a piece can take: level 12 asks 58 of the pistol's 60; later levels stay just under it,
-    so one pistol shot still breaks the piece it hits, and grow harder through their piece counts."""
+    """What a piece can take, unless the level's tuning says otherwise: 52 to 58, just under the
+    pistol's 60, so one pistol shot still breaks the piece it hits, and later levels grow harder
+    through their piece counts."""
     t = (level - FIRST) / (LAST - FIRST)
     return round(52 + 6 * t, 1)
 
 
 def reward(level):
-    """Coins for clearing level 13..60: on from level 12's 600, rising by 25 a level."""
-    return 600 + 25 * (level - 12)
+    """Coins for clearing level 1..60 the first time: 100 at level 1, growing by a little more each
+    level (100 + 3.5 (level - 1)^1.5, in fives). A player who buys the next store weapon as soon as
+    the coins allow holds a new one every five to eight levels: the Glock 17 on level 4 (the first
+    upgrade after three levels), the dearest, the Barrett M82, on level 43; balance.py checks it."""
+    return int(round((100 + 3.5 * (level - 1) ** 1.5) / 5)) * 5
 
 
 # ----- the stage every model must fit -----
@@ -963,12 +976,21 @@ def main():
     # Every model is built and fitted before any file is written: a model that does not fit the
     # stage stops the program with nothing changed.
     documents = []
-    for i, (title, build) in enumerate(LEVELS):
+    for i, (title, build, *tune) in enumerate(LEVELS):
         level = FIRST + i
+        tune = tune[0] if tune else {}
         structure = build()
         fit(title, structure.solids)
-        documents.append((level, {"title": title, "pieces": pieces(level), "seed": 0x5EED0000 + level,
-                                  "pieceHealth": piece_health(level), "solids": structure.solids}))
+        # Pieces a solid has of its own come out of the level's count: the levels' counts keep rising.
+        shared = pieces(level)
+        for solid in structure.solids:
+            if solid.get("name") in tune.get("pieces", {}):
+                solid["pieces"] = tune["pieces"][solid["name"]]
+                shared -= solid["pieces"]
+        if shared < 1:
+            raise SystemExit(f"{title}: its solids' own pieces leave none of the level's {pieces(level)} to share")
+        documents.append((level, {"title": title, "pieces": shared, "seed": tune.get("seed", 0x5EED0000 + level),
+                                  "pieceHealth": tune.get("health", piece_health(level)), "solids": structure.solids}))
     for level, document in documents:
         lines = ["{"]
         keys = list(document)
@@ -987,8 +1009,11 @@ def main():
 
     data = json.loads(DATABASE.read_text())
     table = next(t for t in data["tables"] if t["name"] == "ModelData")
+    # Rows 1-12 keep their hand-made fields but take their reward from the pacing of the store.
     rows = table["rows"][: FIRST - 1]
-    for i, (title, _) in enumerate(LEVELS):
+    for level, row in enumerate(rows, start=1):
+        row["values"]["rewardCoin"] = reward(level)
+    for i, (title, *_) in enumerate(LEVELS):
         level = FIRST + i
         model_id = f"MODEL{level:02d}"
         rows.append({"id": row_id(model_id), "values": {

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,38 @@ TEST_F(GameDatabaseContent, WeaponsFormAStoreProgression) {
     EXPECT_EQ(grades, (std::set<std::string>{"C", "R", "S"}));
     EXPECT_GE(rewardOnly, 2);
     for (const char* shellByShell : {"SPAS12", "Bennelli_M4", "sawed gun"}) EXPECT_TRUE(templates.contains(shellByShell)) << shellByShell;
+}
+
+// The level rewards pace the store over the whole game: a player who clears each level once and
+// buys the next dearer store weapon as soon as the coins allow affords the first upgrade within
+// three levels, holds a new weapon every eight levels or fewer, and the dearest only late, on a
+// level from 35 to 45 (not all of them by a third of the way, as a generous reward table would).
+TEST_F(GameDatabaseContent, LevelRewardsPaceTheStoreOverTheGame) {
+    std::vector<int> prices;
+    D_WeaponData::ForEachEntity([&](D_WeaponData& weapon) {
+        if (!weapon.f_onlyReward() && weapon.f_price() > 0) prices.push_back(weapon.f_price());
+    });
+    std::sort(prices.begin(), prices.end());
+    ASSERT_GE(prices.size(), 5u);
+    std::vector<int> firstHeld; // the level (from 1) on which each store weapon is first held
+    std::size_t next = 0;
+    int coins = 0;
+    D_ModelData::ForEachEntity([&](D_ModelData& model) {
+        coins += model.f_rewardCoin();
+        while (next < prices.size() && prices[next] <= coins) {
+            coins -= prices[next++];
+            firstHeld.push_back(model.Index() + 2);
+        }
+    });
+    ASSERT_EQ(firstHeld.size(), prices.size()) << "every store weapon is affordable in the end";
+    EXPECT_LE(firstHeld.front(), 4) << "the first upgrade is affordable within three levels";
+    int previous = 1;
+    for (int level : firstHeld) {
+        EXPECT_LE(level - previous, 8) << "a new weapon by level " << level;
+        previous = level;
+    }
+    EXPECT_GE(firstHeld.back(), 35);
+    EXPECT_LE(firstHeld.back(), 45);
 }
 
 } // namespace
