@@ -880,12 +880,14 @@ TEST_F(GlRenderTest, AGroundLitAtItsVerticesLooksAsLitAtEveryPixel) {
     auto crate = rt::Material::Create(rt::MaterialShader::Lit, {0.86f, 0.62f, 0.36f, 1.0f});
     RenderTest::MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), crate, {0.0f, 1.0f, 0.0f})->transform()->SetLocalScale(glm::vec3(2.0f));
 
+    // A few frames first: a renderer that drew other casters before fills the new shadow over frames.
+    for (int i = 0; i < 8; ++i) Shoot();
     const rt::Image perPixel = Shoot();
     ASSERT_TRUE(s_gl->lastPlan().shadow.enabled);
     ground->shader = rt::MaterialShader::VertexLit;
     const rt::Image perVertex = Shoot();
     const Difference alike = Compare(perPixel, perVertex);
-    EXPECT_LT(alike.meanError, 0.6) << alike.meanError << " " << alike.badFraction;
+    EXPECT_LT(alike.meanError, 0.6);
     EXPECT_LT(alike.badFraction, 0.0005);
     // What the comparison covers: a shadow on the ground, a faded far ground.
     const glm::ivec3 horizon(glm::vec3(rt::RenderSettings::skyHorizonColor) * 255.0f + 0.5f);
