@@ -133,7 +133,8 @@ void CollectDrawables(detail::PlanScratch& scratch) {
         d.layer = r->gameObject()->layer();
         d.surface = static_cast<float>(r->surface());
         d.castsShadow = d.material->castShadows && !d.material->IsTransparent() &&
-                        (d.material->shader == MaterialShader::Lit || d.material->shader == MaterialShader::Glow);
+                        (d.material->shader == MaterialShader::Lit || d.material->shader == MaterialShader::Glow ||
+                         d.material->shader == MaterialShader::VertexLit);
         out.push_back(d);
     }
     // A mesh counts as shared when two or more renderers of one material use it, over the whole

@@ -312,12 +312,12 @@ struct GlRenderer::Impl {
 
     GlSurface& surface;
     std::string description;
-    // Mesh programs by [baked][shade: lit, unlit, glow][texture: none, material, surfaces]; baked:
-    // merged geometry stored in world space. Shadow programs by [baked].
-    Program meshPrograms[2][3][3];
-    // Instanced lit and glow meshes without the shadow lookup, by [shade][texture] (shade 1 unused):
-    // the part of a surface that casts no shadow and lies beyond the map's reach.
-    Program unshadowedPrograms[3][3];
+    // Mesh programs by [baked][shade: lit, unlit, glow, vertex-lit][texture: none, material, surfaces];
+    // baked: merged geometry stored in world space. Shadow programs by [baked].
+    Program meshPrograms[2][gl::kMeshShades][3];
+    // Instanced lit, glow and vertex-lit meshes without the shadow lookup, by [shade][texture]
+    // (shade 1 unused): the part of a surface that casts no shadow and lies beyond the map's reach.
+    Program unshadowedPrograms[gl::kMeshShades][3];
     Program shadowPrograms[2];
     Program sky, image, upscale;
     // The sky's bands (BuildSkyBands).
@@ -518,7 +518,7 @@ struct GlRenderer::Impl {
 
     Program& ProgramNamed(const std::string& name) {
         for (int baked = 0; baked < 2; ++baked) {
-            for (int shade = 0; shade < 3; ++shade) {
+            for (int shade = 0; shade < gl::kMeshShades; ++shade) {
                 for (int texture = 0; texture < 3; ++texture) {
                     if (name == gl::MeshProgramName(baked != 0, shade, texture)) return meshPrograms[baked][shade][texture];
                     if (!baked && name == gl::MeshProgramName(false, shade, texture, true)) return unshadowedPrograms[shade][texture];
@@ -574,11 +574,11 @@ struct GlRenderer::Impl {
             warmSteps.push_back(step);
         };
         for (int baked = 0; baked < 2; ++baked) {
-            for (int shade = 0; shade < 3; ++shade) {
+            for (int shade = 0; shade < gl::kMeshShades; ++shade) {
                 for (int textured = 0; textured < 2; ++textured) add({WarmDraw::Mesh, baked, shade, textured, 0, BlendMode::Opaque, true, true});
             }
         }
-        for (const int shade : {0, 2}) {
+        for (const int shade : {0, 2, gl::kVertexLitShade}) {
             for (int textured = 0; textured < 2; ++textured) add({WarmDraw::Mesh, 2, shade, textured, 0, BlendMode::Opaque, true, true});
         }
         add({WarmDraw::Sky, 0, 0, 0, 0, BlendMode::Opaque, true, false});
@@ -1327,7 +1327,10 @@ struct GlRenderer::Impl {
 
     void DrawMeshBatch(const FramePlan& plan, const CameraPass& pass, const MeshBatch& batch) {
         const Material& mat = *batch.material;
-        const int shade = mat.shader == MaterialShader::Lit ? 0 : mat.shader == MaterialShader::Glow ? 2 : 1;
+        const int shade = mat.shader == MaterialShader::Lit         ? 0
+                          : mat.shader == MaterialShader::Glow      ? 2
+                          : mat.shader == MaterialShader::VertexLit ? gl::kVertexLitShade
+                                                                    : 1;
         const int texture = batch.surfaced && shade != 1 ? 2 : mat.texture ? 1 : 0;
         Program& p = meshPrograms[batch.merged() ? 1 : 0][shade][texture];
         BindTexture(kMainTextureUnit, mat.texture.get());

@@ -25,10 +25,25 @@ uniform vec4 uUvTransform;
 uniform mat4 uShadowLookup;
 uniform float uSurfaceRepeats[16]; // by array layer; layer 0 is plain white
 
+#if defined(VERTEX_LIT)
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uCameraPos;
+uniform float uSpecular;
+// The vertex's light, faded towards the horizon: the pixel is texture × (vShade + vSunShade × sun)
+// + vGlare + vSunGlare × sun, sun the shadow map's visibility (UNSHADOWED: 1, folded in here).
+out vec4 vShade; // alpha: the colour's
+out vec3 vGlare;
+#if !defined(UNSHADOWED)
+out vec3 vSunShade;
+out vec3 vSunGlare;
+#endif
+#else
 out vec3 vWorldPos;
 out vec3 vNormal;
-out vec2 vUv;
 out vec4 vColor;
+#endif
+out vec2 vUv;
 out vec3 vShadowPos;
 flat out float vLayer;
 
@@ -49,8 +64,7 @@ void main() {
     float surface = texelFetch(uInstances, base + ivec2(5, 0), 0).x;
 #endif
     vec4 world = model * vec4(aPosition, 1.0);
-    vWorldPos = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vec3 normal = transpose(inverse(mat3(model))) * aNormal;
 #if defined(SURFACES)
     // Layer 0 is white: surface -1 (none) shows the plain colour.
     int layer = int(surface + 1.5);
@@ -60,7 +74,27 @@ void main() {
     vLayer = 0.0;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #endif
+#if defined(VERTEX_LIT)
+    vec4 color = uColor * aColor * tint;
+    vec3 fromEye = world.xyz - uCameraPos;
+    float distance = length(fromEye);
+    LightParts light = SceneLightParts(normalize(normal), -fromEye / distance, uSpecular);
+    float fade = HorizonFade(distance);
+    float kept = 1.0 - fade;
+    vGlare = uEmission * kept + uHorizon * fade;
+#if defined(UNSHADOWED)
+    vShade = vec4(color.rgb * (light.ambient + light.direct) * kept, color.a);
+    vGlare += light.highlight * kept;
+#else
+    vShade = vec4(color.rgb * light.ambient * kept, color.a);
+    vSunShade = color.rgb * light.direct * kept;
+    vSunGlare = light.highlight * kept;
+#endif
+#else
+    vWorldPos = world.xyz;
+    vNormal = normal;
     vColor = aColor * tint;
+#endif
 #if defined(UNSHADOWED)
     vShadowPos = vec3(0.0);
 #else
@@ -79,6 +113,35 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uHorizon;       // the sky's horizon colour
 uniform vec2 uHorizonFade;   // start, 1 / (end - start), in metres from the eye
+
+// The light on a face of unit normal `n` seen along `toEye`: what multiplies its colour in shade
+// and, times the sun's visibility, in the sun; and the highlight the sun adds over the colour.
+struct LightParts {
+    vec3 ambient;
+    vec3 direct;
+    vec3 highlight;
+};
+LightParts SceneLightParts(vec3 n, vec3 toEye, float specular) {
+    vec3 toLight = -uLightDir;
+    float diffuse = max(dot(n, toLight), 0.0);
+    // x^32 by five squarings: far cheaper than pow() on a software rasteriser.
+    float h = max(dot(n, normalize(toLight + toEye)), 0.0);
+    h *= h; h *= h; h *= h; h *= h; h *= h;
+    LightParts light;
+    light.ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    light.direct = uLightColor * diffuse;
+    light.highlight = light.direct * (h * specular);
+    return light;
+}
+
+// The share of the horizon colour in a surface `distance` metres from the eye, 0..1.
+float HorizonFade(float distance) {
+    return clamp((distance - uHorizonFade.x) * uHorizonFade.y, 0.0, 1.0);
+}
+)";
+
+// The sun's visibility through the shadow map, for the fragment stages of the lit programs.
+const char* const kSunVisibility = R"(
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 
@@ -95,27 +158,30 @@ float SunVisible(vec3 shadowPos) {
 
 // The lit colour of a face of colour `base` with unit normal `n` seen along `toEye`.
 vec3 SceneLight(vec3 base, vec3 n, vec3 toEye, float specular, float sun) {
-    vec3 toLight = -uLightDir;
-    float diffuse = max(dot(n, toLight), 0.0) * sun;
-    // x^32 by five squarings: far cheaper than pow() on a software rasteriser.
-    float h = max(dot(n, normalize(toLight + toEye)), 0.0);
-    h *= h; h *= h; h *= h; h *= h; h *= h;
-    float highlight = h * specular * diffuse;
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    return base * (ambient + uLightColor * diffuse) + uLightColor * highlight;
+    LightParts light = SceneLightParts(n, toEye, specular);
+    return base * (light.ambient + light.direct * sun) + light.highlight * sun;
 }
 
 // Far surfaces fade into the horizon colour, so the ground meets the sky.
 vec3 TowardsHorizon(vec3 rgb, float distance) {
-    return mix(rgb, uHorizon, clamp((distance - uHorizonFade.x) * uHorizonFade.y, 0.0, 1.0));
+    return mix(rgb, uHorizon, HorizonFade(distance));
 }
 )";
 
 const char* const kMeshFragment = R"(
+#if defined(VERTEX_LIT)
+in vec4 vShade;
+in vec3 vGlare;
+#if !defined(UNSHADOWED)
+in vec3 vSunShade;
+in vec3 vSunGlare;
+#endif
+#else
 in vec3 vWorldPos;
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
+#endif
+in vec2 vUv;
 in vec3 vShadowPos;
 flat in float vLayer;
 
@@ -129,6 +195,22 @@ uniform float uSpecular;
 layout(location = 0) out vec4 fragColor;
 
 void main() {
+#if defined(VERTEX_LIT)
+    // The light came worked out from the vertices: only the texture and the shadow per pixel.
+#if defined(SURFACES)
+    vec4 texel = texture(uSurfaces, vec3(vUv, vLayer));
+#elif defined(TEXTURED)
+    vec4 texel = texture(uMainTex, vUv);
+#else
+    vec4 texel = vec4(1.0);
+#endif
+#if defined(UNSHADOWED)
+    fragColor = vec4(texel.rgb * vShade.rgb + vGlare, texel.a * vShade.a);
+#else
+    float sun = SunVisible(vShadowPos);
+    fragColor = vec4(texel.rgb * (vShade.rgb + vSunShade * sun) + vGlare + vSunGlare * sun, texel.a * vShade.a);
+#endif
+#else
 #if defined(SHADE_GLOW)
     // A glowing instance's alpha is how hot it still is: 1 shows the material's colour and
     // emission over its own colour, 0 its own colour alone (the glow has faded).
@@ -160,6 +242,7 @@ void main() {
     rgb += emission * rim * 1.5;
 #endif
     fragColor = vec4(TowardsHorizon(rgb, distance), base.a);
+#endif
 #endif
 }
 )";
@@ -290,7 +373,7 @@ void main() {
 )";
 
 std::string MeshProgramName(bool baked, int shade, int texture, bool unshadowed) {
-    static const char* const shades[] = {"lit", "unlit", "glow"};
+    static const char* const shades[] = {"lit", "unlit", "glow", "vertexlit"};
     static const char* const textures[] = {"", "-textured", "-surfaces"};
     return std::string(baked ? "baked-" : "mesh-") + shades[shade] + textures[texture] + (unshadowed ? "-unshadowed" : "");
 }
@@ -302,26 +385,31 @@ std::string QuadProgramName(bool textured, bool clipped) {
 }
 
 std::vector<ProgramSource> ProgramSources(const char* header) {
-    static const char* const shadeDefines[] = {"#define SHADE_LIT\n", "#define SHADE_UNLIT\n", "#define SHADE_GLOW\n"};
+    static const char* const shadeDefines[] = {"#define SHADE_LIT\n", "#define SHADE_UNLIT\n", "#define SHADE_GLOW\n",
+                                               "#define VERTEX_LIT\n"};
     static const char* const textureDefines[] = {"", "#define TEXTURED\n", "#define SURFACES\n"};
     const std::string h = header;
+    // The vertex stage lights only for vertexLit; the fragment stage of every shade takes the light.
+    const auto vertexStage = [&](int shade, const std::string& defines) {
+        return shade == kVertexLitShade ? h + defines + shadeDefines[shade] + kLighting + kMeshVertex : h + defines + kMeshVertex;
+    };
     std::vector<ProgramSource> out;
     for (const bool baked : {false, true}) {
-        for (int shade = 0; shade < 3; ++shade) {
+        for (int shade = 0; shade < kMeshShades; ++shade) {
             for (int texture = 0; texture < 3; ++texture) {
                 const std::string defines = std::string(baked ? "#define BAKED\n" : "") + textureDefines[texture];
-                out.push_back({MeshProgramName(baked, shade, texture), h + defines + kMeshVertex,
-                               h + shadeDefines[shade] + textureDefines[texture] + kLighting + kMeshFragment});
+                out.push_back({MeshProgramName(baked, shade, texture), vertexStage(shade, defines),
+                               h + shadeDefines[shade] + textureDefines[texture] + kLighting + kSunVisibility + kMeshFragment});
             }
         }
         out.push_back({ShadowProgramName(baked), h + (baked ? "#define BAKED\n" : "") + kShadowVertex, h + kShadowFragment});
     }
-    // Instanced lit and glow meshes beyond the shadow map's reach (surfaces that cast no shadow).
-    for (const int shade : {0, 2}) {
+    // Instanced lit meshes beyond the shadow map's reach (surfaces that cast no shadow).
+    for (const int shade : {0, 2, 3}) {
         for (int texture = 0; texture < 3; ++texture) {
             const std::string defines = std::string("#define UNSHADOWED\n") + textureDefines[texture];
-            out.push_back({MeshProgramName(false, shade, texture, true), h + defines + kMeshVertex,
-                           h + defines + shadeDefines[shade] + kLighting + kMeshFragment});
+            out.push_back({MeshProgramName(false, shade, texture, true), vertexStage(shade, defines),
+                           h + defines + shadeDefines[shade] + kLighting + kSunVisibility + kMeshFragment});
         }
     }
     out.push_back({"sky", h + kSkyVertex, h + kSkyFragment});

@@ -12,11 +12,17 @@ namespace rt::render::gl {
 extern const char* const kShaderHeader;   // #version 330 core
 extern const char* const kEsShaderHeader; // #version 300 es with precisions
 // Meshes; the fragment stage is compiled with one of the defines SHADE_LIT, SHADE_UNLIT, SHADE_GLOW,
+// VERTEX_LIT (both stages: the vertex stage lights, the fragment stage only samples and multiplies),
 // and TEXTURED when the material has a texture or SURFACES when the draw shows surface layers
-// (both stages). The lit stages take their light from kLighting's functions.
+// (both stages). The lit stages take their light from kLighting's functions, the lit fragment
+// stages the shadow map's from kSunVisibility's.
 extern const char* const kMeshVertex;
 extern const char* const kLighting;
+extern const char* const kSunVisibility;
 extern const char* const kMeshFragment;
+// Mesh shades, as the program names and arrays count them: lit, unlit, glow, vertex-lit.
+inline constexpr int kMeshShades = 4;
+inline constexpr int kVertexLitShade = 3;
 // The shadow map's depth-only pass (BAKED for merged geometry).
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
@@ -39,10 +45,10 @@ struct ProgramSource {
     std::string fragment;
 };
 
-// Mesh program names: "mesh-<lit|unlit|glow>[-textured|-surfaces]" and "baked-…" (merged geometry
-// in world space), "mesh-<lit|glow>[-textured|-surfaces]-unshadowed" (UNSHADOWED: no shadow map
-// lookup), "shadow" and "shadow-baked"; then "sky", "image" and "quad[-textured][-clipped]".
-std::string MeshProgramName(bool baked, int shade /* 0 lit, 1 unlit, 2 glow */, int texture /* 0 none, 1 material, 2 surfaces */,
+// Mesh program names: "mesh-<lit|unlit|glow|vertexlit>[-textured|-surfaces]" and "baked-…" (merged
+// geometry in world space), "mesh-<lit|glow|vertexlit>[-textured|-surfaces]-unshadowed" (UNSHADOWED:
+// no shadow map lookup), "shadow" and "shadow-baked"; then "sky", "image" and "quad[-textured][-clipped]".
+std::string MeshProgramName(bool baked, int shade /* 0 lit, 1 unlit, 2 glow, 3 vertex-lit */, int texture /* 0 none, 1 material, 2 surfaces */,
                             bool unshadowed = false);
 std::string ShadowProgramName(bool baked);
 std::string QuadProgramName(bool textured, bool clipped);

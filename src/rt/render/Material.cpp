@@ -109,8 +109,9 @@ std::shared_ptr<Material> Material::FromJson(std::string_view text, std::string_
             auto v = ReadName<MaterialShader>(value, {{"lit", MaterialShader::Lit},
                                                       {"unlit", MaterialShader::Unlit},
                                                       {"glow", MaterialShader::Glow},
-                                                      {"image", MaterialShader::Image}});
-            if (!v) return fail("\"shader\" must be one of lit, unlit, glow, image");
+                                                      {"image", MaterialShader::Image},
+                                                      {"vertexLit", MaterialShader::VertexLit}});
+            if (!v) return fail("\"shader\" must be one of lit, unlit, glow, image, vertexLit");
             m->shader = *v;
         } else if (key == "color") {
             glm::vec4 c(1.0f);

@@ -9,9 +9,12 @@
 //           a renderer's colour alpha is the glow's strength, 0..1: at 1 the piece shows its own
 //           colour × `color` with the emission, at 0 its own colour alone (lit, opaque)
 //   image   for full-screen image passes: the camera's picture × colour × texture
+//   vertexLit  lit, but the light, highlight and horizon fade are worked out at the vertices and
+//           only the texture and the shadow are looked up per pixel: for a large floor on a fine
+//           mesh (the "ground" primitive), seen from its front
 // Materials load from JSON files with the extension ".mat" through rt::Resources
 // (rt::Resources::Load<rt::Material>("Materials/Ground")); every key is optional:
-//   { "shader": "lit" | "unlit" | "glow" | "image",
+//   { "shader": "lit" | "unlit" | "glow" | "image" | "vertexLit",
 //     "color": [r, g, b, a], "texture": "Textures/Checker", "textureScale": [1, 1],
 //     "textureOffset": [0, 0], "emission": [r, g, b], "blend": "opaque" | "transparent" | "additive",
 //     "cull": "back" | "off", "specular": 0.2, "castShadows": true, "order": 0 }
@@ -27,7 +30,7 @@
 
 namespace rt {
 
-enum class MaterialShader : int32_t { Lit = 0, Unlit = 1, Glow = 2, Image = 3 };
+enum class MaterialShader : int32_t { Lit = 0, Unlit = 1, Glow = 2, Image = 3, VertexLit = 4 };
 enum class BlendMode : int32_t { Opaque = 0, Transparent = 1, Additive = 2 };
 enum class CullMode : int32_t { Back = 0, Off = 1 };
 
@@ -51,8 +54,8 @@ public:
     glm::vec3 emission{0.0f};
     BlendMode blend = BlendMode::Opaque;
     CullMode cull = CullMode::Back;
-    float specular = 0.2f; // strength of the light's highlight, 0..1 (lit and glow)
-    // Opaque lit and glow surfaces cast shadows into the light's shadow map unless this is off
+    float specular = 0.2f; // strength of the light's highlight, 0..1 (lit, glow and vertexLit)
+    // Opaque lit, glow and vertexLit surfaces cast shadows into the light's shadow map unless this is off
     // (a ground that only receives them).
     bool castShadows = true;
     // Opaque batches draw by order, lowest first, then near to far (0..10). A ground at 1 draws

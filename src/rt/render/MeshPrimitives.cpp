@@ -155,8 +155,38 @@ std::shared_ptr<Mesh> Primitives::MakePlane(int cells) {
     return b.Finish("plane");
 }
 
+std::shared_ptr<Mesh> Primitives::MakeGround() {
+    // The lines across one side, from -0.5 to 0.5: even in the middle, widening towards the edges,
+    // the last cell cut at the edge. A surface lit at its vertices stays true where the cells are
+    // small against their distance from the eye, which is what the widening keeps.
+    constexpr int kMiddleCells = 10; // each side of the centre
+    constexpr float kStep = 1.0f / 80.0f, kGrowth = 1.5f;
+    std::vector<float> lines;
+    for (int k = -kMiddleCells; k <= kMiddleCells; ++k) lines.push_back(static_cast<float>(k) * kStep);
+    for (float step = kStep * kGrowth, at = lines.back(); at < 0.5f; step *= kGrowth) {
+        at = std::min(at + step, 0.5f);
+        lines.push_back(at);
+        lines.insert(lines.begin(), -at);
+    }
+    const int n = static_cast<int>(lines.size());
+    Builder b;
+    const glm::vec3 normal(0, 1, 0);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) b.Vertex({lines[static_cast<size_t>(j)], 0.0f, lines[static_cast<size_t>(i)]}, normal,
+                                             {lines[static_cast<size_t>(j)] + 0.5f, lines[static_cast<size_t>(i)] + 0.5f});
+    }
+    const auto at = [&](int i, int j) { return static_cast<uint32_t>(i * n + j); };
+    for (int i = 0; i + 1 < n; ++i) {
+        for (int j = 0; j + 1 < n; ++j) {
+            b.Triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), normal);
+            b.Triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), normal);
+        }
+    }
+    return b.Finish("ground");
+}
+
 std::shared_ptr<Mesh> Primitives::Get(PrimitiveType type) {
-    static std::array<std::shared_ptr<Mesh>, 5> cache;
+    static std::array<std::shared_ptr<Mesh>, 6> cache;
     const auto index = static_cast<size_t>(type);
     if (index >= cache.size()) return nullptr;
     if (!cache[index]) {
@@ -166,6 +196,7 @@ std::shared_ptr<Mesh> Primitives::Get(PrimitiveType type) {
         case PrimitiveType::Cylinder: cache[index] = MakeCylinder(); break;
         case PrimitiveType::Quad: cache[index] = MakeQuad(); break;
         case PrimitiveType::Plane: cache[index] = MakePlane(); break;
+        case PrimitiveType::Ground: cache[index] = MakeGround(); break;
         }
     }
     return cache[index];
@@ -178,7 +209,8 @@ std::shared_ptr<Mesh> Primitives::Find(std::string_view name) {
                                                                   {"sphere", PrimitiveType::Sphere},
                                                                   {"cylinder", PrimitiveType::Cylinder},
                                                                   {"quad", PrimitiveType::Quad},
-                                                                  {"plane", PrimitiveType::Plane}};
+                                                                  {"plane", PrimitiveType::Plane},
+                                                                  {"ground", PrimitiveType::Ground}};
     for (const auto& [n, type] : names) {
         if (lower == n) return Get(type);
     }

@@ -885,6 +885,56 @@ TEST_F(GlRenderTest, TheGroundBeyondTheShadowsReachLooksAsWithTheLookupEverywher
     EXPECT_EQ(differing, 0) << "every pixel of the ground's shadow lies within the reach";
 }
 
+// A floor lit at its vertices looks as one lit at every pixel: the arena's kind of ground, 400 m of
+// the ground mesh, textured, in a low sun, with a crate's shadow on it and its far part faded
+// into the horizon; on a mesh of only its four corners the fade shows it is worked out there.
+TEST_F(GlRenderTest, AGroundLitAtItsVerticesLooksAsLitAtEveryPixel) {
+    rt::Light* sun = rt::GameObject::Create("Sun")->AddComponent<rt::Light>();
+    sun->transform()->SetEulerAngles({35.0f, 30.0f, 0.0f});
+    rt::ShadowSettings shadows;
+    shadows.enabled = true;
+    shadows.strength = 0.8f;
+    sun->SetShadows(shadows);
+    rt::RenderSettings::horizonFade = {10.0f, 40.0f}; // a wide band of it on the screen
+    RenderTest::MakeCamera({0.0f, 5.0f, -10.0f}, {20.0f, 0.0f, 0.0f}, rt::CameraClearFlags::Skybox);
+    auto ground = rt::Material::Create(rt::MaterialShader::Lit, {0.6f, 0.66f, 0.52f, 1.0f});
+    ground->texture = rt::Resources::Load<rt::Texture>("Textures/Materials/Ground");
+    ASSERT_TRUE(ground->texture);
+    ground->textureScale = {100.0f, 100.0f};
+    ground->specular = 0.3f;
+    ground->castShadows = false;
+    rt::MeshRenderer* floor = RenderTest::MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Ground), ground, glm::vec3(0.0f));
+    floor->transform()->SetLocalScale({400.0f, 1.0f, 400.0f});
+    auto crate = rt::Material::Create(rt::MaterialShader::Lit, {0.86f, 0.62f, 0.36f, 1.0f});
+    RenderTest::MakeRenderer(rt::Primitives::Get(rt::PrimitiveType::Cube), crate, {0.0f, 1.0f, 0.0f})->transform()->SetLocalScale(glm::vec3(2.0f));
+
+    // A few frames first: a renderer that drew other casters before fills the new shadow over frames.
+    for (int i = 0; i < 8; ++i) Shoot();
+    const rt::Image perPixel = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().shadow.enabled);
+    ground->shader = rt::MaterialShader::VertexLit;
+    const rt::Image perVertex = Shoot();
+    const Difference alike = Compare(perPixel, perVertex);
+    EXPECT_LT(alike.meanError, 0.6);
+    EXPECT_LT(alike.badFraction, 0.0005);
+    // What the comparison covers: a shadow on the ground, a faded far ground.
+    const glm::ivec3 horizon(glm::vec3(rt::RenderSettings::skyHorizonColor) * 255.0f + 0.5f);
+    int shadowed = 0, faded = 0;
+    for (int y = kHeight / 4; y < kHeight; ++y) { // below the horizon
+        for (int x = 0; x < kWidth; ++x) {
+            const glm::ivec3 c(PixelAt(perVertex, x, y));
+            if (c.g < 90) ++shadowed;
+            if (glm::all(glm::lessThanEqual(glm::abs(c - horizon), glm::ivec3(24)))) ++faded;
+        }
+    }
+    EXPECT_GT(shadowed, 1000) << "the crate's shadow falls on the ground";
+    EXPECT_GT(faded, 500) << "the far ground fades into the horizon";
+
+    floor->filter()->SetMesh(rt::Primitives::MakePlane(1));
+    floor->transform()->SetLocalScale({40.0f, 1.0f, 40.0f});
+    EXPECT_GT(Compare(perPixel, Shoot()).meanError, 10.0) << "its corners, over 200 m away, fade the whole ground";
+}
+
 TEST_F(GlRenderTest, TheShadowMapIsDrawnOnceForAStillSceneAndEveryFewFramesWhileACasterMoves) {
     const ShadowScene scene = BuildShadowScene();
     rt::MeshRenderer* cube = MakeRenderer(rt::Primitives::MakeCube(), rt::Material::Create(), {2.0f, 1.5f, 0.0f});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct PrimitiveCase {
@@ -21,6 +23,7 @@ const PrimitiveCase kPrimitives[] = {
     {"cylinder", 33 * 2 + 2 * 34, 32 * 2 + 32 * 2, {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}, true, {}},
     {"quad", 4, 2, {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, false, {0.0f, 0.0f, -1.0f}},
     {"plane", 121, 200, {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, false, {0.0f, 1.0f, 0.0f}},
+    {"ground", 33 * 33, 32 * 32 * 2, {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, false, {0.0f, 1.0f, 0.0f}},
 };
 
 class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
@@ -64,6 +67,32 @@ TEST(Primitives, FindIgnoresCaseAndSharesOneMesh) {
     EXPECT_EQ(rt::Primitives::Find("Cube"), rt::Primitives::Get(rt::PrimitiveType::Cube));
     EXPECT_EQ(rt::Primitives::Find("SPHERE"), rt::Primitives::Find("sphere"));
     EXPECT_EQ(rt::Primitives::Find("teapot"), nullptr);
+}
+
+TEST(Primitives, TheGroundsCellsAreEvenInTheMiddleAndWidenTowardsTheEdges) {
+    auto ground = rt::Primitives::Get(rt::PrimitiveType::Ground);
+    std::vector<float> lines;
+    for (size_t i = 0; i < ground->vertexCount(); ++i) {
+        const glm::vec3 p = ground->positions()[i];
+        ASSERT_EQ(ground->uvs()[i], glm::vec2(p.x + 0.5f, p.z + 0.5f)) << "vertex " << i; // as the cube's top face
+        if (p.z == -0.5f) lines.push_back(p.x);
+    }
+    ASSERT_EQ(lines.size(), 33u);
+    std::sort(lines.begin(), lines.end());
+    float previous = 0.0f;
+    for (size_t i = 16; i + 1 < lines.size(); ++i) { // from the centre out; the other half mirrors it
+        EXPECT_FLOAT_EQ(lines[i], -lines[32 - i]);
+        const float step = lines[i + 1] - lines[i];
+        if (lines[i + 1] <= 0.125f + 1e-6f) {
+            EXPECT_NEAR(step, 1.0f / 80.0f, 1e-6f) << "cell " << i;
+        } else if (lines[i + 1] < 0.5f) {
+            EXPECT_NEAR(step, previous * 1.5f, 1e-5f) << "cell " << i;
+        } else {
+            EXPECT_GT(step, 0.0f); // the last one, cut at the edge
+            EXPECT_LE(step, previous * 1.5f + 1e-5f);
+        }
+        previous = step;
+    }
 }
 
 TEST(MeshFromArrays, ComputesSmoothNormalsAndDefaults) {

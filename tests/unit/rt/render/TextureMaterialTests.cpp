@@ -130,6 +130,10 @@ TEST_F(ResourceFolderTest, MaterialsLoadFromMatFilesWithTheirTexture) {
     EXPECT_EQ(m->emission, glm::vec3(2.0f, 0.0f, 0.0f));
     EXPECT_TRUE(m->IsTransparent());
     EXPECT_EQ(m->cull, rt::CullMode::Off);
+    Write("Materials/Floor.mat", R"({"shader": "vertexLit"})");
+    auto floor = rt::Resources::Load<rt::Material>("Materials/Floor");
+    ASSERT_TRUE(floor);
+    EXPECT_EQ(floor->shader, rt::MaterialShader::VertexLit);
 }
 
 TEST_F(ResourceFolderTest, MaterialFaultsNameTheFileAndTheFault) {
