@@ -834,7 +834,7 @@ LEVELS = [
     ("Windmill", lambda: machine_windmill()),
     ("Towered Wall", lambda: wall_towered(6.0, 3.0, "stone")),
     ("Minaret", lambda: tower_minaret(3.4), {"health": 119}),
-    ("Long Beam Bridge", lambda: bridge_beam(4, 2.4, "steel"), {"seed": 50}),
+    ("Long Beam Bridge", lambda: bridge_beam(4, 2.4, "steel"), {"seed": 54}),
     ("Great Arcade", lambda: arch_row(3, "marble")),
     ("Lighthouse", lambda: building_lighthouse(), {"health": 100}),
     ("Snow Tree", lambda: figure_tree(6.0), {"health": 170}),
