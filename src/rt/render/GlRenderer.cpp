@@ -172,6 +172,15 @@ struct Target {
     }
 };
 
+// A finished search for a merged set's hidden faces: per triangle of the set (pieces in order)
+// whether it is hidden, the pairs (piece owning a hidden triangle, piece against it), and the
+// generation of the set it was made for.
+struct HiddenAnswer {
+    std::vector<bool> hidden;
+    std::vector<std::pair<uint32_t, uint32_t>> covers;
+    uint64_t generation = 0;
+};
+
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint32_t version = 0;
@@ -179,15 +188,33 @@ struct GlMesh {
     GLsizei indexCountAll = 0; // merged geometry: the indices of every face, hidden ones too
     uint32_t indexVersion = 0; // counts every change of the index buffer (faces left out, order)
     uint64_t lastUsed = 0;
-    // Merged geometry only: where each piece's vertices start, and the matrix and colour each
-    // piece was last baked with (its vertices are stored in world space, tinted).
-    std::vector<uint32_t> pieceFirstVertex;
+    // Merged geometry only. The vertex buffer holds a slot for every piece it held since it was
+    // made (by mesh id), with room after them for pieces that join later (vertexCapacity): when
+    // pieces leave or come back, the buffer stays and the set is only indexed anew; a piece that
+    // moved is baked again into its own slot.
+    struct Slot {
+        uint32_t firstVertex = 0, vertexCount = 0, version = 0;
+        int32_t setIndex = -1; // in the set drawn now; -1: not in it
+        uint64_t stamp = 0;    // equal to the set's last stamp: in it, where it stood before
+    };
+    std::unordered_map<uint64_t, Slot> slots;
+    uint32_t vertexEnd = 0, vertexCapacity = 0, indexCapacity = 0; // vertices; indices
+    std::vector<glm::vec3> bakedPositions; // per vertex of the buffer, world space: what searches read
+    // Per piece of the set, in order: where its vertices start, its mesh id, and the matrix and
+    // colour it was last baked with (its vertices are stored in world space, tinted).
+    std::vector<uint32_t> pieceFirstVertex, pieceTriangles;
+    std::vector<uint64_t> pieceId;
     std::vector<InstanceData> bakedWith;
-    // Per triangle, pieces in order: it lies against another piece's face and is not drawn. Per
-    // piece: it owns or covers such a face (when it moves they are found again). Found on a
-    // thread of their own (`search`); until then every face is drawn.
+    // Per triangle, pieces in order: it lies against another piece's face and is not drawn (empty:
+    // every face drawn). Per piece: it owns or covers such a face (when it moves, its neighbours'
+    // faces open). Per piece, the ids of the pieces against its hidden faces ([coverFirst[i],
+    // coverFirst[i + 1]) of coverIds): while all of them stay, its hidden faces stay hidden.
     std::vector<bool> hidden, involved;
-    std::future<std::pair<std::vector<bool>, std::vector<bool>>> search;
+    std::vector<uint32_t> coverFirst;
+    std::vector<uint64_t> coverIds;
+    // The exact answer is found on a thread of its own (`search`), for the set of `generation`.
+    std::future<HiddenAnswer> search;
+    uint64_t generation = 0;
     bool searchStale = false; // a piece moved while the search ran: its answer is dropped
     // The triangles are ordered near to far from this point (a camera's position).
     glm::vec3 orderedFrom{0.0f};
@@ -746,9 +773,13 @@ struct GlRenderer::Impl {
                 renderTargets.erase(it);
             }
         }
+        std::erase_if(abandonedSearches, [](std::future<HiddenAnswer>& search) {
+            return !search.valid() || search.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+        });
         for (auto it = merged.begin(); it != merged.end();) {
             if (it->second.lastUsed + kMergedKeepFrames < frame) {
                 it->second.Release();
+                if (it->second.search.valid()) abandonedSearches.push_back(std::move(it->second.search));
                 it = merged.erase(it);
             } else {
                 ++it;
@@ -796,14 +827,210 @@ struct GlRenderer::Impl {
     }
     std::vector<uint32_t> scratchFirstTriangle;
 
-    // Starts finding which triangles of the merged pieces (their baked vertices in scratch) lie
-    // against another piece's face, on a thread of its own: a large model takes milliseconds, which
-    // no frame pays. Until the answer comes every face is drawn (the picture is the same).
+    // scratchIndices into the merged geometry's index buffer, in place when they fit.
+    void UploadMergedIndices(GlMesh& gm) {
+        glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t));
+        if (scratchIndices.size() <= gm.indexCapacity) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, scratchIndices.data());
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, scratchIndices.data(), GL_STATIC_DRAW);
+            gm.indexCapacity = static_cast<uint32_t>(scratchIndices.size());
+        }
+        gm.indexCount = static_cast<GLsizei>(scratchIndices.size());
+        ++gm.indexVersion;
+    }
+
+    // Bakes piece `mesh` with `instance` into the merged vertex buffer from `firstVertex` on (the
+    // buffer bound to GL_ARRAY_BUFFER), and its positions into the search's copy.
+    void BakeIntoSlot(GlMesh& gm, uint32_t firstVertex, const Mesh& mesh, const InstanceData& instance) {
+        scratch.clear();
+        AppendBakedVertices(mesh, instance, scratch);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstVertex) * kFloatsPerVertex * sizeof(float),
+                        static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data());
+        for (size_t v = 0, i = firstVertex; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex, ++i) {
+            gm.bakedPositions[i] = {scratch[v], scratch[v + 1], scratch[v + 2]};
+        }
+    }
+
+    // Room a new merged vertex buffer keeps after its pieces for pieces that join the set later
+    // (loose pieces that settle back), in parts of what it holds.
+    static constexpr uint32_t kJoinRoomParts = 8;
+
+    // Makes the merged geometry of a batch from nothing: every piece baked, every face drawn until
+    // the search finds the hidden ones.
+    void BuildMerged(GlMesh& gm, const MeshBatch& batch, const InstanceData* pieceInstances, const glm::vec3& eye) {
+        const size_t n = batch.pieces.size();
+        scratch.clear();
+        gm.slots.clear();
+        gm.pieceFirstVertex.clear();
+        gm.pieceTriangles.clear();
+        gm.pieceId.clear();
+        gm.bakedWith.assign(pieceInstances, pieceInstances + n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t first = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex);
+            gm.pieceFirstVertex.push_back(first);
+            gm.pieceId.push_back(batch.pieces[i]->Id());
+            gm.pieceTriangles.push_back(static_cast<uint32_t>(batch.pieces[i]->indices().size() / 3));
+            AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
+            const uint32_t count = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex) - first;
+            gm.slots[batch.pieces[i]->Id()] = {first, count, batch.pieces[i]->Version(), static_cast<int32_t>(i), 0};
+        }
+        gm.vertexEnd = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex);
+        gm.vertexCapacity = gm.vertexEnd + gm.vertexEnd / kJoinRoomParts;
+        gm.bakedPositions.resize(gm.vertexCapacity);
+        for (size_t v = 0, i = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex, ++i) {
+            gm.bakedPositions[i] = {scratch[v], scratch[v + 1], scratch[v + 2]};
+        }
+        scratch.resize(static_cast<size_t>(gm.vertexCapacity) * kFloatsPerVertex, 0.0f);
+        gm.hidden.clear();
+        gm.involved.assign(n, false);
+        gm.coverFirst.assign(n + 1, 0);
+        gm.coverIds.clear();
+        OrderedIndices(gm, batch, eye);
+        gm.orderedFrom = eye;
+        Upload(gm, scratch, scratchIndices);
+        gm.indexCapacity = static_cast<uint32_t>(gm.indexCount);
+        gm.indexCountAll = gm.indexCount;
+        ++gm.generation;
+        if (gm.search.valid()) {
+            gm.searchStale = true; // the running search answers for another set; searched again after it
+        } else {
+            StartHiddenSearch(gm, batch);
+        }
+    }
+
+    // Makes the merged geometry of a batch from `old`'s (another set of mostly the same pieces, or
+    // this set's own before some of its pieces moved), keeping its buffers: pieces in their slots,
+    // new ones appended, the moved ones baked again. A piece keeps the hidden faces it had while
+    // every piece against them stays where it stood; the faces of a piece whose neighbour left or
+    // moved are drawn again from this frame on, until the search finds the exact answer.
+    // False (and `old` untouched but for its slots' marks) when the new pieces do not fit.
+    std::vector<int32_t> rebaseFrom;
+    std::vector<uint8_t> rebaseStill;
+    uint64_t rebaseStamp = 0;
+    bool RebaseMerged(GlMesh& gm, GlMesh& old, const MeshBatch& batch, const InstanceData* pieceInstances, const glm::vec3& eye) {
+        const size_t n = batch.pieces.size();
+        // Where each piece was in the old set, and whether the new pieces fit.
+        rebaseFrom.assign(n, -1);
+        uint32_t appended = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Mesh& mesh = *batch.pieces[i];
+            const auto it = old.slots.find(mesh.Id());
+            if (it != old.slots.end() && it->second.version == mesh.Version() && it->second.vertexCount == mesh.positions().size()) {
+                rebaseFrom[i] = it->second.setIndex;
+            } else {
+                appended += static_cast<uint32_t>(mesh.positions().size());
+            }
+        }
+        if (old.vertexEnd + appended > old.vertexCapacity) return false;
+        // The buffers change hands; the old set's pieces leave it.
+        gm.vao = old.vao;
+        gm.vbo = old.vbo;
+        gm.ibo = old.ibo;
+        old.vao = old.vbo = old.ibo = 0;
+        gm.slots = std::move(old.slots);
+        gm.bakedPositions = std::move(old.bakedPositions);
+        gm.vertexEnd = old.vertexEnd;
+        gm.vertexCapacity = old.vertexCapacity;
+        gm.indexCapacity = old.indexCapacity;
+        gm.indexVersion = old.indexVersion; // a shadow fill under way knows the buffer by its version
+        for (uint64_t id : old.pieceId) gm.slots[id].setIndex = -1;
+        const uint64_t stamp = ++rebaseStamp;
+        rebaseStill.assign(n, 0);
+        gm.pieceFirstVertex.resize(n);
+        gm.pieceId.resize(n);
+        gm.bakedWith.resize(n);
+        glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+        for (size_t i = 0; i < n; ++i) {
+            const Mesh& mesh = *batch.pieces[i];
+            GlMesh::Slot* slot = nullptr;
+            if (auto it = gm.slots.find(mesh.Id()); it != gm.slots.end() && it->second.version == mesh.Version() &&
+                                                       it->second.vertexCount == mesh.positions().size()) {
+                slot = &it->second;
+            } else {
+                slot = &gm.slots[mesh.Id()];
+                *slot = {gm.vertexEnd, static_cast<uint32_t>(mesh.positions().size()), mesh.Version(), -1, 0};
+                gm.vertexEnd += slot->vertexCount;
+            }
+            slot->setIndex = static_cast<int32_t>(i);
+            gm.pieceFirstVertex[i] = slot->firstVertex;
+            gm.pieceId[i] = mesh.Id();
+            const int32_t from = rebaseFrom[i];
+            if (from >= 0 && old.bakedWith[static_cast<size_t>(from)].model == pieceInstances[i].model) {
+                rebaseStill[i] = 1;
+                slot->stamp = stamp;
+                gm.bakedWith[i] = old.bakedWith[static_cast<size_t>(from)]; // a new colour is baked by the caller
+            } else {
+                gm.bakedWith[i] = pieceInstances[i];
+                BakeIntoSlot(gm, slot->firstVertex, mesh, pieceInstances[i]);
+            }
+        }
+        // The hidden faces that stay: those of a piece standing still whose every neighbour against
+        // them stands still in the set too.
+        gm.hidden.clear();
+        gm.coverFirst.assign(1, 0);
+        gm.coverIds.clear();
+        gm.involved.assign(n, false);
+        if (!old.hidden.empty()) {
+            // The old set's triangles start per piece where the ones before it end.
+            oldTriangleStart.assign(old.pieceId.size() + 1, 0);
+            for (size_t j = 0; j < old.pieceId.size(); ++j) oldTriangleStart[j + 1] = oldTriangleStart[j] + old.pieceTriangles[j];
+            uint32_t triangles = 0;
+            for (size_t i = 0; i < n; ++i) triangles += static_cast<uint32_t>(batch.pieces[i]->indices().size() / 3);
+            gm.hidden.assign(triangles, false);
+        }
+        gm.pieceTriangles.resize(n);
+        uint32_t firstTriangle = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t count = static_cast<uint32_t>(batch.pieces[i]->indices().size() / 3);
+            gm.pieceTriangles[i] = count;
+            const int32_t from = rebaseFrom[i];
+            if (!old.hidden.empty() && rebaseStill[i] && from >= 0) {
+                const size_t j = static_cast<size_t>(from);
+                const uint32_t b = old.coverFirst[j], e = old.coverFirst[j + 1];
+                bool stays = b < e;
+                for (uint32_t c = b; c < e && stays; ++c) {
+                    const auto it = gm.slots.find(old.coverIds[c]);
+                    stays = it != gm.slots.end() && it->second.stamp == stamp;
+                }
+                if (stays) {
+                    for (uint32_t t = 0; t < count; ++t) gm.hidden[firstTriangle + t] = old.hidden[oldTriangleStart[j] + t];
+                    gm.involved[i] = true;
+                    for (uint32_t c = b; c < e; ++c) {
+                        gm.coverIds.push_back(old.coverIds[c]);
+                        const int32_t against = gm.slots[old.coverIds[c]].setIndex;
+                        if (against >= 0) gm.involved[static_cast<size_t>(against)] = true;
+                    }
+                }
+            }
+            gm.coverFirst.push_back(static_cast<uint32_t>(gm.coverIds.size()));
+            firstTriangle += count;
+        }
+        gm.indexCountAll = static_cast<GLsizei>(firstTriangle * 3);
+        OrderedIndices(gm, batch, eye);
+        gm.orderedFrom = eye;
+        UploadMergedIndices(gm);
+        gm.generation = old.generation + 1;
+        if (old.search.valid()) {
+            gm.search = std::move(old.search);
+            gm.searchStale = true; // it answers for the old set: searched again once it ends
+        } else {
+            gm.searchStale = false;
+            StartHiddenSearch(gm, batch);
+        }
+        return true;
+    }
+    std::vector<uint32_t> oldTriangleStart;
+
+    // Starts finding which triangles of the merged pieces (their baked positions) lie against
+    // another piece's face, on a thread of its own: a large model takes milliseconds, which no
+    // frame pays. Until the answer comes the faces known hidden stay left out, the rest drawn.
     void StartHiddenSearch(GlMesh& gm, const MeshBatch& batch) {
-        std::vector<glm::vec3> positions;
+        std::vector<glm::vec3> positions(gm.bakedPositions.begin(), gm.bakedPositions.begin() + gm.vertexEnd);
         std::vector<uint32_t> indices, pieces;
-        positions.reserve(scratch.size() / kFloatsPerVertex);
-        for (size_t v = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex) positions.emplace_back(scratch[v], scratch[v + 1], scratch[v + 2]);
+        indices.reserve(static_cast<size_t>(gm.indexCountAll));
+        pieces.reserve(static_cast<size_t>(gm.indexCountAll / 3));
         for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
             const std::vector<uint32_t>& local = batch.pieces[i]->indices();
             for (size_t t = 0; t + 2 < local.size(); t += 3) {
@@ -811,107 +1038,121 @@ struct GlRenderer::Impl {
                 pieces.push_back(i);
             }
         }
-        gm.hidden.clear();
         gm.searchStale = false;
-        const size_t pieceCount = batch.pieces.size();
-        gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces), pieceCount] {
-            std::vector<bool> involved(pieceCount, false);
-            std::vector<bool> hidden = FindHiddenFaces(positions, indices, pieces, &involved);
-            involved.resize(pieceCount, false);
-            return std::make_pair(std::move(hidden), std::move(involved));
+        gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces),
+                                generation = gm.generation] {
+            HiddenAnswer answer;
+            answer.hidden = FindHiddenFaces(positions, indices, pieces, nullptr, &answer.covers);
+            answer.generation = generation;
+            return answer;
         });
     }
 
-    // Takes a finished search's answer: the hidden faces leave the index buffer.
+    // Takes a finished search's answer: the hidden faces leave the index buffer. An answer for
+    // another set, or made while pieces moved, is dropped and the search made again.
     void TakeHiddenSearch(GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
         if (!AsideReady(gm.search)) return;
-        auto [hidden, involved] = gm.search.get();
-        if (gm.searchStale) {
-            // Pieces moved meanwhile: search again from where they are now.
-            scratch.clear();
-            for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], gm.bakedWith[i], scratch);
+        HiddenAnswer answer = gm.search.get();
+        if (gm.searchStale || answer.generation != gm.generation) {
             StartHiddenSearch(gm, batch);
             return;
         }
-        if (hidden.size() != static_cast<size_t>(gm.indexCountAll / 3)) return; // not this set of pieces: keep every face
-        gm.hidden = std::move(hidden);
-        gm.involved = std::move(involved);
+        if (answer.hidden.size() != static_cast<size_t>(gm.indexCountAll / 3)) return; // not this set of pieces: keep what is known
+        gm.hidden = std::move(answer.hidden);
+        const size_t n = batch.pieces.size();
+        gm.involved.assign(n, false);
+        gm.coverFirst.assign(n + 1, 0);
+        gm.coverIds.clear();
+        for (const auto& [owner, against] : answer.covers) {
+            gm.involved[owner] = gm.involved[against] = true;
+            gm.coverFirst[owner + 1]++;
+            gm.coverIds.push_back(gm.pieceId[against]); // sorted by owner: in order of the ranges
+        }
+        for (size_t i = 0; i < n; ++i) gm.coverFirst[i + 1] += gm.coverFirst[i];
         OrderedIndices(gm, batch, eye);
         gm.orderedFrom = eye;
-        glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)), scratchIndices.data(),
-                     GL_STATIC_DRAW);
-        gm.indexCount = static_cast<GLsizei>(scratchIndices.size());
-        ++gm.indexVersion;
+        UploadMergedIndices(gm);
+    }
+
+    // A merged set that was drawn lately and is drawn no more, holding most of `batch`'s pieces:
+    // the set a cut left this one from.
+    std::unordered_map<uint64_t, GlMesh>::iterator MergedPredecessor(const MeshBatch& batch) {
+        auto best = merged.end();
+        size_t bestShared = batch.pieces.size() / 2;
+        for (auto it = merged.begin(); it != merged.end(); ++it) {
+            const GlMesh& other = it->second;
+            if (it->first == batch.mergeKey || !other.vao || other.slots.empty() || other.lastUsed >= frame) continue;
+            size_t shared = 0;
+            for (const Mesh* piece : batch.pieces) shared += other.slots.count(piece->Id());
+            if (shared > bestShared) {
+                bestShared = shared;
+                best = it;
+            }
+        }
+        return best;
     }
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
 
+    // The merged geometry of a batch, baked in world space. Made from the set it was cut from when
+    // there is one (MergedPredecessor), else from nothing; afterwards only the pieces whose matrix
+    // or colour changed are baked and uploaded again, so an intact model costs nothing per frame
+    // and the vertex shader fetches no instance data. The pieces' triangles are drawn near to far
+    // from `eye`: the depth test then spares the shading of what nearer pieces hide.
     // `changed` (when given) is set when the geometry was built or any piece baked again.
     GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances, const glm::vec3& eye, bool* changed = nullptr) {
         GlMesh& gm = merged[batch.mergeKey];
         if (changed) *changed = !gm.vao;
         const InstanceData* pieceInstances = instances.data() + batch.firstInstance;
         if (!gm.vao) {
-            scratch.clear();
-            gm.pieceFirstVertex.clear();
-            gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
-            for (size_t i = 0; i < batch.pieces.size(); ++i) {
-                gm.pieceFirstVertex.push_back(static_cast<uint32_t>(scratch.size() / kFloatsPerVertex));
-                AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
+            const auto from = MergedPredecessor(batch);
+            bool rebased = false;
+            if (from != merged.end()) {
+                GlMesh old = std::move(from->second);
+                merged.erase(from);
+                rebased = RebaseMerged(gm, old, batch, pieceInstances, eye);
+                if (!rebased) {
+                    old.Release();
+                    if (old.search.valid()) abandonedSearches.push_back(std::move(old.search));
+                }
             }
-            gm.hidden.clear();
-            OrderedIndices(gm, batch, eye);
-            gm.orderedFrom = eye;
-            Upload(gm, scratch, scratchIndices);
-            gm.indexCountAll = gm.indexCount;
-            StartHiddenSearch(gm, batch);
+            if (!rebased) BuildMerged(gm, batch, pieceInstances, eye);
         } else {
             TakeHiddenSearch(gm, batch, eye);
-            // A piece that moved away from faces it hid, or that hid it, opens them again: bake the
-            // pieces again and find the hidden faces anew (a piece touching nothing just moves).
-            const bool searching = gm.search.valid();
-            bool moved = false;
-            for (size_t i = 0; i < batch.pieces.size() && !moved; ++i) {
-                moved = (searching || gm.involved[i]) && gm.bakedWith[i].model != pieceInstances[i].model;
+            // A piece that moved away from faces it hid, or that hid it, opens them again.
+            bool movedInvolved = false, moved = false;
+            for (size_t i = 0; i < batch.pieces.size() && !movedInvolved; ++i) {
+                if (gm.bakedWith[i].model == pieceInstances[i].model) continue;
+                moved = true;
+                movedInvolved = gm.involved[i];
             }
-            if (moved && searching) {
+            if (movedInvolved) {
+                if (changed) *changed = true;
+                GlMesh old = std::move(gm);
+                gm = GlMesh{};
+                const bool rebased = RebaseMerged(gm, old, batch, pieceInstances, eye);
+                WRK_ASSERT(rebased, "a set's own pieces fit its own slots");
+            } else if (moved && gm.search.valid()) {
                 gm.searchStale = true; // below the moved pieces are baked again as usual
-            } else if (moved) {
-                scratch.clear();
-                gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
-                for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
-                gm.hidden.clear();
-                OrderedIndices(gm, batch, eye);
-                gm.orderedFrom = eye;
-                Upload(gm, scratch, scratchIndices);
-                gm.indexCountAll = gm.indexCount;
-                StartHiddenSearch(gm, batch);
-                gm.lastUsed = frame;
-                return gm;
             }
             if (glm::distance(gm.orderedFrom, eye) > kReorderDistance) {
                 OrderedIndices(gm, batch, eye);
                 gm.orderedFrom = eye;
-                glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
-                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)),
-                                scratchIndices.data());
-                ++gm.indexVersion;
+                UploadMergedIndices(gm);
             }
-            glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
-            for (size_t i = 0; i < batch.pieces.size(); ++i) {
-                if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
-                if (changed) *changed = true;
-                gm.bakedWith[i] = pieceInstances[i];
-                scratch.clear();
-                AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
-                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(gm.pieceFirstVertex[i]) * kFloatsPerVertex * sizeof(float),
-                                static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data());
-            }
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+        for (size_t i = 0; i < batch.pieces.size(); ++i) {
+            if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
+            if (changed) *changed = true;
+            gm.bakedWith[i] = pieceInstances[i];
+            BakeIntoSlot(gm, gm.pieceFirstVertex[i], *batch.pieces[i], pieceInstances[i]);
         }
         gm.lastUsed = frame;
         return gm;
     }
+    // Searches whose set is gone, left to end on their own thread (a future waits when dropped).
+    std::vector<std::future<HiddenAnswer>> abandonedSearches;
 
     void BindTexture(GLint unit, const Texture* texture) {
         if (!texture) texture = Texture::White().get();

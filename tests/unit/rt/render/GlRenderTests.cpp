@@ -398,6 +398,26 @@ TEST_F(MergedPiecesTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
     ExpectInstancedToMatch(merged);
 }
 
+// A row of touching cubes, settled, loses its third cube (a shot frees it). From the very frame it
+// leaves, the face of the fourth cube that lay against it is drawn (no hole where it was), while
+// the faces between the first two, which nothing touched, stay left out; the search then finds
+// the exact answer again.
+TEST_F(MergedPiecesTest, APieceThatLeavesOpensItsNeighboursFacesInTheFrameItLeaves) {
+    for (int i = 0; i < 4; ++i) AddPiece({0.6f * static_cast<float>(i) + 0.3f, 0.0f, 0.0f});
+    ShootSettled();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    ASSERT_EQ(s_gl->mergedFaces().hiddenTriangles, 12u);
+    m_renderers[2]->gameObject()->SetActive(false);
+    const rt::Image cut = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_GE(s_gl->mergedFaces().hiddenTriangles, 2u) << "the first cube's face against the second stays left out";
+    const rt::Image settled = ShootSettled();
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 4u) << "the first two cubes' faces against each other";
+    EXPECT_EQ(Compare(cut, settled).badFraction, 0.0);
+    m_renderers.erase(m_renderers.begin() + 2);
+    ExpectInstancedToMatch(cut);
+}
+
 // A row of touching cubes: the faces between them are left out of the merged draw (the picture is
 // still the one the instanced draw of every face gives); when the middle cube drops by half its
 // height, its neighbours' faces against it show again.
