@@ -172,12 +172,16 @@ struct Target {
     }
 };
 
-// A finished search for a merged set's hidden faces: per triangle of the set (pieces in order)
-// whether it is hidden, the pairs (piece owning a hidden triangle, piece against it), and the
-// generation of the set it was made for.
+// A finished search for a merged set's hidden faces: per triangle searched whether it is hidden,
+// the pairs (piece owning a hidden triangle, piece against it), and the generation of the set it
+// was made for. A whole search looks at every triangle of the set (pieces in order); a search of
+// some pieces (`asked`, per piece of the set) at theirs and their neighbours' (`triangles`: each
+// one's place in the set, `pieces`: its piece), and answers for the asked ones only.
 struct HiddenAnswer {
     std::vector<bool> hidden;
     std::vector<std::pair<uint32_t, uint32_t>> covers;
+    std::vector<uint32_t> triangles, pieces;
+    std::vector<uint8_t> asked; // empty: a whole search
     uint64_t generation = 0;
 };
 
@@ -212,6 +216,10 @@ struct GlMesh {
     std::vector<bool> hidden, involved;
     std::vector<uint32_t> coverFirst;
     std::vector<uint64_t> coverIds;
+    // Per piece: a neighbour against its hidden faces left or moved, so they are all drawn until a
+    // search of it and its remaining neighbours (its coverIds) finds which are still hidden.
+    std::vector<uint8_t> pending;
+    bool wholeSearchDue = true; // pieces joined or moved, or nothing is known: the next search looks at all
     // The exact answer is found on a thread of its own (`search`), for the set of `generation`.
     std::future<HiddenAnswer> search;
     uint64_t generation = 0;
@@ -887,6 +895,8 @@ struct GlRenderer::Impl {
         gm.involved.assign(n, false);
         gm.coverFirst.assign(n + 1, 0);
         gm.coverIds.clear();
+        gm.pending.assign(n, 0);
+        gm.wholeSearchDue = true;
         OrderedIndices(gm, batch, eye);
         gm.orderedFrom = eye;
         Upload(gm, scratch, scratchIndices);
@@ -972,6 +982,9 @@ struct GlRenderer::Impl {
         gm.coverFirst.assign(1, 0);
         gm.coverIds.clear();
         gm.involved.assign(n, false);
+        gm.pending.assign(n, 0);
+        gm.wholeSearchDue = old.hidden.empty() || old.wholeSearchDue ||
+                            std::find(rebaseStill.begin(), rebaseStill.end(), 0) != rebaseStill.end();
         if (!old.hidden.empty()) {
             // The old set's triangles start per piece where the ones before it end.
             oldTriangleStart.assign(old.pieceId.size() + 1, 0);
@@ -987,22 +1000,24 @@ struct GlRenderer::Impl {
             gm.pieceTriangles[i] = count;
             const int32_t from = rebaseFrom[i];
             if (!old.hidden.empty() && rebaseStill[i] && from >= 0) {
+                // Its neighbours that stand still in the set stay its neighbours; when one of them
+                // left or moved, its faces are drawn and looked at again (pending).
                 const size_t j = static_cast<size_t>(from);
-                const uint32_t b = old.coverFirst[j], e = old.coverFirst[j + 1];
-                bool stays = b < e;
-                for (uint32_t c = b; c < e && stays; ++c) {
+                bool stays = true;
+                for (uint32_t c = old.coverFirst[j]; c < old.coverFirst[j + 1]; ++c) {
                     const auto it = gm.slots.find(old.coverIds[c]);
-                    stays = it != gm.slots.end() && it->second.stamp == stamp;
+                    if (it == gm.slots.end() || it->second.stamp != stamp) {
+                        stays = false;
+                        continue;
+                    }
+                    gm.coverIds.push_back(old.coverIds[c]);
+                    gm.involved[i] = true;
+                    gm.involved[static_cast<size_t>(it->second.setIndex)] = true;
                 }
                 if (stays) {
                     for (uint32_t t = 0; t < count; ++t) gm.hidden[firstTriangle + t] = old.hidden[oldTriangleStart[j] + t];
-                    gm.involved[i] = true;
-                    for (uint32_t c = b; c < e; ++c) {
-                        gm.coverIds.push_back(old.coverIds[c]);
-                        const int32_t against = gm.slots[old.coverIds[c]].setIndex;
-                        if (against >= 0) gm.involved[static_cast<size_t>(against)] = true;
-                    }
                 }
+                gm.pending[i] = !stays || old.pending[j];
             }
             gm.coverFirst.push_back(static_cast<uint32_t>(gm.coverIds.size()));
             firstTriangle += count;
@@ -1017,11 +1032,12 @@ struct GlRenderer::Impl {
             gm.searchStale = true; // it answers for the old set: searched again once it ends
         } else {
             gm.searchStale = false;
-            StartHiddenSearch(gm, batch);
+            SearchAgain(gm, batch);
         }
         return true;
     }
     std::vector<uint32_t> oldTriangleStart;
+    std::vector<uint64_t> rebaseIds;
 
     // Starts finding which triangles of the merged pieces (their baked positions) lie against
     // another piece's face, on a thread of its own: a large model takes milliseconds, which no
@@ -1048,27 +1064,115 @@ struct GlRenderer::Impl {
         });
     }
 
+    // Starts a search of the pending pieces and their neighbours only (a cut opens a few pieces
+    // of a big model: the search costs a fraction of the whole one on the thread beside the frame).
+    void StartPendingSearch(GlMesh& gm, const MeshBatch& batch) {
+        const size_t n = batch.pieces.size();
+        std::vector<uint8_t> asked(gm.pending.begin(), gm.pending.end());
+        std::vector<uint8_t>& included = rebaseStill;
+        included.assign(asked.begin(), asked.end());
+        for (size_t i = 0; i < n; ++i) {
+            if (!asked[i]) continue;
+            for (uint32_t c = gm.coverFirst[i]; c < gm.coverFirst[i + 1]; ++c) {
+                const auto it = gm.slots.find(gm.coverIds[c]);
+                if (it != gm.slots.end() && it->second.setIndex >= 0) included[static_cast<size_t>(it->second.setIndex)] = 1;
+            }
+        }
+        std::vector<glm::vec3> positions;
+        std::vector<uint32_t> indices, triangles, pieces;
+        uint32_t firstTriangle = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const std::vector<uint32_t>& local = batch.pieces[i]->indices();
+            if (included[i]) {
+                const uint32_t base = static_cast<uint32_t>(positions.size());
+                const uint32_t first = gm.pieceFirstVertex[i];
+                positions.insert(positions.end(), gm.bakedPositions.begin() + first, gm.bakedPositions.begin() + first + batch.pieces[i]->positions().size());
+                for (size_t t = 0; t + 2 < local.size(); t += 3) {
+                    for (size_t k = 0; k < 3; ++k) indices.push_back(base + local[t + k]);
+                    triangles.push_back(firstTriangle + static_cast<uint32_t>(t / 3));
+                    pieces.push_back(i);
+                }
+            }
+            firstTriangle += static_cast<uint32_t>(local.size() / 3);
+        }
+        gm.searchStale = false;
+        gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), triangles = std::move(triangles),
+                                pieces = std::move(pieces), asked = std::move(asked), generation = gm.generation]() mutable {
+            HiddenAnswer answer;
+            answer.hidden = FindHiddenFaces(positions, indices, pieces, nullptr, &answer.covers);
+            std::erase_if(answer.covers, [&](const std::pair<uint32_t, uint32_t>& c) { return !asked[c.first]; });
+            answer.triangles = std::move(triangles);
+            answer.pieces = std::move(pieces);
+            answer.asked = std::move(asked);
+            answer.generation = generation;
+            return answer;
+        });
+    }
+
+    // Starts the search the set needs: the whole one while nothing is known of it, else one of
+    // its pending pieces, if any.
+    void SearchAgain(GlMesh& gm, const MeshBatch& batch) {
+        if (gm.hidden.empty() || gm.wholeSearchDue) {
+            StartHiddenSearch(gm, batch);
+        } else if (std::find(gm.pending.begin(), gm.pending.end(), 1) != gm.pending.end()) {
+            StartPendingSearch(gm, batch);
+        }
+    }
+
     // Takes a finished search's answer: the hidden faces leave the index buffer. An answer for
     // another set, or made while pieces moved, is dropped and the search made again.
     void TakeHiddenSearch(GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
         if (!AsideReady(gm.search)) return;
         HiddenAnswer answer = gm.search.get();
         if (gm.searchStale || answer.generation != gm.generation) {
-            StartHiddenSearch(gm, batch);
+            SearchAgain(gm, batch);
             return;
         }
-        if (answer.hidden.size() != static_cast<size_t>(gm.indexCountAll / 3)) return; // not this set of pieces: keep what is known
-        gm.hidden = std::move(answer.hidden);
         const size_t n = batch.pieces.size();
-        gm.involved.assign(n, false);
-        gm.coverFirst.assign(n + 1, 0);
-        gm.coverIds.clear();
-        for (const auto& [owner, against] : answer.covers) {
-            gm.involved[owner] = gm.involved[against] = true;
-            gm.coverFirst[owner + 1]++;
-            gm.coverIds.push_back(gm.pieceId[against]); // sorted by owner: in order of the ranges
+        if (answer.asked.empty()) {
+            gm.hidden = std::move(answer.hidden);
+            gm.coverFirst.assign(n + 1, 0);
+            gm.coverIds.clear();
+            for (const auto& [owner, against] : answer.covers) {
+                gm.coverFirst[owner + 1]++;
+                gm.coverIds.push_back(gm.pieceId[against]); // sorted by owner: in order of the ranges
+            }
+            for (size_t i = 0; i < n; ++i) gm.coverFirst[i + 1] += gm.coverFirst[i];
+            gm.pending.assign(n, 0);
+            gm.wholeSearchDue = false;
+        } else {
+            for (size_t k = 0; k < answer.triangles.size(); ++k) {
+                if (answer.asked[answer.pieces[k]]) gm.hidden[answer.triangles[k]] = answer.hidden[k];
+            }
+            // The asked pieces' neighbours anew, the others' as they were.
+            std::vector<uint32_t>& first = scratchFirstTriangle;
+            first.assign(1, 0);
+            std::vector<uint64_t>& ids = rebaseIds;
+            ids.clear();
+            size_t c = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (answer.asked[i]) {
+                    for (; c < answer.covers.size() && answer.covers[c].first < i; ++c) {
+                    }
+                    for (; c < answer.covers.size() && answer.covers[c].first == i; ++c) ids.push_back(gm.pieceId[answer.covers[c].second]);
+                    gm.pending[i] = 0;
+                } else {
+                    ids.insert(ids.end(), gm.coverIds.begin() + gm.coverFirst[i], gm.coverIds.begin() + gm.coverFirst[i + 1]);
+                }
+                first.push_back(static_cast<uint32_t>(ids.size()));
+            }
+            gm.coverFirst.assign(first.begin(), first.end());
+            std::swap(gm.coverIds, ids);
         }
-        for (size_t i = 0; i < n; ++i) gm.coverFirst[i + 1] += gm.coverFirst[i];
+        gm.involved.assign(n, false);
+        for (size_t i = 0; i < n; ++i) {
+            for (uint32_t c = gm.coverFirst[i]; c < gm.coverFirst[i + 1]; ++c) {
+                const auto it = gm.slots.find(gm.coverIds[c]);
+                if (it == gm.slots.end() || it->second.setIndex < 0) continue;
+                gm.involved[i] = true;
+                gm.involved[static_cast<size_t>(it->second.setIndex)] = true;
+            }
+        }
         OrderedIndices(gm, batch, eye);
         gm.orderedFrom = eye;
         UploadMergedIndices(gm);
