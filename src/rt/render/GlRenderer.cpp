@@ -1069,7 +1069,7 @@ struct GlRenderer::Impl {
     void StartPendingSearch(GlMesh& gm, const MeshBatch& batch) {
         const size_t n = batch.pieces.size();
         std::vector<uint8_t> asked(gm.pending.begin(), gm.pending.end());
-        std::vector<uint8_t>& included = rebaseStill;
+        std::vector<uint8_t>& included = searchIncluded;
         included.assign(asked.begin(), asked.end());
         for (size_t i = 0; i < n; ++i) {
             if (!asked[i]) continue;
@@ -1108,6 +1108,8 @@ struct GlRenderer::Impl {
             return answer;
         });
     }
+
+    std::vector<uint8_t> searchIncluded;
 
     // Starts the search the set needs: the whole one while nothing is known of it, else one of
     // its pending pieces, if any.
