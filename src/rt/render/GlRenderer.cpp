@@ -915,7 +915,7 @@ struct GlRenderer::Impl {
     // new ones appended, the moved ones baked again. A piece keeps the hidden faces it had while
     // every piece against them stays where it stood; the faces of a piece whose neighbour left or
     // moved are drawn again from this frame on, until the search finds the exact answer.
-    // False (and `old` untouched but for its slots' marks) when the new pieces do not fit.
+    // False, with `old` untouched, when the new pieces do not fit in its vertex buffer.
     std::vector<int32_t> rebaseFrom;
     std::vector<uint8_t> rebaseStill;
     uint64_t rebaseStamp = 0;
