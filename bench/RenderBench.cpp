@@ -33,6 +33,13 @@
 //                                        scale 1, each waited for with glFinish. Counters: full_p50_us,
 //                                        empty_p50_us and full_over_empty, their ratio. Goal on two
 //                                        cores: ≤ 4.
+//   BM_RenderGlFrame_TempleCut           the largest level model (590 pieces, one merged batch) drawn
+//                                        by the GL back end offscreen at 720 × 1280, scale 1: each
+//                                        iteration frees one piece (a cut: the set of merged pieces
+//                                        changes) and draws that frame, then three frames standing
+//                                        still, each waited for with glFinish. Counters: cut_p50_us,
+//                                        cut_max_us, still_p50_us and cut_over_still, the ratio of
+//                                        the medians (a cut should cost about a still frame).
 #include "kits/fracture/Connectivity.h"
 #include "kits/fracture/LatticeAsset.h"
 #include "kits/fracture/RigidRoot.h"
@@ -50,6 +57,7 @@
 #include "rt/render/FramePlan.h"
 #include "rt/render/GlRenderer.h"
 #include "rt/render/Light.h"
+#include "rt/render/MeshRenderer.h"
 #include "rt/render/NullRenderer.h"
 #include "rt/render/Renderer.h"
 #include "rt/render/Screen.h"
@@ -427,9 +435,75 @@ void BM_RenderGlFrame_FullOverEmpty(benchmark::State& state) {
     window.reset();
 }
 
+void BM_RenderGlFrame_TempleCut(benchmark::State& state) {
+    FreshRuntime();
+    auto temple = rt::Resources::Load<fr::FractureAsset>("Models/Model12");
+    if (!temple) {
+        state.SkipWithError("no temple model at Models/Model12");
+        return;
+    }
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    rt::WindowSettings settings;
+    settings.offscreen = true;
+    std::string fault;
+    std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
+    std::unique_ptr<rt::render::GlRenderer> gl;
+    if (window) gl = rt::render::GlRenderer::Create(*window, fault);
+    if (!gl) {
+        const std::string reason = "no offscreen GL context: " + fault;
+        state.SkipWithError(reason.c_str());
+        for (auto _ : state) {
+        }
+        return;
+    }
+    gl->SetFramesCapturable(false);
+    const std::string device = gl->deviceDescription();
+    const rt::render::GlRenderer* glRenderer = gl.get();
+    rt::render::RenderSystem::Install(std::move(gl));
+    HudCount hud;
+    MakeScene(hud, temple);
+    // Warm up until the model's hidden faces are known: a cut starts from a settled model.
+    for (int i = 0; i < 10 || (i < 400 && glRenderer->mergedFaces().searching > 0); ++i) {
+        rt::App::Step(kStep);
+        glFinish();
+    }
+    std::vector<rt::MeshRenderer*> pieces = rt::SceneManager::FindObjectsOfType<rt::MeshRenderer>();
+    size_t next = pieces.size() / 2;
+    std::vector<double> cut, still;
+    for (auto _ : state) {
+        double total = 0.0;
+        for (int frame = 0; frame < 4; ++frame) {
+            if (frame == 0 && !pieces.empty()) {
+                next = (next + 37) % pieces.size(); // pieces all over the model, each once
+                pieces[next]->gameObject()->SetActive(false);
+            }
+            const Clock::time_point start = Clock::now();
+            rt::App::Step(kStep);
+            glFinish();
+            const double us = Since(start);
+            (frame == 0 ? cut : still).push_back(us);
+            total += us;
+        }
+        state.SetIterationTime(total * 1e-6);
+    }
+    std::sort(cut.begin(), cut.end());
+    std::sort(still.begin(), still.end());
+    if (!cut.empty() && !still.empty()) {
+        state.counters["cut_p50_us"] = Percentile(cut, 0.5);
+        state.counters["cut_max_us"] = cut.back();
+        state.counters["still_p50_us"] = Percentile(still, 0.5);
+        state.counters["cut_over_still"] = Percentile(cut, 0.5) / Percentile(still, 0.5);
+    }
+    state.SetLabel(device);
+    rt::App::Shutdown();
+    rt::render::RenderSystem::Uninstall();
+    window.reset();
+}
+
 BENCHMARK(BM_RenderDrawCalls_Lattice2000Hud50)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFramePlan_Lattice2000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderFramePlan_Temple)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderGlFrame_TempleCut)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderGlFrame_FullOverEmpty)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderGlFrame_Lattice2000Hud50)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 

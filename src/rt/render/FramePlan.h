@@ -11,7 +11,8 @@
 //     changes, and bakes again only the pieces whose matrix or colour changed (no culling: the set
 //     stays stable); it leaves out the faces between touching pieces (HiddenFaces.h), found again
 //     when the set changes or a piece that touched another moves (the triangle counts here are
-//     those of the whole pieces);
+//     those of the whole pieces). A set cut from another keeps that one's buffers and the faces
+//     left out away from the cut; the faces next to pieces that left are drawn from that frame;
 //   - a material with a single such renderer draws it as an instanced draw of one.
 // Opaque batches draw first, by their material's order, then near to far (the depth test then
 // spares the pixels they hide; an instanced batch's instances near to far too, merged pieces are

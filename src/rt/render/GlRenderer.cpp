@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -172,6 +173,21 @@ struct Target {
     }
 };
 
+// A finished search for a merged set's hidden faces: per triangle searched whether it is hidden,
+// the pairs (piece owning a hidden triangle, piece against it), and the generation of the set it
+// was made for. Each triangle searched has its place in the set in `triangles` and its piece in
+// `pieces`. A whole search looks at every piece at rest (`searched`, per piece of the set) and
+// answers for all of them; a search of some pieces (`asked`, per piece of the set) looks at theirs
+// and their neighbours' triangles, and answers for the asked ones only.
+struct HiddenAnswer {
+    std::vector<bool> hidden;
+    std::vector<std::pair<uint32_t, uint32_t>> covers;
+    std::vector<uint32_t> triangles, pieces;
+    std::vector<uint8_t> asked; // empty: a whole search
+    std::vector<uint8_t> searched;
+    uint64_t generation = 0;
+};
+
 struct GlMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint32_t version = 0;
@@ -179,18 +195,46 @@ struct GlMesh {
     GLsizei indexCountAll = 0; // merged geometry: the indices of every face, hidden ones too
     uint32_t indexVersion = 0; // counts every change of the index buffer (faces left out, order)
     uint64_t lastUsed = 0;
-    // Merged geometry only: where each piece's vertices start, and the matrix and colour each
-    // piece was last baked with (its vertices are stored in world space, tinted).
-    std::vector<uint32_t> pieceFirstVertex;
+    // Merged geometry only. The vertex buffer holds a slot for every piece it held since it was
+    // made (by mesh id), with room after them for pieces that join later (vertexCapacity): when
+    // pieces leave or come back, the buffer stays and the set is only indexed anew; a piece that
+    // moved is baked again into its own slot.
+    struct Slot {
+        uint32_t firstVertex = 0, vertexCount = 0, version = 0;
+        int32_t setIndex = -1; // in the set drawn now; -1: not in it
+        uint64_t stamp = 0;    // equal to the set's last stamp: in it, where it stood before
+    };
+    std::unordered_map<uint64_t, Slot> slots;
+    uint32_t vertexEnd = 0, vertexCapacity = 0, indexCapacity = 0; // vertices; indices
+    std::vector<glm::vec3> bakedPositions; // per vertex of the buffer, world space: what searches read
+    // Per piece of the set, in order: where its vertices start, its mesh id, and the matrix and
+    // colour it was last baked with (its vertices are stored in world space, tinted).
+    std::vector<uint32_t> pieceFirstVertex, pieceTriangles;
+    std::vector<uint64_t> pieceId;
     std::vector<InstanceData> bakedWith;
-    // Per triangle, pieces in order: it lies against another piece's face and is not drawn. Per
-    // piece: it owns or covers such a face (when it moves they are found again). Found on a
-    // thread of their own (`search`); until then every face is drawn. Only pieces at rest take
-    // part (`searched`, per piece, for the running search): a moving piece hides nothing for long,
-    // and its moves must not start the search again.
-    std::vector<bool> hidden, involved, searched;
-    std::future<std::pair<std::vector<bool>, std::vector<bool>>> search;
-    bool searchStale = false; // a piece moved while the search ran: its answer is dropped
+    // Per triangle, pieces in order: it lies against another piece's face and is not drawn (empty:
+    // every face drawn). Per piece: it owns or covers such a face (when it moves, its neighbours'
+    // faces open). Per piece, the ids of the pieces against its hidden faces ([coverFirst[i],
+    // coverFirst[i + 1]) of coverIds): while all of them stay, its hidden faces stay hidden.
+    std::vector<bool> hidden, involved;
+    std::vector<uint32_t> coverFirst;
+    std::vector<uint64_t> coverIds;
+    // Per piece: a neighbour against its hidden faces left or moved, so they are all drawn until a
+    // search of it and its remaining neighbours (its coverIds) finds which are still hidden.
+    std::vector<uint8_t> pending;
+    // Per piece: its faces were not looked at where it stands (it moved or joined since, or it was
+    // moving when the set was searched). It hides nothing and nothing is hidden against it; once
+    // it has rested (AtRest) it and the pieces around it are searched, once. Moving pieces take
+    // part in no search: a piece still tumbling would hide nothing for long.
+    std::vector<uint8_t> unsearched;
+    uint64_t restCheckAt = 0; // the frame from which an unsearched piece may have come to rest
+    bool wholeSearchDue = true; // nothing is known of the set: the next search looks at all of it
+    // The exact answer is found on a thread of its own (`search`), for the set of `generation`,
+    // from the pieces marked in `inSearch` (per piece): only their moves make its answer wrong.
+    std::future<HiddenAnswer> search;
+    std::vector<uint8_t> inSearch;
+    uint64_t generation = 0;
+    bool searchStale = false; // a piece of the search moved while it ran: its answer is dropped
     // The triangles are ordered near to far from this point (a camera's position).
     glm::vec3 orderedFrom{0.0f};
 
@@ -749,9 +793,13 @@ struct GlRenderer::Impl {
                 renderTargets.erase(it);
             }
         }
+        std::erase_if(abandonedSearches, [](std::future<HiddenAnswer>& search) {
+            return !search.valid() || search.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+        });
         for (auto it = merged.begin(); it != merged.end();) {
             if (it->second.lastUsed + kMergedKeepFrames < frame) {
                 it->second.Release();
+                if (it->second.search.valid()) abandonedSearches.push_back(std::move(it->second.search));
                 it = merged.erase(it);
             } else {
                 ++it;
@@ -799,39 +847,261 @@ struct GlRenderer::Impl {
     }
     std::vector<uint32_t> scratchFirstTriangle;
 
-    // Starts finding which triangles of the merged pieces (their baked vertices in scratch) lie
-    // against another piece's face, on a thread of its own: a large model takes milliseconds, which
-    // no frame pays. Until the answer comes every face is drawn (the picture is the same).
-    void StartHiddenSearch(GlMesh& gm, const MeshBatch& batch) {
-        std::vector<glm::vec3> positions;
-        std::vector<uint32_t> indices, pieces, triangleAt;
-        positions.reserve(scratch.size() / kFloatsPerVertex);
-        for (size_t v = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex) positions.emplace_back(scratch[v], scratch[v + 1], scratch[v + 2]);
-        gm.searched.assign(batch.pieces.size(), false);
-        uint32_t triangles = 0;
-        for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
-            const std::vector<uint32_t>& local = batch.pieces[i]->indices();
-            const bool atRest = AtRest(*batch.pieces[i]);
-            gm.searched[i] = atRest;
-            for (size_t t = 0; t + 2 < local.size(); t += 3, ++triangles) {
-                if (!atRest) continue;
-                for (size_t k = 0; k < 3; ++k) indices.push_back(gm.pieceFirstVertex[i] + local[t + k]);
-                pieces.push_back(i);
-                triangleAt.push_back(triangles);
+    // scratchIndices into the merged geometry's index buffer, in place when they fit.
+    void UploadMergedIndices(GlMesh& gm) {
+        glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t));
+        if (scratchIndices.size() <= gm.indexCapacity) {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, scratchIndices.data());
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, scratchIndices.data(), GL_STATIC_DRAW);
+            gm.indexCapacity = static_cast<uint32_t>(scratchIndices.size());
+        }
+        gm.indexCount = static_cast<GLsizei>(scratchIndices.size());
+        ++gm.indexVersion;
+    }
+
+    // Bakes piece `mesh` with `instance` into the merged vertex buffer from `firstVertex` on (the
+    // buffer bound to GL_ARRAY_BUFFER), and its positions into the search's copy.
+    void BakeIntoSlot(GlMesh& gm, uint32_t firstVertex, const Mesh& mesh, const InstanceData& instance) {
+        scratch.clear();
+        AppendBakedVertices(mesh, instance, scratch);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstVertex) * kFloatsPerVertex * sizeof(float),
+                        static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data());
+        for (size_t v = 0, i = firstVertex; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex, ++i) {
+            gm.bakedPositions[i] = {scratch[v], scratch[v + 1], scratch[v + 2]};
+        }
+    }
+
+    // Room a new merged vertex buffer keeps after its pieces for pieces that join the set later
+    // (loose pieces that settle back), in parts of what it holds.
+    static constexpr uint32_t kJoinRoomParts = 8;
+
+    // Makes the merged geometry of a batch from nothing: every piece baked, every face drawn until
+    // the search finds the hidden ones.
+    void BuildMerged(GlMesh& gm, const MeshBatch& batch, const InstanceData* pieceInstances, const glm::vec3& eye) {
+        const size_t n = batch.pieces.size();
+        scratch.clear();
+        gm.slots.clear();
+        gm.pieceFirstVertex.clear();
+        gm.pieceTriangles.clear();
+        gm.pieceId.clear();
+        gm.bakedWith.assign(pieceInstances, pieceInstances + n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t first = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex);
+            gm.pieceFirstVertex.push_back(first);
+            gm.pieceId.push_back(batch.pieces[i]->Id());
+            gm.pieceTriangles.push_back(static_cast<uint32_t>(batch.pieces[i]->indices().size() / 3));
+            AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
+            const uint32_t count = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex) - first;
+            gm.slots[batch.pieces[i]->Id()] = {first, count, batch.pieces[i]->Version(), static_cast<int32_t>(i), 0};
+        }
+        gm.vertexEnd = static_cast<uint32_t>(scratch.size() / kFloatsPerVertex);
+        gm.vertexCapacity = gm.vertexEnd + gm.vertexEnd / kJoinRoomParts;
+        gm.bakedPositions.resize(gm.vertexCapacity);
+        for (size_t v = 0, i = 0; v + kFloatsPerVertex <= scratch.size(); v += kFloatsPerVertex, ++i) {
+            gm.bakedPositions[i] = {scratch[v], scratch[v + 1], scratch[v + 2]};
+        }
+        scratch.resize(static_cast<size_t>(gm.vertexCapacity) * kFloatsPerVertex, 0.0f);
+        gm.hidden.clear();
+        gm.involved.assign(n, false);
+        gm.coverFirst.assign(n + 1, 0);
+        gm.coverIds.clear();
+        gm.pending.assign(n, 0);
+        gm.unsearched.assign(n, 0);
+        gm.restCheckAt = 0;
+        gm.wholeSearchDue = true;
+        OrderedIndices(gm, batch, eye);
+        gm.orderedFrom = eye;
+        Upload(gm, scratch, scratchIndices);
+        gm.indexCapacity = static_cast<uint32_t>(gm.indexCount);
+        gm.indexCountAll = gm.indexCount;
+        ++gm.generation;
+        if (gm.search.valid()) {
+            gm.searchStale = true; // the running search answers for another set; searched again after it
+        } else {
+            StartHiddenSearch(gm, batch);
+        }
+    }
+
+    // Makes the merged geometry of a batch from `old`'s (another set of mostly the same pieces, or
+    // this set's own before some of its pieces moved), keeping its buffers: pieces in their slots,
+    // new ones appended, the moved ones baked again. A piece keeps the hidden faces it had while
+    // every piece against them stays where it stood; the faces of a piece whose neighbour left or
+    // moved are drawn again from this frame on, until the search finds the exact answer. Moved and
+    // joining pieces are unsearched: they are looked at, with their neighbours, once they rest.
+    // `sameSet`: `old` is this set itself before some pieces moved; a search under way for it
+    // stays good unless one of its pieces moved (the caller says so).
+    // False, with `old` untouched, when the new pieces do not fit in its vertex buffer.
+    std::vector<int32_t> rebaseFrom;
+    std::vector<uint8_t> rebaseStill;
+    uint64_t rebaseStamp = 0;
+    bool RebaseMerged(GlMesh& gm, GlMesh& old, const MeshBatch& batch, const InstanceData* pieceInstances, const glm::vec3& eye,
+                      bool sameSet) {
+        const size_t n = batch.pieces.size();
+        // Where each piece was in the old set, and whether the new pieces fit.
+        rebaseFrom.assign(n, -1);
+        uint32_t appended = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Mesh& mesh = *batch.pieces[i];
+            const auto it = old.slots.find(mesh.Id());
+            if (it != old.slots.end() && it->second.version == mesh.Version() && it->second.vertexCount == mesh.positions().size()) {
+                rebaseFrom[i] = it->second.setIndex;
+            } else {
+                appended += static_cast<uint32_t>(mesh.positions().size());
             }
         }
+        if (old.vertexEnd + appended > old.vertexCapacity) return false;
+        // The buffers change hands; the old set's pieces leave it.
+        gm.vao = old.vao;
+        gm.vbo = old.vbo;
+        gm.ibo = old.ibo;
+        old.vao = old.vbo = old.ibo = 0;
+        gm.slots = std::move(old.slots);
+        gm.bakedPositions = std::move(old.bakedPositions);
+        gm.vertexEnd = old.vertexEnd;
+        gm.vertexCapacity = old.vertexCapacity;
+        gm.indexCapacity = old.indexCapacity;
+        gm.indexVersion = old.indexVersion; // a shadow fill under way knows the buffer by its version
+        for (uint64_t id : old.pieceId) gm.slots[id].setIndex = -1;
+        const uint64_t stamp = ++rebaseStamp;
+        rebaseStill.assign(n, 0);
+        gm.pieceFirstVertex.resize(n);
+        gm.pieceId.resize(n);
+        gm.bakedWith.resize(n);
+        glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+        for (size_t i = 0; i < n; ++i) {
+            const Mesh& mesh = *batch.pieces[i];
+            GlMesh::Slot* slot = nullptr;
+            if (auto it = gm.slots.find(mesh.Id()); it != gm.slots.end() && it->second.version == mesh.Version() &&
+                                                       it->second.vertexCount == mesh.positions().size()) {
+                slot = &it->second;
+            } else {
+                slot = &gm.slots[mesh.Id()];
+                *slot = {gm.vertexEnd, static_cast<uint32_t>(mesh.positions().size()), mesh.Version(), -1, 0};
+                gm.vertexEnd += slot->vertexCount;
+            }
+            slot->setIndex = static_cast<int32_t>(i);
+            gm.pieceFirstVertex[i] = slot->firstVertex;
+            gm.pieceId[i] = mesh.Id();
+            const int32_t from = rebaseFrom[i];
+            if (from >= 0 && old.bakedWith[static_cast<size_t>(from)].model == pieceInstances[i].model) {
+                rebaseStill[i] = 1;
+                slot->stamp = stamp;
+                gm.bakedWith[i] = old.bakedWith[static_cast<size_t>(from)]; // a new colour is baked by the caller
+            } else {
+                if (from >= 0) NotePieceMoved(mesh);
+                gm.bakedWith[i] = pieceInstances[i];
+                BakeIntoSlot(gm, slot->firstVertex, mesh, pieceInstances[i]);
+            }
+        }
+        // The hidden faces that stay: those of a piece standing still whose every neighbour against
+        // them stands still in the set too.
         gm.hidden.clear();
+        gm.coverFirst.assign(1, 0);
+        gm.coverIds.clear();
+        gm.involved.assign(n, false);
+        gm.pending.assign(n, 0);
+        gm.unsearched.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t from = rebaseFrom[i];
+            gm.unsearched[i] = !rebaseStill[i] || from < 0 || old.unsearched[static_cast<size_t>(from)];
+        }
+        gm.restCheckAt = 0;
+        gm.wholeSearchDue = old.hidden.empty() || old.wholeSearchDue;
+        if (!old.hidden.empty()) {
+            // The old set's triangles start per piece where the ones before it end.
+            oldTriangleStart.assign(old.pieceId.size() + 1, 0);
+            for (size_t j = 0; j < old.pieceId.size(); ++j) oldTriangleStart[j + 1] = oldTriangleStart[j] + old.pieceTriangles[j];
+            uint32_t triangles = 0;
+            for (size_t i = 0; i < n; ++i) triangles += static_cast<uint32_t>(batch.pieces[i]->indices().size() / 3);
+            gm.hidden.assign(triangles, false);
+        }
+        gm.pieceTriangles.resize(n);
+        uint32_t firstTriangle = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t count = static_cast<uint32_t>(batch.pieces[i]->indices().size() / 3);
+            gm.pieceTriangles[i] = count;
+            const int32_t from = rebaseFrom[i];
+            if (!old.hidden.empty() && rebaseStill[i] && from >= 0) {
+                // Its neighbours that stand still in the set stay its neighbours; when one of them
+                // left or moved, its faces are drawn and looked at again (pending).
+                const size_t j = static_cast<size_t>(from);
+                bool stays = true;
+                for (uint32_t c = old.coverFirst[j]; c < old.coverFirst[j + 1]; ++c) {
+                    const auto it = gm.slots.find(old.coverIds[c]);
+                    if (it == gm.slots.end() || it->second.stamp != stamp) {
+                        stays = false;
+                        continue;
+                    }
+                    gm.coverIds.push_back(old.coverIds[c]);
+                    gm.involved[i] = true;
+                    gm.involved[static_cast<size_t>(it->second.setIndex)] = true;
+                }
+                if (stays) {
+                    for (uint32_t t = 0; t < count; ++t) gm.hidden[firstTriangle + t] = old.hidden[oldTriangleStart[j] + t];
+                }
+                gm.pending[i] = !stays || old.pending[j];
+            }
+            gm.coverFirst.push_back(static_cast<uint32_t>(gm.coverIds.size()));
+            firstTriangle += count;
+        }
+        gm.indexCountAll = static_cast<GLsizei>(firstTriangle * 3);
+        OrderedIndices(gm, batch, eye);
+        gm.orderedFrom = eye;
+        UploadMergedIndices(gm);
+        gm.generation = sameSet ? old.generation : old.generation + 1;
+        if (old.search.valid()) {
+            gm.search = std::move(old.search);
+            if (sameSet) {
+                gm.inSearch = std::move(old.inSearch);
+                gm.searchStale = old.searchStale;
+            } else {
+                gm.searchStale = true; // it answers for the old set: searched again once it ends
+            }
+        } else {
+            gm.searchStale = false;
+            SearchAgain(gm, batch);
+        }
+        return true;
+    }
+    std::vector<uint32_t> oldTriangleStart;
+    std::vector<uint64_t> rebaseIds;
+
+    // Starts finding which triangles of the merged pieces (their baked positions) lie against
+    // another piece's face, on a thread of its own: a large model takes milliseconds, which no
+    // frame pays. Until the answer comes the faces known hidden stay left out, the rest drawn.
+    // Pieces that moved lately are left out of it (they stay unsearched).
+    void StartHiddenSearch(GlMesh& gm, const MeshBatch& batch) {
+        std::vector<glm::vec3> positions(gm.bakedPositions.begin(), gm.bakedPositions.begin() + gm.vertexEnd);
+        std::vector<uint32_t> indices, pieces, triangles;
+        indices.reserve(static_cast<size_t>(gm.indexCountAll));
+        pieces.reserve(static_cast<size_t>(gm.indexCountAll / 3));
+        triangles.reserve(static_cast<size_t>(gm.indexCountAll / 3));
+        gm.inSearch.assign(batch.pieces.size(), 0);
+        uint32_t firstTriangle = 0;
+        for (uint32_t i = 0; i < batch.pieces.size(); ++i) {
+            const std::vector<uint32_t>& local = batch.pieces[i]->indices();
+            gm.inSearch[i] = AtRest(*batch.pieces[i]);
+            if (gm.inSearch[i]) {
+                for (size_t t = 0; t + 2 < local.size(); t += 3) {
+                    for (size_t k = 0; k < 3; ++k) indices.push_back(gm.pieceFirstVertex[i] + local[t + k]);
+                    pieces.push_back(i);
+                    triangles.push_back(firstTriangle + static_cast<uint32_t>(t / 3));
+                }
+            }
+            firstTriangle += static_cast<uint32_t>(local.size() / 3);
+        }
         gm.searchStale = false;
-        const size_t pieceCount = batch.pieces.size();
         gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), pieces = std::move(pieces),
-                                triangleAt = std::move(triangleAt), pieceCount, triangles] {
-            std::vector<bool> involved(pieceCount, false);
-            const std::vector<bool> found = FindHiddenFaces(positions, indices, pieces, &involved);
-            involved.resize(pieceCount, false);
-            // Back to every triangle of the batch: those of moving pieces stay drawn.
-            std::vector<bool> hidden(triangles, false);
-            for (size_t t = 0; t < found.size(); ++t) hidden[triangleAt[t]] = found[t];
-            return std::make_pair(std::move(hidden), std::move(involved));
+                                triangles = std::move(triangles), searched = gm.inSearch, generation = gm.generation]() mutable {
+            HiddenAnswer answer;
+            answer.hidden = FindHiddenFaces(positions, indices, pieces, nullptr, &answer.covers);
+            answer.triangles = std::move(triangles);
+            answer.pieces = std::move(pieces);
+            answer.searched = std::move(searched);
+            answer.generation = generation;
+            return answer;
         });
     }
 
@@ -845,100 +1115,262 @@ struct GlRenderer::Impl {
         return it == pieceMovedAt.end() || it->second + kRestFrames <= frame;
     }
 
-    // Takes a finished search's answer: the hidden faces leave the index buffer.
+    // The pieces a search of part of the set answers for (`asked`, per piece): the pending ones
+    // at rest, and the unsearched ones come to rest with every piece whose bounds touch theirs (a
+    // piece that settled may cover their faces). Sets when to look again for pieces still moving
+    // (restCheckAt). False when there is nothing to ask.
+    bool PiecesToAsk(GlMesh& gm, const MeshBatch& batch, std::vector<uint8_t>& asked) {
+        const size_t n = batch.pieces.size();
+        asked.assign(n, 0);
+        restedBounds.clear();
+        gm.restCheckAt = std::numeric_limits<uint64_t>::max();
+        bool any = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (!gm.pending[i] && !gm.unsearched[i]) continue;
+            if (const auto it = pieceMovedAt.find(batch.pieces[i]->Id()); it != pieceMovedAt.end() && frame < it->second + kRestFrames) {
+                gm.restCheckAt = std::min(gm.restCheckAt, it->second + kRestFrames);
+                continue;
+            }
+            asked[i] = 1;
+            any = true;
+            if (gm.unsearched[i]) restedBounds.push_back(PieceBounds(gm, batch, i));
+        }
+        if (restedBounds.empty()) return any;
+        for (size_t i = 0; i < n; ++i) {
+            if (asked[i] || gm.unsearched[i]) continue; // the unsearched ones left are moving
+            const auto [lo, hi] = PieceBounds(gm, batch, i);
+            for (const auto& [restedLo, restedHi] : restedBounds) {
+                if (glm::all(glm::lessThanEqual(lo, restedHi + kTouchMargin)) && glm::all(glm::lessThanEqual(restedLo, hi + kTouchMargin))) {
+                    asked[i] = 1;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    static constexpr float kTouchMargin = 4.0f * kPlaneTolerance; // m between bounds that may still touch
+    std::vector<std::pair<glm::vec3, glm::vec3>> restedBounds;
+
+    // The least and greatest corner of a piece of the set where it is baked, world space.
+    std::pair<glm::vec3, glm::vec3> PieceBounds(const GlMesh& gm, const MeshBatch& batch, size_t i) const {
+        const uint32_t first = gm.pieceFirstVertex[i];
+        const size_t count = batch.pieces[i]->positions().size();
+        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (size_t v = first; v < first + count; ++v) {
+            lo = glm::min(lo, gm.bakedPositions[v]);
+            hi = glm::max(hi, gm.bakedPositions[v]);
+        }
+        return {lo, hi};
+    }
+
+    // Starts a search of the `asked` pieces (PiecesToAsk) and their neighbours only (a cut opens a
+    // few pieces of a big model: the search costs a fraction of the whole one on the thread beside
+    // the frame).
+    void StartPendingSearch(GlMesh& gm, const MeshBatch& batch, std::vector<uint8_t> asked) {
+        const size_t n = batch.pieces.size();
+        std::vector<uint8_t>& included = searchIncluded;
+        included.assign(asked.begin(), asked.end());
+        for (size_t i = 0; i < n; ++i) {
+            if (!asked[i]) continue;
+            for (uint32_t c = gm.coverFirst[i]; c < gm.coverFirst[i + 1]; ++c) {
+                const auto it = gm.slots.find(gm.coverIds[c]);
+                if (it != gm.slots.end() && it->second.setIndex >= 0) included[static_cast<size_t>(it->second.setIndex)] = 1;
+            }
+        }
+        std::vector<glm::vec3> positions;
+        std::vector<uint32_t> indices, triangles, pieces;
+        uint32_t firstTriangle = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const std::vector<uint32_t>& local = batch.pieces[i]->indices();
+            if (included[i]) {
+                const uint32_t base = static_cast<uint32_t>(positions.size());
+                const uint32_t first = gm.pieceFirstVertex[i];
+                positions.insert(positions.end(), gm.bakedPositions.begin() + first, gm.bakedPositions.begin() + first + batch.pieces[i]->positions().size());
+                for (size_t t = 0; t + 2 < local.size(); t += 3) {
+                    for (size_t k = 0; k < 3; ++k) indices.push_back(base + local[t + k]);
+                    triangles.push_back(firstTriangle + static_cast<uint32_t>(t / 3));
+                    pieces.push_back(i);
+                }
+            }
+            firstTriangle += static_cast<uint32_t>(local.size() / 3);
+        }
+        gm.searchStale = false;
+        gm.inSearch.assign(included.begin(), included.end());
+        gm.search = StartAside([positions = std::move(positions), indices = std::move(indices), triangles = std::move(triangles),
+                                pieces = std::move(pieces), asked = std::move(asked), generation = gm.generation]() mutable {
+            HiddenAnswer answer;
+            answer.hidden = FindHiddenFaces(positions, indices, pieces, nullptr, &answer.covers);
+            std::erase_if(answer.covers, [&](const std::pair<uint32_t, uint32_t>& c) { return !asked[c.first]; });
+            answer.triangles = std::move(triangles);
+            answer.pieces = std::move(pieces);
+            answer.asked = std::move(asked);
+            answer.generation = generation;
+            return answer;
+        });
+    }
+
+    std::vector<uint8_t> searchIncluded;
+
+    // Starts the search the set needs: the whole one while nothing is known of it, else one of
+    // its pending and rested pieces, if any.
+    void SearchAgain(GlMesh& gm, const MeshBatch& batch) {
+        if (gm.hidden.empty() || gm.wholeSearchDue) {
+            StartHiddenSearch(gm, batch);
+        } else if (std::vector<uint8_t> asked; PiecesToAsk(gm, batch, asked)) {
+            StartPendingSearch(gm, batch, std::move(asked));
+        }
+    }
+
+    // Takes a finished search's answer: the hidden faces leave the index buffer. An answer for
+    // another set, or made while pieces moved, is dropped and the search made again.
     void TakeHiddenSearch(GlMesh& gm, const MeshBatch& batch, const glm::vec3& eye) {
         if (!AsideReady(gm.search)) return;
-        auto [hidden, involved] = gm.search.get();
-        if (gm.searchStale) {
-            // Pieces moved meanwhile: search again from where they are now.
-            scratch.clear();
-            for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], gm.bakedWith[i], scratch);
-            StartHiddenSearch(gm, batch);
+        HiddenAnswer answer = gm.search.get();
+        if (gm.searchStale || answer.generation != gm.generation) {
+            SearchAgain(gm, batch);
             return;
         }
-        if (hidden.size() != static_cast<size_t>(gm.indexCountAll / 3)) return; // not this set of pieces: keep every face
-        gm.hidden = std::move(hidden);
-        gm.involved = std::move(involved);
+        const size_t n = batch.pieces.size();
+        if (answer.asked.empty()) {
+            gm.hidden.assign(static_cast<size_t>(gm.indexCountAll / 3), false);
+            for (size_t k = 0; k < answer.triangles.size(); ++k) {
+                if (answer.hidden[k]) gm.hidden[answer.triangles[k]] = true;
+            }
+            for (size_t i = 0; i < n; ++i) gm.unsearched[i] = !answer.searched[i];
+            gm.coverFirst.assign(n + 1, 0);
+            gm.coverIds.clear();
+            for (const auto& [owner, against] : answer.covers) {
+                gm.coverFirst[owner + 1]++;
+                gm.coverIds.push_back(gm.pieceId[against]); // sorted by owner: in order of the ranges
+            }
+            for (size_t i = 0; i < n; ++i) gm.coverFirst[i + 1] += gm.coverFirst[i];
+            gm.pending.assign(n, 0);
+            gm.wholeSearchDue = false;
+        } else {
+            for (size_t k = 0; k < answer.triangles.size(); ++k) {
+                if (answer.asked[answer.pieces[k]]) gm.hidden[answer.triangles[k]] = answer.hidden[k];
+            }
+            // The asked pieces' neighbours anew, the others' as they were.
+            std::vector<uint32_t>& first = scratchFirstTriangle;
+            first.assign(1, 0);
+            std::vector<uint64_t>& ids = rebaseIds;
+            ids.clear();
+            size_t c = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (answer.asked[i]) {
+                    for (; c < answer.covers.size() && answer.covers[c].first < i; ++c) {
+                    }
+                    for (; c < answer.covers.size() && answer.covers[c].first == i; ++c) ids.push_back(gm.pieceId[answer.covers[c].second]);
+                    gm.pending[i] = 0;
+                    gm.unsearched[i] = 0;
+                } else {
+                    ids.insert(ids.end(), gm.coverIds.begin() + gm.coverFirst[i], gm.coverIds.begin() + gm.coverFirst[i + 1]);
+                }
+                first.push_back(static_cast<uint32_t>(ids.size()));
+            }
+            gm.coverFirst.assign(first.begin(), first.end());
+            std::swap(gm.coverIds, ids);
+        }
+        gm.involved.assign(n, false);
+        for (size_t i = 0; i < n; ++i) {
+            for (uint32_t c = gm.coverFirst[i]; c < gm.coverFirst[i + 1]; ++c) {
+                const auto it = gm.slots.find(gm.coverIds[c]);
+                if (it == gm.slots.end() || it->second.setIndex < 0) continue;
+                gm.involved[i] = true;
+                gm.involved[static_cast<size_t>(it->second.setIndex)] = true;
+            }
+        }
         OrderedIndices(gm, batch, eye);
         gm.orderedFrom = eye;
-        glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)), scratchIndices.data(),
-                     GL_STATIC_DRAW);
-        gm.indexCount = static_cast<GLsizei>(scratchIndices.size());
-        ++gm.indexVersion;
+        UploadMergedIndices(gm);
+        SearchAgain(gm, batch); // pieces that opened or rested meanwhile
+    }
+
+    // A merged set that was drawn lately and is drawn no more, holding most of `batch`'s pieces:
+    // the set a cut left this one from.
+    std::unordered_map<uint64_t, GlMesh>::iterator MergedPredecessor(const MeshBatch& batch) {
+        auto best = merged.end();
+        size_t bestShared = batch.pieces.size() / 2;
+        for (auto it = merged.begin(); it != merged.end(); ++it) {
+            const GlMesh& other = it->second;
+            if (it->first == batch.mergeKey || !other.vao || other.slots.empty() || other.lastUsed >= frame) continue;
+            size_t shared = 0;
+            for (const Mesh* piece : batch.pieces) shared += other.slots.count(piece->Id());
+            if (shared > bestShared) {
+                bestShared = shared;
+                best = it;
+            }
+        }
+        return best;
     }
 
     static constexpr float kReorderDistance = 1.0f; // m the eye moves before the triangles are ordered again
 
+    // The merged geometry of a batch, baked in world space. Made from the set it was cut from when
+    // there is one (MergedPredecessor), else from nothing; afterwards only the pieces whose matrix
+    // or colour changed are baked and uploaded again, so an intact model costs nothing per frame
+    // and the vertex shader fetches no instance data. The pieces' triangles are drawn near to far
+    // from `eye`: the depth test then spares the shading of what nearer pieces hide.
     // `changed` (when given) is set when the geometry was built or any piece baked again.
     GlMesh& MergedFor(const MeshBatch& batch, const std::vector<InstanceData>& instances, const glm::vec3& eye, bool* changed = nullptr) {
         GlMesh& gm = merged[batch.mergeKey];
         if (changed) *changed = !gm.vao;
         const InstanceData* pieceInstances = instances.data() + batch.firstInstance;
         if (!gm.vao) {
-            scratch.clear();
-            gm.pieceFirstVertex.clear();
-            gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
-            for (size_t i = 0; i < batch.pieces.size(); ++i) {
-                gm.pieceFirstVertex.push_back(static_cast<uint32_t>(scratch.size() / kFloatsPerVertex));
-                AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
+            const auto from = MergedPredecessor(batch);
+            bool rebased = false;
+            if (from != merged.end()) {
+                GlMesh old = std::move(from->second);
+                merged.erase(from);
+                rebased = RebaseMerged(gm, old, batch, pieceInstances, eye, false);
+                if (!rebased) {
+                    old.Release();
+                    if (old.search.valid()) abandonedSearches.push_back(std::move(old.search));
+                }
             }
-            gm.hidden.clear();
-            OrderedIndices(gm, batch, eye);
-            gm.orderedFrom = eye;
-            Upload(gm, scratch, scratchIndices);
-            gm.indexCountAll = gm.indexCount;
-            StartHiddenSearch(gm, batch);
+            if (!rebased) BuildMerged(gm, batch, pieceInstances, eye);
         } else {
             TakeHiddenSearch(gm, batch, eye);
-            // A piece that moved away from faces it hid, or that hid it, opens them again: bake the
-            // pieces again and find the hidden faces anew (a piece touching nothing just moves).
-            const bool searching = gm.search.valid();
-            bool moved = false;
-            for (size_t i = 0; i < batch.pieces.size() && !moved; ++i) {
-                moved = (searching ? gm.searched[i] : gm.involved[i]) && gm.bakedWith[i].model != pieceInstances[i].model;
+            // A piece that moved is unsearched until it rests; when it moved away from faces it
+            // hid, or that hid it, it opens them again. Only the move of a piece the running search
+            // looks at makes its answer wrong (a piece starting to move, once).
+            bool movedInvolved = false, movedSearched = false;
+            for (size_t i = 0; i < batch.pieces.size(); ++i) {
+                if (gm.bakedWith[i].model == pieceInstances[i].model) continue;
+                NotePieceMoved(*batch.pieces[i]);
+                gm.unsearched[i] = 1;
+                gm.restCheckAt = std::min(gm.restCheckAt, frame + kRestFrames);
+                movedInvolved = movedInvolved || gm.involved[i];
+                movedSearched = movedSearched || (gm.search.valid() && i < gm.inSearch.size() && gm.inSearch[i]);
             }
-            if (moved && searching) {
-                gm.searchStale = true; // below the moved pieces are baked again as usual
-            } else if (moved) {
-                scratch.clear();
-                for (size_t i = 0; i < batch.pieces.size(); ++i) {
-                    if (gm.bakedWith[i].model != pieceInstances[i].model) NotePieceMoved(*batch.pieces[i]);
-                }
-                gm.bakedWith.assign(pieceInstances, pieceInstances + batch.pieces.size());
-                for (size_t i = 0; i < batch.pieces.size(); ++i) AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
-                gm.hidden.clear();
-                OrderedIndices(gm, batch, eye);
-                gm.orderedFrom = eye;
-                Upload(gm, scratch, scratchIndices);
-                gm.indexCountAll = gm.indexCount;
-                StartHiddenSearch(gm, batch);
-                gm.lastUsed = frame;
-                return gm;
+            if (movedSearched) gm.searchStale = true;
+            if (movedInvolved) {
+                if (changed) *changed = true;
+                GlMesh old = std::move(gm);
+                gm = GlMesh{};
+                const bool rebased = RebaseMerged(gm, old, batch, pieceInstances, eye, true);
+                WRK_ASSERT(rebased, "a set's own pieces fit its own slots");
+            } else if (!gm.search.valid() && gm.restCheckAt <= frame) {
+                SearchAgain(gm, batch); // pieces that came to rest
             }
             if (glm::distance(gm.orderedFrom, eye) > kReorderDistance) {
                 OrderedIndices(gm, batch, eye);
                 gm.orderedFrom = eye;
-                glBindVertexArray(gm.vao); // the index buffer binding belongs to the vertex array
-                glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(scratchIndices.size() * sizeof(uint32_t)),
-                                scratchIndices.data());
-                ++gm.indexVersion;
+                UploadMergedIndices(gm);
             }
-            glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
-            for (size_t i = 0; i < batch.pieces.size(); ++i) {
-                if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
-                if (changed) *changed = true;
-                if (gm.bakedWith[i].model != pieceInstances[i].model) NotePieceMoved(*batch.pieces[i]);
-                gm.bakedWith[i] = pieceInstances[i];
-                scratch.clear();
-                AppendBakedVertices(*batch.pieces[i], pieceInstances[i], scratch);
-                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(gm.pieceFirstVertex[i]) * kFloatsPerVertex * sizeof(float),
-                                static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data());
-            }
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
+        for (size_t i = 0; i < batch.pieces.size(); ++i) {
+            if (SameInstance(gm.bakedWith[i], pieceInstances[i])) continue;
+            if (changed) *changed = true;
+            gm.bakedWith[i] = pieceInstances[i];
+            BakeIntoSlot(gm, gm.pieceFirstVertex[i], *batch.pieces[i], pieceInstances[i]);
         }
         gm.lastUsed = frame;
         return gm;
     }
+    // Searches whose set is gone, left to end on their own thread (a future waits when dropped).
+    std::vector<std::future<HiddenAnswer>> abandonedSearches;
 
     void BindTexture(GLint unit, const Texture* texture) {
         if (!texture) texture = Texture::White().get();

@@ -50,7 +50,8 @@ bool Covers(const Triangle& t, const glm::vec3& p) {
 } // namespace
 
 std::vector<bool> FindHiddenFaces(std::span<const glm::vec3> positions, std::span<const uint32_t> indices,
-                                  std::span<const uint32_t> trianglePiece, std::vector<bool>* involved) {
+                                  std::span<const uint32_t> trianglePiece, std::vector<bool>* involved,
+                                  std::vector<std::pair<uint32_t, uint32_t>>* covers) {
     WRK_ASSERT(indices.size() == trianglePiece.size() * 3, "every triangle names its piece");
     const size_t count = trianglePiece.size();
     std::vector<bool> hidden(count, false);
@@ -104,6 +105,13 @@ std::vector<bool> FindHiddenFaces(std::span<const glm::vec3> positions, std::spa
             mark(tri.piece);
             for (const Triangle* o : against) mark(o->piece);
         }
+        if (hidden[t] && covers) {
+            for (const Triangle* o : against) covers->emplace_back(tri.piece, o->piece);
+        }
+    }
+    if (covers) {
+        std::sort(covers->begin(), covers->end());
+        covers->erase(std::unique(covers->begin(), covers->end()), covers->end());
     }
     return hidden;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace rt::render {
@@ -20,8 +21,11 @@ inline constexpr float kPlaneTolerance = 1e-3f; // m
 // For each triangle (three indices into `positions`; triangle t belongs to piece trianglePiece[t]),
 // whether another piece's faces cover it. Empty input, empty answer. With `involved`, also marks
 // (indexed by piece, grown as needed) every piece that owns a hidden triangle or helps cover one:
-// when such a piece moves, the hidden faces must be found again.
+// when such a piece moves, the hidden faces must be found again. With `covers`, the pairs (piece
+// owning a hidden triangle, piece lying against it), sorted and each once: while every piece a
+// piece is paired with stays where it is, that piece's hidden triangles stay hidden.
 std::vector<bool> FindHiddenFaces(std::span<const glm::vec3> positions, std::span<const uint32_t> indices,
-                                  std::span<const uint32_t> trianglePiece, std::vector<bool>* involved = nullptr);
+                                  std::span<const uint32_t> trianglePiece, std::vector<bool>* involved = nullptr,
+                                  std::vector<std::pair<uint32_t, uint32_t>>* covers = nullptr);
 
 } // namespace rt::render

@@ -398,6 +398,26 @@ TEST_F(MergedPiecesTest, AMergedPieceThatMovesOrChangesColourIsDrawnAsItIsNow) {
     ExpectInstancedToMatch(merged);
 }
 
+// A row of touching cubes, settled, loses its third cube (a shot frees it). From the very frame it
+// leaves, the face of the fourth cube that lay against it is drawn (no hole where it was), while
+// the faces between the first two, which nothing touched, stay left out; the search then finds
+// the exact answer again.
+TEST_F(MergedPiecesTest, APieceThatLeavesOpensItsNeighboursFacesInTheFrameItLeaves) {
+    for (int i = 0; i < 4; ++i) AddPiece({0.6f * static_cast<float>(i) + 0.3f, 0.0f, 0.0f});
+    ShootSettled();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    ASSERT_EQ(s_gl->mergedFaces().hiddenTriangles, 12u);
+    m_renderers[2]->gameObject()->SetActive(false);
+    const rt::Image cut = Shoot();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    EXPECT_GE(s_gl->mergedFaces().hiddenTriangles, 2u) << "the first cube's face against the second stays left out";
+    const rt::Image settled = ShootSettled();
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 4u) << "the first two cubes' faces against each other";
+    EXPECT_EQ(Compare(cut, settled).badFraction, 0.0);
+    m_renderers.erase(m_renderers.begin() + 2);
+    ExpectInstancedToMatch(cut);
+}
+
 // A row of touching cubes: the faces between them are left out of the merged draw (the picture is
 // still the one the instanced draw of every face gives); when the middle cube drops by half its
 // height, its neighbours' faces against it show again.
@@ -450,6 +470,71 @@ TEST_F(MergedPiecesTest, APieceThatJustMovedHidesNoFacesUntilItHasRested) {
     const rt::Image rested = ShootSettled();
     EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 12u) << "at rest, its face and the end cube's hide each other";
     ExpectInstancedToMatch(rested);
+}
+
+// Debris that comes to lie against the resting pieces of its merged draw is looked at once it has
+// rested, though the set of pieces stays the same: its face and the one against it are then left
+// out. While it moves and until it has rested, no search runs for it and it hides nothing.
+TEST_F(MergedPiecesTest, APieceThatComesToRestAmongTheOthersIsSearchedOnceItHasRested) {
+    for (int i = 0; i < 3; ++i) AddPiece({0.6f * static_cast<float>(i - 1), 0.0f, 0.0f});
+    rt::MeshRenderer* mover = AddPiece({0.0f, 1.2f, 0.0f});
+    ShootSettled();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    ASSERT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u) << "the row's inner faces";
+    for (int frame = 0; frame < 10; ++frame) {
+        mover->transform()->SetPosition({0.9f * std::sin(0.3f * static_cast<float>(frame)), 1.2f, 0.0f});
+        Shoot();
+        EXPECT_EQ(s_gl->mergedFaces().searching, 0u) << "frame " << frame << ": a moving piece is not searched";
+    }
+    mover->transform()->SetPosition({1.2f, 0.0f, 0.0f}); // against the row's right end
+    for (int frame = 0; frame < 25; ++frame) {
+        Shoot();
+        EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u) << "frame " << frame << ": it has not rested yet";
+    }
+    for (int frame = 0; frame < 10; ++frame) Shoot();
+    const rt::Image rested = ShootSettled();
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 12u) << "at rest, its face and the end cube's hide each other";
+    for (int frame = 0; frame < 5; ++frame) {
+        Shoot();
+        EXPECT_EQ(s_gl->mergedFaces().searching, 0u) << "searched once";
+    }
+    ExpectInstancedToMatch(rested);
+}
+
+// A piece whose faces were left out starts to slide: from its first move the faces against it
+// show, and while it keeps moving no search runs again and again (it takes part in none). Back in
+// its place and rested, it is searched once and its faces are left out again.
+TEST_F(MergedPiecesTest, APieceThatKeepsMovingStartsNoSearchUntilItRests) {
+    for (int i = 0; i < 3; ++i) AddPiece({0.6f * static_cast<float>(i - 1), 0.0f, 0.0f});
+    ShootSettled();
+    ASSERT_TRUE(s_gl->lastPlan().cameras[0].opaque.at(0).merged());
+    ASSERT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u);
+    rt::MeshRenderer* end = m_renderers[2];
+    const auto slide = [&](int frame) { end->transform()->SetPosition({0.6f, 0.01f * static_cast<float>(frame % 20 + 1), 0.0f}); };
+    slide(0);
+    Shoot();
+    EXPECT_LE(s_gl->mergedFaces().hiddenTriangles, 4u) << "the faces against it show from its first move";
+    for (int frame = 1; frame < 4; ++frame) {
+        slide(frame);
+        ShootSettled();
+    }
+    int searchingFrames = 0;
+    for (int frame = 4; frame < 40; ++frame) {
+        slide(frame);
+        Shoot();
+        searchingFrames += s_gl->mergedFaces().searching > 0 ? 1 : 0;
+        EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 4u) << "frame " << frame << ": the first two cubes' faces";
+    }
+    EXPECT_EQ(searchingFrames, 0) << "its moves start no search";
+    end->transform()->SetPosition({0.6f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 35; ++frame) Shoot();
+    const rt::Image back = ShootSettled();
+    EXPECT_EQ(s_gl->mergedFaces().hiddenTriangles, 8u) << "rested in its place, searched again";
+    for (int frame = 0; frame < 5; ++frame) {
+        Shoot();
+        EXPECT_EQ(s_gl->mergedFaces().searching, 0u) << "searched once";
+    }
+    ExpectInstancedToMatch(back);
 }
 
 // A vertex colour darkens its triangles under the same light: the front face of the left cube is

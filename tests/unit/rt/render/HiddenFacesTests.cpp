@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,6 +101,17 @@ TEST(HiddenFaces, MarksThePiecesThatHideOrAreHidden) {
     involved.resize(3, false);
     EXPECT_EQ(involved, (std::vector<bool>{true, true, false}));
     EXPECT_TRUE(rt::render::FindHiddenFaces({}, {}, {}).empty());
+}
+
+// A row of three and one apart: each piece is paired with the pieces against its hidden faces,
+// each pair once, in order; the one apart with none.
+TEST(HiddenFaces, PairsEachPieceWithThePiecesAgainstItsHiddenFaces) {
+    Pieces p;
+    for (int i = 0; i < 3; ++i) p.Box({float(i), 0, 0}, {float(i + 1), 1, 1});
+    p.Box({5, 0, 0}, {6, 1, 1});
+    std::vector<std::pair<uint32_t, uint32_t>> covers;
+    rt::render::FindHiddenFaces(p.positions, p.indices, p.piece, nullptr, &covers);
+    EXPECT_EQ(covers, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {1, 0}, {1, 2}, {2, 1}}));
 }
 
 } // namespace
