@@ -1474,22 +1474,61 @@ struct GlRenderer::Impl {
             return complete;
         }
     };
-    // Two maps: the front one is what frames sample; while what casts moves, the other is filled a
-    // part each frame (ShadowFill) and then becomes the front one, so no frame pays a whole pass.
-    DepthMap shadowMaps[2];
+    // A ring of three maps: the front one is what frames sample; while what casts moves, another
+    // is filled a part each frame (ShadowFill) and becomes the front one two frames after its last
+    // part, so no frame pays a whole pass. A map is never sampled in the frame after it was drawn
+    // into, nor cleared while a frame in flight may still sample it: the rasteriser would first
+    // finish every frame queued before (the frame thread would wait a whole frame's drawing).
+    static constexpr int kShadowRing = 3;
+    static constexpr uint64_t kShadowSettleFrames = 2; // frames in flight at most
+    DepthMap shadowMaps[kShadowRing];
     int frontShadow = 0;
+    int retiredShadow = 2;  // the front map before the current one
+    uint64_t retiredAt = 0; // the frame it stopped being sampled
+    int fillingShadow = 1; // the map the running fill draws into
+    struct FinishedShadow {
+        int map = -1; // -1: none waiting
+        uint64_t frame = 0;
+        glm::mat4 lookup{1.0f};
+        Bounds casters;
+        glm::vec3 light{0.0f, -1.0f, 0.0f};
+    } finishedShadow;
+    // The map a new fill draws into: neither the front one nor one waiting to become it, and of the
+    // others the one sampled longest ago; -1 while that one may still be read by a frame in flight
+    // (short fills wait for it).
+    int FreeShadowMap() const {
+        for (int i = 0; i < kShadowRing; ++i) {
+            if (i != frontShadow && i != finishedShadow.map && i != retiredShadow) return i;
+        }
+        return frame > retiredAt + kShadowSettleFrames ? retiredShadow : -1;
+    }
+    // Shows the finished map once the frames that drew it are done.
+    void ShowFinishedShadow() {
+        if (finishedShadow.map < 0 || frame < finishedShadow.frame + kShadowSettleFrames) return;
+        retiredShadow = frontShadow;
+        retiredAt = frame;
+        frontShadow = finishedShadow.map;
+        frontLookup = finishedShadow.lookup;
+        frontCasters = finishedShadow.casters;
+        frontLight = finishedShadow.light;
+        finishedShadow.map = -1;
+    }
     glm::mat4 frontLookup{0.0f}; // world to the front map's texture space, bias applied
     Bounds frontCasters;         // what the front map was fitted to
     glm::vec3 frontLight{0.0f, -1.0f, 0.0f}; // the direction the light travelled for it
 
     bool EnsureShadowTarget(int size) {
-        if (shadowMaps[0].fbo && shadowMaps[1].fbo && shadowSize == size) return true;
+        if (std::all_of(std::begin(shadowMaps), std::end(shadowMaps), [](const DepthMap& m) { return m.fbo != 0; }) && shadowSize == size) return true;
         for (DepthMap& map : shadowMaps) map.Release();
         shadowSize = size;
         shadowDrawnFrom = 0;
         shadowNeverDrawn = true;
         shadowFill.active = false;
-        if (!shadowMaps[0].Make(size) || !shadowMaps[1].Make(size)) {
+        finishedShadow.map = -1;
+        frontShadow = 0;
+        retiredShadow = 2;
+        retiredAt = 0;
+        if (!std::all_of(std::begin(shadowMaps), std::end(shadowMaps), [size](DepthMap& m) { return m.Make(size); })) {
             Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
             for (DepthMap& map : shadowMaps) map.Release();
             return false;
@@ -1619,8 +1658,9 @@ struct GlRenderer::Impl {
                 mix(static_cast<uint64_t>(known != merged.end() ? known->second.indexCount : 0));
             }
         }
+        ShowFinishedShadow();
         const bool moving = !movingCasters.empty();
-        const bool fillDue = !shadowFill.active && (moving || from != shadowDrawnFrom);
+        const bool fillDue = !shadowFill.active && (moving || from != shadowDrawnFrom) && FreeShadowMap() >= 0;
         if (!shadowNeverDrawn && !shadowFill.active && !fillDue) return shadowMaps[frontShadow].depth;
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, shadowSize, shadowSize);
@@ -1644,6 +1684,7 @@ struct GlRenderer::Impl {
         } else {
             ShadowFill& fill = shadowFill;
             if (fillDue) {
+                fillingShadow = FreeShadowMap();
                 fill.active = true;
                 fill.part = 0;
                 fill.parts = std::max(sp.movingInterval, 1);
@@ -1661,17 +1702,14 @@ struct GlRenderer::Impl {
                 }
             }
             if (moving) fill.from = 0;
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps[1 - frontShadow].fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps[fillingShadow].fbo);
             if (fill.part == 0) glClear(GL_DEPTH_BUFFER_BIT);
             DrawShadowCasters(pass, fill.lightViewProjection, stillCasters, &fill);
             DrawShadowCasters(pass, fill.lightViewProjection, movingCasters, &fill);
             ++shadowParts;
             if (++fill.part == fill.parts) {
                 fill.active = false;
-                frontShadow = 1 - frontShadow;
-                frontLookup = fill.lookup;
-                frontCasters = fill.casters;
-                frontLight = fill.light;
+                finishedShadow = {fillingShadow, frame, fill.lookup, fill.casters, fill.light};
                 shadowDrawnFrom = fill.from;
                 ++shadowPasses;
             }

@@ -1054,8 +1054,10 @@ TEST_F(GlRenderTest, AShadowFilledOverFramesFallsWholeWhereItsCasterCameToRest) 
         cube->transform()->SetPosition({-0.25f * static_cast<float>(i), 1.5f, 0.0f});
         Shoot();
     }
+    // The fill running when it stopped, one more fill of four frames, and the two frames a
+    // finished map waits before it is shown.
     rt::Image rested;
-    for (int i = 0; i < 5; ++i) rested = Shoot();
+    for (int i = 0; i < 10; ++i) rested = Shoot();
     const int bright = GroundRedAt(*scene.camera, rested, {3.0f, 0.0f, 0.3f});
     EXPECT_GT(bright, 200);
     EXPECT_GT(GroundRedAt(*scene.camera, rested, {0.3f, 0.0f, 0.3f}), bright - 6) << "the ground it left is in the sun again";
