@@ -1474,18 +1474,18 @@ struct GlRenderer::Impl {
             return complete;
         }
     };
-    // A ring of three maps: the front one is what frames sample; while what casts moves, another
-    // is filled a part each frame (ShadowFill) and becomes the front one two frames after its last
-    // part, so no frame pays a whole pass. A map is never sampled in the frame after it was drawn
-    // into, nor cleared while a frame in flight may still sample it: the rasteriser would first
-    // finish every frame queued before (the frame thread would wait a whole frame's drawing).
-    static constexpr int kShadowRing = 3;
+    // Two maps: the front one is what frames sample; while what casts moves, the other is filled a
+    // part each frame (ShadowFill) and becomes the front one two frames after its last part, so no
+    // frame pays a whole pass. A map is never sampled while a frame that drew into it may still be
+    // in flight, nor cleared while one that sampled it may: the rasteriser would first finish every
+    // frame queued before (the frame thread would wait a whole frame's drawing every few frames).
+    static constexpr int kShadowMaps = 2;
     static constexpr uint64_t kShadowSettleFrames = 2; // frames in flight at most
-    DepthMap shadowMaps[kShadowRing];
+    DepthMap shadowMaps[kShadowMaps];
     int frontShadow = 0;
-    int retiredShadow = 2;  // the front map before the current one
-    uint64_t retiredAt = 0; // the frame it stopped being sampled
-    int fillingShadow = 1; // the map the running fill draws into
+    int retiredShadow = 1;  // the front map before the current one
+    uint64_t retiredAt = 0; // the first frame that no longer sampled it
+    int fillingShadow = 1;  // the map the running fill draws into
     struct FinishedShadow {
         int map = -1; // -1: none waiting
         uint64_t frame = 0;
@@ -1493,14 +1493,29 @@ struct GlRenderer::Impl {
         Bounds casters;
         glm::vec3 light{0.0f, -1.0f, 0.0f};
     } finishedShadow;
-    // The map a new fill draws into: neither the front one nor one waiting to become it, and of the
-    // others the one sampled longest ago; -1 while that one may still be read by a frame in flight
-    // (short fills wait for it).
+    // Per map, the frame it was last drawn into and last sampled; and the fewest frames seen
+    // between a fill's part and a frame sampling that map, and between a frame sampling a map and
+    // a fill drawing into it (what ShadowMapGaps reports).
+    uint64_t mapDrawnAt[kShadowMaps] = {}, mapSampledAt[kShadowMaps] = {};
+    bool mapSampled[kShadowMaps] = {};
+    uint64_t fewestDrawnToSampled = UINT64_MAX, fewestSampledToDrawn = UINT64_MAX;
+    bool mapFilled[kShadowMaps] = {};
+    GLuint SampleShadow() {
+        const int front = frontShadow;
+        if (mapFilled[front]) fewestDrawnToSampled = std::min(fewestDrawnToSampled, frame - mapDrawnAt[front]);
+        mapSampled[front] = true;
+        mapSampledAt[front] = frame;
+        return shadowMaps[front].depth;
+    }
+    // The map a new fill may draw into: neither the front one nor one waiting to become it, and no
+    // frame in flight samples it (the frame before `retiredAt` is done once the next one began);
+    // -1 while there is none.
     int FreeShadowMap() const {
-        for (int i = 0; i < kShadowRing; ++i) {
-            if (i != frontShadow && i != finishedShadow.map && i != retiredShadow) return i;
+        for (int i = 0; i < kShadowMaps; ++i) {
+            if (i == frontShadow || i == finishedShadow.map) continue;
+            if (i != retiredShadow || frame > retiredAt) return i;
         }
-        return frame > retiredAt + kShadowSettleFrames ? retiredShadow : -1;
+        return -1;
     }
     // Shows the finished map once the frames that drew it are done.
     void ShowFinishedShadow() {
@@ -1518,7 +1533,7 @@ struct GlRenderer::Impl {
     glm::vec3 frontLight{0.0f, -1.0f, 0.0f}; // the direction the light travelled for it
 
     bool EnsureShadowTarget(int size) {
-        if (std::all_of(std::begin(shadowMaps), std::end(shadowMaps), [](const DepthMap& m) { return m.fbo != 0; }) && shadowSize == size) return true;
+        if (std::all_of(std::begin(shadowMaps), std::end(shadowMaps), [](const DepthMap& map) { return map.fbo != 0; }) && shadowSize == size) return true;
         for (DepthMap& map : shadowMaps) map.Release();
         shadowSize = size;
         shadowDrawnFrom = 0;
@@ -1526,9 +1541,10 @@ struct GlRenderer::Impl {
         shadowFill.active = false;
         finishedShadow.map = -1;
         frontShadow = 0;
-        retiredShadow = 2;
+        retiredShadow = 1;
         retiredAt = 0;
-        if (!std::all_of(std::begin(shadowMaps), std::end(shadowMaps), [size](DepthMap& m) { return m.Make(size); })) {
+        for (int i = 0; i < kShadowMaps; ++i) mapSampled[i] = mapFilled[i] = false;
+        if (!std::all_of(std::begin(shadowMaps), std::end(shadowMaps), [size](DepthMap& map) { return map.Make(size); })) {
             Log::Error("[Render] the shadow map's framebuffer is incomplete; the scene is drawn without shadows");
             for (DepthMap& map : shadowMaps) map.Release();
             return false;
@@ -1661,7 +1677,7 @@ struct GlRenderer::Impl {
         ShowFinishedShadow();
         const bool moving = !movingCasters.empty();
         const bool fillDue = !shadowFill.active && (moving || from != shadowDrawnFrom) && FreeShadowMap() >= 0;
-        if (!shadowNeverDrawn && !shadowFill.active && !fillDue) return shadowMaps[frontShadow].depth;
+        if (!shadowNeverDrawn && !shadowFill.active && !fillDue) return SampleShadow();
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, shadowSize, shadowSize);
         glDepthMask(GL_TRUE);
@@ -1704,6 +1720,9 @@ struct GlRenderer::Impl {
             if (moving) fill.from = 0;
             glBindFramebuffer(GL_FRAMEBUFFER, shadowMaps[fillingShadow].fbo);
             if (fill.part == 0) glClear(GL_DEPTH_BUFFER_BIT);
+            if (mapSampled[fillingShadow]) fewestSampledToDrawn = std::min(fewestSampledToDrawn, frame - mapSampledAt[fillingShadow]);
+            mapFilled[fillingShadow] = true;
+            mapDrawnAt[fillingShadow] = frame;
             DrawShadowCasters(pass, fill.lightViewProjection, stillCasters, &fill);
             DrawShadowCasters(pass, fill.lightViewProjection, movingCasters, &fill);
             ++shadowParts;
@@ -1715,7 +1734,7 @@ struct GlRenderer::Impl {
             }
         }
         glCullFace(GL_BACK);
-        return shadowMaps[frontShadow].depth;
+        return SampleShadow();
     }
     std::vector<const MeshBatch*> stillCasters, movingCasters;
     bool shadowNeverDrawn = true; // the map holds nothing yet (made, or made again at a new size)
@@ -2330,6 +2349,8 @@ GlRenderer::MergedFaces GlRenderer::mergedFaces() const {
 uint64_t GlRenderer::shadowMapsDrawn() const { return m->shadowPasses; }
 
 uint64_t GlRenderer::shadowMapPartsDrawn() const { return m->shadowParts; }
+
+GlRenderer::ShadowMapGaps GlRenderer::shadowMapGaps() const { return {m->fewestDrawnToSampled, m->fewestSampledToDrawn}; }
 
 uint64_t GlRenderer::emptyCamerasSkipped() const { return m->skippedCameras; }
 

@@ -79,6 +79,13 @@ public:
     // After the first map, each new one is filled over those few frames, a part a frame, while the
     // last one is shown: how many such parts were drawn since the back end started.
     uint64_t shadowMapPartsDrawn() const;
+    // The fewest frames seen, since the back end started, from a fill's part drawn into a map to a
+    // frame sampling that map, and from a frame sampling a map to a fill drawing into it (UINT64_MAX:
+    // none yet). Under two, the rasteriser would have to finish a frame still in flight first.
+    struct ShadowMapGaps {
+        uint64_t drawnToSampled = UINT64_MAX, sampledToDrawn = UINT64_MAX;
+    };
+    ShadowMapGaps shadowMapGaps() const;
     // Screen cameras left out since the back end started because they draw nothing and their
     // depth clear reaches no later camera (the UI's camera in a level).
     uint64_t emptyCamerasSkipped() const;

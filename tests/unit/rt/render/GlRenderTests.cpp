@@ -1030,15 +1030,22 @@ TEST_F(GlRenderTest, TheShadowMapIsDrawnOnceForAStillSceneAndEveryFewFramesWhile
     const uint64_t still = s_gl->shadowMapsDrawn();
     const uint64_t stillParts = s_gl->shadowMapPartsDrawn();
     ASSERT_EQ(scene.light->shadows().movingInterval, 4);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         cube->transform()->SetPosition({2.0f, 1.5f + 0.1f * static_cast<float>(i + 1), 0.0f});
         Shoot();
     }
-    EXPECT_EQ(s_gl->shadowMapsDrawn() - still, 2u) << "eight frames of a moving caster: every fourth";
+    // A map every six frames: four to fill it, then the two it waits before it shows (the other
+    // map is free again only then).
+    EXPECT_EQ(s_gl->shadowMapsDrawn() - still, 2u) << "twelve frames of a moving caster: every sixth";
     EXPECT_EQ(s_gl->shadowMapPartsDrawn() - stillParts, 8u) << "each map filled a quarter a frame, not all in one";
 
+    // A map a frame in flight may still be drawing into is never sampled, nor one it may still be
+    // sampling drawn into.
+    EXPECT_GE(s_gl->shadowMapGaps().drawnToSampled, 2u);
+    EXPECT_GE(s_gl->shadowMapGaps().sampledToDrawn, 2u);
+
     const uint64_t moved = s_gl->shadowMapsDrawn();
-    for (int i = 0; i < 5; ++i) Shoot();
+    for (int i = 0; i < 8; ++i) Shoot();
     EXPECT_EQ(s_gl->shadowMapsDrawn() - moved, 1u) << "once more when it has come to rest, then not again";
 }
 
@@ -1054,10 +1061,11 @@ TEST_F(GlRenderTest, AShadowFilledOverFramesFallsWholeWhereItsCasterCameToRest) 
         cube->transform()->SetPosition({-0.25f * static_cast<float>(i), 1.5f, 0.0f});
         Shoot();
     }
-    // The fill running when it stopped, one more fill of four frames, and the two frames a
-    // finished map waits before it is shown.
+    // The fill running when it stopped and the two frames it waits to be shown, the frame the map
+    // it draws into next waits until no frame samples it, one more fill of four frames, and its
+    // two frames' wait.
     rt::Image rested;
-    for (int i = 0; i < 10; ++i) rested = Shoot();
+    for (int i = 0; i < 14; ++i) rested = Shoot();
     const int bright = GroundRedAt(*scene.camera, rested, {3.0f, 0.0f, 0.3f});
     EXPECT_GT(bright, 200);
     EXPECT_GT(GroundRedAt(*scene.camera, rested, {0.3f, 0.0f, 0.3f}), bright - 6) << "the ground it left is in the sun again";
