@@ -29,8 +29,9 @@ public:
     Status Poll(std::span<std::uint8_t> out);
 
 private:
-    int m_job = 0; // the page's job number; 0 when none runs
-    size_t m_length = 0;
+    // Read only in the browser build.
+    [[maybe_unused]] int m_job = 0; // the page's job number; 0 when none runs
+    [[maybe_unused]] size_t m_length = 0;
     Status m_status = Status::Unavailable;
 };
 
