@@ -28,6 +28,7 @@
 #include "rt/render/SurfaceSet.h"
 
 #include "BenchTiming.h"
+#include "OffscreenGl.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -46,20 +47,13 @@ void BM_LitArenaFrame_Temple(benchmark::State& state) {
     rt::App::Shutdown();
     rt::Time::Reset();
     rt::Screen::SetSize(720, 1280);
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    rt::WindowSettings settings;
-    settings.offscreen = true;
-    std::string fault;
-    std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
-    std::unique_ptr<rt::render::GlRenderer> gl;
-    if (window) gl = rt::render::GlRenderer::Create(*window, fault);
+    bench::OffscreenGl offscreen = bench::OpenOffscreenGl();
+    std::unique_ptr<rt::Window>& window = offscreen.window;
+    std::unique_ptr<rt::render::GlRenderer>& gl = offscreen.gl;
     auto arena = rt::Resources::Load<rt::Prefab>("Prefabs/Environment/Arena");
     auto temple = rt::Resources::Load<fr::FractureAsset>("Models/Model12");
     if (!gl || !arena || !temple) {
-        const std::string reason = !gl ? "no offscreen GL context: " + fault : "no arena or temple model";
-        state.SkipWithError(reason.c_str());
-        for (auto _ : state) {
-        }
+        bench::SkipWith(state, !gl ? "no offscreen GL context: " + offscreen.fault : "no arena or temple model");
         return;
     }
     gl->SetShadowReachUsed(state.range(0) != 4);

@@ -70,6 +70,7 @@
 
 #include "AllocationCount.h"
 #include "BenchTiming.h"
+#include "OffscreenGl.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -372,18 +373,11 @@ void BM_RenderGlFrame_Lattice2000Hud50(benchmark::State& state) {
 
 void BM_RenderGlFrame_FullOverEmpty(benchmark::State& state) {
     FreshRuntime();
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    rt::WindowSettings settings;
-    settings.offscreen = true;
-    std::string fault;
-    std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
-    std::unique_ptr<rt::render::GlRenderer> gl;
-    if (window) gl = rt::render::GlRenderer::Create(*window, fault);
+    bench::OffscreenGl offscreen = bench::OpenOffscreenGl();
+    std::unique_ptr<rt::Window>& window = offscreen.window;
+    std::unique_ptr<rt::render::GlRenderer>& gl = offscreen.gl;
     if (!gl) {
-        const std::string reason = "no offscreen GL context: " + fault;
-        state.SkipWithError(reason.c_str());
-        for (auto _ : state) {
-        }
+        bench::SkipWith(state, "no offscreen GL context: " + offscreen.fault);
         return;
     }
     gl->SetFramesCapturable(false);
@@ -442,18 +436,11 @@ void BM_RenderGlFrame_TempleCut(benchmark::State& state) {
         state.SkipWithError("no temple model at Models/Model12");
         return;
     }
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    rt::WindowSettings settings;
-    settings.offscreen = true;
-    std::string fault;
-    std::unique_ptr<rt::Window> window = rt::Window::Open(settings, fault);
-    std::unique_ptr<rt::render::GlRenderer> gl;
-    if (window) gl = rt::render::GlRenderer::Create(*window, fault);
+    bench::OffscreenGl offscreen = bench::OpenOffscreenGl();
+    std::unique_ptr<rt::Window>& window = offscreen.window;
+    std::unique_ptr<rt::render::GlRenderer>& gl = offscreen.gl;
     if (!gl) {
-        const std::string reason = "no offscreen GL context: " + fault;
-        state.SkipWithError(reason.c_str());
-        for (auto _ : state) {
-        }
+        bench::SkipWith(state, "no offscreen GL context: " + offscreen.fault);
         return;
     }
     gl->SetFramesCapturable(false);
